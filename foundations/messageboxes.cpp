@@ -1,0 +1,32 @@
+#include "foundations/messageboxes.h"
+
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon qtIcon(MessageBoxes::Icon icon)
+{
+    return icon == MessageBoxes::Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
+}
+
+// The texts keep Windows line ends (CR LF); the label wants a bare line feed.
+QString shown(const QString &text)
+{
+    QString display = text;
+    return display.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+void QtMessageBoxes::tell(QWidget *parent, const QString &text, const QString &title, Icon icon)
+{
+    QMessageBox box(qtIcon(icon), title, shown(text), QMessageBox::Ok, parent);
+    box.exec();
+}
+
+MessageBoxes::Answer QtMessageBoxes::ask(QWidget *parent, const QString &text, const QString &title, Icon icon)
+{
+    QMessageBox box(qtIcon(icon), title, shown(text), QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}

@@ -1,0 +1,95 @@
+#include "foundations/textfiles.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace TextFiles {
+
+QByteArray toWindows1252(QStringView text)
+{
+    QStringEncoder encoder("windows-1252");
+    return encoder.encode(text);
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    return decoder.decode(bytes);
+}
+
+QString findEntry(const QDir &folder, const QString &name)
+{
+    if (QFileInfo::exists(folder.filePath(name)))
+        return folder.filePath(name);
+    const QStringList entries = folder.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    }
+    return {};
+}
+
+QString pathFor(const QDir &folder, const QString &name)
+{
+    const QString existing = findEntry(folder, name);
+    return existing.isEmpty() ? folder.filePath(name) : existing;
+}
+
+namespace {
+
+bool syncToDisk(QFile &file)
+{
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
+} // namespace
+
+WriteResult replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    // QSaveFile buffers: on a full disk a small write "succeeds" and, in Qt 6.4,
+    // commit() can still report success after replacing the file with an empty
+    // one. So every write is checked and the buffer is flushed before commit.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return {false, error};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {};
+}
+
+WriteResult appendDurably(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return {false, file.errorString()};
+    const qint64 oldSize = file.size();
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
+    if (written)
+        return {};
+    WriteResult result{false, file.errorString()};
+    if (result.error.isEmpty() || file.error() == QFileDevice::NoError)
+        result.error = QStringLiteral("The data could not be written to the disk.");
+    // No half record may stay behind.
+    file.resize(oldSize);
+    syncToDisk(file);
+    return result;
+}
+
+} // namespace TextFiles

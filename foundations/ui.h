@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QRect>
+
+class QLabel;
+class QWidget;
+
+// What every window shares in its look: positions given in twips, the
+// "MS Sans Serif" face and its stand-in, the program icon, centring.
+namespace Gui {
+
+// 15 twips make one pixel at 96 dots per inch.
+constexpr int TwipsPerPixel = 15;
+constexpr int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+inline QRect twips(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+inline QSize twipsSize(int width, int height) { return QSize(px(width), px(height)); }
+
+// The face the windows are drawn in. Where "MS Sans Serif" is missing, as on
+// Linux, Liberation Sans stands in: it has the same metrics as Arial, close
+// to the original, where the usual fallback (DejaVu Sans) is too wide and clips.
+QFont msSansSerif(qreal points, bool bold = false);
+constexpr qreal DefaultPoints = 8.25;
+constexpr qreal LabelPoints = 9.75;
+
+// Title, version and font stand-ins for the whole application; main() and
+// the tests call it once before any window is made.
+void setUpApplication();
+
+QIcon programIcon();
+
+// Places a top-level window at the centre of the screen it will show on.
+void centreOnScreen(QWidget *window);
+
+// A label that sizes itself to its text and grows to the right, never
+// narrower than it was drawn, so changing digits do not make it jitter.
+void makeGrowing(QLabel *label);
+void setGrowingText(QLabel *label, const QString &text);
+
+} // namespace Gui

@@ -1,0 +1,312 @@
+#include "metering/frmtolvane.h"
+
+#include "foundations/clockvalues.h"
+#include "foundations/ui.h"
+#include "metering/tariff.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const Money CallSetUpCharge = Money::fromTenThousandths(500); // £0.05 the moment a call starts
+
+const QString Title = QStringLiteral("Tolvane");
+
+} // namespace
+
+frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent)
+    : QMainWindow(parent), m_clock(clock), m_boxes(boxes), m_appFolder(std::move(appFolder))
+{
+    setObjectName(QStringLiteral("frmTolvane"));
+    setWindowTitle(Title);
+    setWindowIcon(Gui::programIcon());
+    setFont(Gui::msSansSerif(Gui::DefaultPoints));
+    createMenu();
+    createControls();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    Gui::centreOnScreen(this);
+    Form_Load();
+}
+
+frmTolvane::~frmTolvane() = default;
+
+QLabel *frmTolvane::addLabel(const char *name, const QString &text, QRect geometry)
+{
+    auto *label = new QLabel(text, centralWidget());
+    label->setObjectName(QLatin1String(name));
+    label->setFont(Gui::msSansSerif(Gui::LabelPoints));
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton *frmTolvane::addButton(const char *name, const QString &text, QRect geometry)
+{
+    auto *button = new QPushButton(text, centralWidget());
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void frmTolvane::createControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(Gui::twipsSize(5445, 3510));
+    setCentralWidget(client);
+
+    Label1 = addLabel("Label1", QStringLiteral("Time Started:"), Gui::twips(240, 600, 1215, 255));
+    lblStart = addLabel("lblStart", QStringLiteral("00:00:00"), Gui::twips(1560, 600, 720, 240));
+    Label3 = addLabel("Label3", QStringLiteral("Current Rate:"), Gui::twips(2760, 600, 1455, 255));
+    lblRate = addLabel("lblRate", QStringLiteral("£0.00"), Gui::twips(4080, 600, 465, 240));
+    Label2 = addLabel("Label2", QStringLiteral("Time Now:"), Gui::twips(240, 1320, 1215, 255));
+    lblTimeNow = addLabel("lblTimeNow", QStringLiteral("00:00:00"), Gui::twips(1560, 1320, 720, 240));
+    Label4 = addLabel("Label4", QStringLiteral("Current Costs:"), Gui::twips(2760, 1320, 1335, 255));
+    lblCosts = addLabel("lblCosts", QStringLiteral("£0.00"), Gui::twips(4080, 1320, 465, 240));
+    Label5 = addLabel("Label5", QStringLiteral("Time Online:"), Gui::twips(240, 2040, 1215, 255));
+    lblTimeOnline = addLabel("lblTimeOnline", QStringLiteral("00:00:00"), Gui::twips(1560, 2040, 720, 240));
+    for (QLabel *value : {lblStart, lblRate, lblTimeNow, lblCosts, lblTimeOnline}) {
+        Gui::makeGrowing(value);
+        Gui::setGrowingText(value, value->text());
+    }
+
+    cmdStart = addButton("cmdStart", QStringLiteral("&Start"), Gui::twips(240, 2760, 1215, 495));
+    cmdStop = addButton("cmdStop", QStringLiteral("S&top"), Gui::twips(1680, 2760, 1215, 495));
+    cmdExit = addButton("cmdExit", QStringLiteral("E&xit"), Gui::twips(3360, 2760, 1215, 495));
+    cmdStop->setEnabled(false);
+    setTabOrder(cmdExit, cmdStart);
+    setTabOrder(cmdStart, cmdStop);
+    cmdExit->setFocus();
+
+    connect(cmdStart, &QPushButton::clicked, this, &frmTolvane::cmdStart_Click);
+    connect(cmdStop, &QPushButton::clicked, this, &frmTolvane::cmdStop_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmTolvane::cmdExit_Click);
+
+    timSecond = new QTimer(this);
+    timSecond->setObjectName(QStringLiteral("timSecond"));
+    timSecond->setTimerType(Qt::PreciseTimer);
+    timSecond->setInterval(1000);
+    timMinute = new QTimer(this);
+    timMinute->setObjectName(QStringLiteral("timMinute"));
+    timMinute->setTimerType(Qt::PreciseTimer);
+    timMinute->setInterval(int(MinuteMeter::MinuteMs));
+    connect(timSecond, &QTimer::timeout, this, &frmTolvane::timSecond_Timer);
+    connect(timMinute, &QTimer::timeout, this, &frmTolvane::timMinute_Timer);
+}
+
+void frmTolvane::createMenu()
+{
+    auto addMenu = [this](const char *name, const QString &text) {
+        QMenu *menu = menuBar()->addMenu(text);
+        menu->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    auto addItem = [](QMenu *menu, const char *name, const QString &text) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    mnuFile = addMenu("mnuFile", QStringLiteral("&File"));
+    mnuFileExit = addItem(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
+    mnuOptions = addMenu("mnuOptions", QStringLiteral("&Options"));
+    mnuChangeRates = addItem(mnuOptions, "mnuChangeRates", QStringLiteral("C&hange Rates"));
+    mnuOptionsDisplayLog = addItem(mnuOptions, "mnuOptionsDisplayLog", QStringLiteral("&Display Log"));
+    mnuHelp = addMenu("mnuHelp", QStringLiteral("&Help"));
+    mnuAbout = addItem(mnuHelp, "mnuAbout", QStringLiteral("&About"));
+
+    connect(mnuFileExit, &QAction::triggered, this, &frmTolvane::cmdExit_Click);
+    connect(mnuChangeRates, &QAction::triggered, this, &frmTolvane::mnuChangeRates_Click);
+    connect(mnuOptionsDisplayLog, &QAction::triggered, this, &frmTolvane::mnuOptionsDisplayLog_Click);
+    connect(mnuAbout, &QAction::triggered, this, &frmTolvane::mnuAbout_Click);
+}
+
+void frmTolvane::showAtStartup()
+{
+    show();
+}
+
+void frmTolvane::Form_Load()
+{
+    curPhoneCosts = CallSetUpCharge;
+    FileOpen();
+    if (m_ended)
+        return;
+    PhoneRate();
+}
+
+void frmTolvane::FileOpen()
+{
+    // The rates file arrives with the Change Rates window; until then every rate is zero.
+}
+
+Money frmTolvane::rateAt(const ClockReading &reading) const
+{
+    const Rates rates{curStandardRate, curEveningRate, curWeekendRate};
+    return rates.forBand(tariffBand(ClockValues::weekdayNumber(reading.date), reading.timeOfDay));
+}
+
+void frmTolvane::PhoneRate()
+{
+    const ClockReading now = m_clock.now();
+    curPhoneRate = rateAt(now);
+    Gui::setGrowingText(lblTimeNow, ClockValues::displayForm(now.timeOfDay));
+    Gui::setGrowingText(lblRate, curPhoneRate.shortForm());
+}
+
+void frmTolvane::cmdStart_Click()
+{
+    timSecond->start(1000);
+    timMinute->start(int(MinuteMeter::MinuteMs));
+    m_minutes.start(m_clock.monotonicMs());
+    const ClockReading now = m_clock.now();
+    dteStartTime = now.timeOfDay;
+    dteDate = now.date;
+    curPhoneCosts = CallSetUpCharge;
+    Gui::setGrowingText(lblStart, ClockValues::displayForm(dteStartTime));
+    const bool hadFocus = cmdStart->hasFocus();
+    cmdStop->setEnabled(true);
+    cmdStart->setEnabled(false);
+    if (hadFocus)
+        cmdStop->setFocus();
+    Gui::setGrowingText(lblCosts, curPhoneCosts.shortForm());
+}
+
+void frmTolvane::stopTimers()
+{
+    timSecond->stop();
+    timMinute->stop();
+    const bool hadFocus = cmdStop->hasFocus();
+    cmdStart->setEnabled(true);
+    cmdStop->setEnabled(false);
+    if (hadFocus)
+        cmdStart->setFocus();
+}
+
+void frmTolvane::cmdStop_Click()
+{
+    if (!timMinute->isActive())
+        return;
+    stopTimers();
+    LogCall();
+}
+
+void frmTolvane::LogCall()
+{
+    // Writing the call log comes with the Costs Log window.
+}
+
+void frmTolvane::timSecond_Timer()
+{
+    dteTimeNow = m_clock.now().timeOfDay;
+    if (dteTimeNow < dteStartTime)
+        dteStartTime -= ClockValues::SecondsPerDay;
+    dteTimeOnline = ClockValues::elapsed(dteTimeNow, dteStartTime);
+    Gui::setGrowingText(lblTimeNow, ClockValues::displayForm(dteTimeNow));
+    Gui::setGrowingText(lblTimeOnline, ClockValues::displayForm(dteTimeOnline));
+}
+
+bool frmTolvane::addMinute(Money rate)
+{
+    const std::optional<Money> sum = curPhoneCosts.plus(rate);
+    if (!sum)
+        return false;
+    curPhoneCosts = *sum;
+    m_minutes.charge();
+    return true;
+}
+
+void frmTolvane::timMinute_Timer()
+{
+    const qint64 nowMs = m_clock.monotonicMs();
+    const int due = m_minutes.minutesDue(nowMs);
+    if (due > 0) {
+        // After a stall one tick stands for several minutes. Each earlier one
+        // is charged at the rate in force when it ended; the last at the rate
+        // chosen now, which also refreshes Current Rate and Time Now.
+        const ClockReading now = m_clock.now();
+        const QDateTime wallNow(now.date, QTime(0, 0).addSecs(now.timeOfDay));
+        for (int minute = 1; minute < due; ++minute) {
+            const qint64 secondsAgo = std::max<qint64>(0, nowMs - m_minutes.nextMinuteEndsMs()) / 1000;
+            const QDateTime ended = wallNow.addSecs(-secondsAgo);
+            if (!addMinute(rateAt({ended.date(), ended.time().msecsSinceStartOfDay() / 1000})))
+                return costOverflow();
+        }
+        PhoneRate();
+        if (!addMinute(curPhoneRate))
+            return costOverflow();
+        if (intDisplayFlag == 1)
+            setWindowTitle(curPhoneCosts.shortForm());
+        Gui::setGrowingText(lblCosts, curPhoneCosts.shortForm());
+    }
+    // Keep the ticks on the minute boundaries counted from Start, even after a late one.
+    const qint64 next = m_minutes.msToNextMinute(nowMs);
+    if (timMinute->isActive() && qAbs(next - timMinute->interval()) > 50)
+        timMinute->start(int(next));
+}
+
+void frmTolvane::costOverflow()
+{
+    stopTimers();
+    Gui::setGrowingText(lblCosts, curPhoneCosts.shortForm());
+    m_boxes.tell(this,
+                 QStringLiteral("The cost of this call has grown beyond the largest amount "
+                                "Tolvane can hold, so metering has stopped.\r\n"
+                                "The call has not been added to the log."),
+                 Title, MessageBoxes::Icon::Error);
+}
+
+void frmTolvane::Form_Resize()
+{
+    if (isMinimized()) {
+        setWindowTitle(curPhoneCosts.shortForm());
+        intDisplayFlag = 1;
+    } else {
+        setWindowTitle(Title);
+        intDisplayFlag = 0;
+    }
+}
+
+void frmTolvane::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void frmTolvane::cmdExit_Click()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    // A call still running is not logged.
+    timSecond->stop();
+    timMinute->stop();
+    close();
+    emit ended();
+}
+
+void frmTolvane::closeEvent(QCloseEvent *event)
+{
+    if (!m_ended)
+        cmdExit_Click();
+    event->accept();
+}
+
+void frmTolvane::mnuChangeRates_Click()
+{
+}
+
+void frmTolvane::mnuOptionsDisplayLog_Click()
+{
+}
+
+void frmTolvane::mnuAbout_Click()
+{
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "foundations/clock.h"
+#include "foundations/messageboxes.h"
+#include "foundations/money.h"
+#include "metering/minutemeter.h"
+
+#include <QDate>
+#include <QDir>
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+// The main window: it is the program. It owns the call state and the three
+// rates, meters one call at a time between Start and Stop, and opens the
+// other windows from its menu. While a call runs both timers keep going,
+// whether this window is shown, hidden or minimised.
+class frmTolvane : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent = nullptr);
+    ~frmTolvane() override;
+
+    // Call state and rates, shared with the other windows.
+    int dteStartTime = 0; // seconds from midnight; below zero once the call passed midnight
+    QDate dteDate;
+    int dteTimeNow = 0;
+    int dteTimeOnline = 0;
+    Money curPhoneRate;
+    Money curPhoneCosts;
+    Money curStandardRate;
+    Money curEveningRate;
+    Money curWeekendRate;
+    qint16 intDisplayFlag = 0;
+
+    // Operations the other windows use.
+    void cmdExit_Click();
+    void FileOpen();
+    void PhoneRate();
+
+    // True once Exit has run; main() checks it because an exit chosen while
+    // the window is still being created comes before the event loop.
+    bool hasEnded() const { return m_ended; }
+    // Shows the window at start-up unless the Change Rates window was opened
+    // while it was being created: then that window alone is on screen.
+    void showAtStartup();
+
+    // Event handlers, public so that tests drive them with a fake clock.
+    void Form_Load();
+    void Form_Resize();
+    void cmdStart_Click();
+    void cmdStop_Click();
+    void timSecond_Timer();
+    void timMinute_Timer();
+    void mnuChangeRates_Click();
+    void mnuOptionsDisplayLog_Click();
+    void mnuAbout_Click();
+
+    QLabel *Label1 = nullptr;
+    QLabel *lblStart = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *lblRate = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *lblTimeNow = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *lblCosts = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *lblTimeOnline = nullptr;
+    QPushButton *cmdStart = nullptr;
+    QPushButton *cmdStop = nullptr;
+    QPushButton *cmdExit = nullptr;
+    QTimer *timSecond = nullptr;
+    QTimer *timMinute = nullptr;
+    QMenu *mnuFile = nullptr;
+    QAction *mnuFileExit = nullptr;
+    QMenu *mnuOptions = nullptr;
+    QAction *mnuChangeRates = nullptr;
+    QAction *mnuOptionsDisplayLog = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QAction *mnuAbout = nullptr;
+
+signals:
+    // Exit has run: the program is to end.
+    void ended();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void createMenu();
+    QLabel *addLabel(const char *name, const QString &text, QRect geometry);
+    QPushButton *addButton(const char *name, const QString &text, QRect geometry);
+    Money rateAt(const ClockReading &reading) const;
+    bool addMinute(Money rate);
+    void stopTimers();
+    void costOverflow();
+    // Hands the finished call to the call log.
+    void LogCall();
+
+    Clock &m_clock;
+    MessageBoxes &m_boxes;
+    QDir m_appFolder;
+    MinuteMeter m_minutes;
+    bool m_ended = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "foundations/money.h"
+
+// Which of the three rates is in force at a given weekday and time of day.
+enum class TariffBand { Standard, Evening, Weekend };
+
+// The standard band runs from 08:00:00 up to but not including 18:00:00 on
+// Monday to Friday: the first second of eight o'clock is already charged at
+// the day rate and the first second of six o'clock at the evening rate.
+TariffBand tariffBand(int weekdayNumber, int timeOfDay);
+
+struct Rates
+{
+    Money standard;
+    Money evening;
+    Money weekend;
+
+    Money forBand(TariffBand band) const;
+};

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what Tolvane needs to build, run and test, using Debian's packages.
+# Packages already present are skipped; nothing is downloaded from anywhere else.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6test6
+  libgl-dev
+  qt6-qpa-plugins
+  fonts-liberation2
+)
+if [ "${1:-}" = "--extra" ]; then
+  shift
+  packages+=("$@")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

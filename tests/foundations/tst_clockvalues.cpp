@@ -1,0 +1,104 @@
+#include "foundations/clockvalues.h"
+
+#include <QtTest>
+
+using namespace ClockValues;
+
+class TestClockValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logTime_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("midnight") << 0 << "00:00:00";
+        QTest::newRow("five past seven") << timeOfDay(7, 5, 9) << "07:05:09";
+        QTest::newRow("afternoon") << timeOfDay(21, 15, 9) << "21:15:09";
+        QTest::newRow("last second") << timeOfDay(23, 59, 59) << "23:59:59";
+        QTest::newRow("moved back a day") << timeOfDay(23, 59, 30) - SecondsPerDay << "23:59:30";
+    }
+    void logTime()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, expected);
+        QCOMPARE(logTimeForm(seconds), expected);
+    }
+
+    void logDate_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("March 1999") << QDate(1999, 3, 3) << "03/03/1999";
+        QTest::newRow("June 1999") << QDate(1999, 6, 7) << "07/06/1999";
+        QTest::newRow("end of year") << QDate(2026, 12, 31) << "31/12/2026";
+    }
+    void logDate()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, expected);
+        QCOMPARE(logDateForm(date), expected);
+    }
+
+    void weekdayNumbers()
+    {
+        // 6 December 2026 is a Sunday.
+        for (int n = 1; n <= 7; ++n)
+            QCOMPARE(weekdayNumber(QDate(2026, 12, 5 + n)), n);
+    }
+
+    void elapsedTime_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("now");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("same second") << timeOfDay(10, 0, 0) << timeOfDay(10, 0, 0) << 0;
+        QTest::newRow("a minute") << timeOfDay(10, 0, 0) << timeOfDay(10, 1, 0) << 60;
+        QTest::newRow("past midnight, start moved back")
+            << timeOfDay(23, 59, 30) - SecondsPerDay << timeOfDay(0, 0, 10) << 40;
+        QTest::newRow("more than a day") << timeOfDay(10, 0, 0) - SecondsPerDay << timeOfDay(11, 0, 0)
+                                         << 3600 + SecondsPerDay - SecondsPerDay;
+    }
+    void elapsedTime()
+    {
+        QFETCH(int, start);
+        QFETCH(int, now);
+        QFETCH(int, expected);
+        QCOMPARE(elapsed(now, start), expected);
+    }
+
+    void displayFormHasSecondsAndNoZone_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("midnight");
+        QTest::addColumn<QString>("afternoon");
+        QTest::newRow("C") << "C" << "00:00:00" << "21:15:09";
+        QTest::newRow("en_GB") << "en_GB" << "00:00:00" << "21:15:09";
+        QTest::newRow("de_DE") << "de_DE" << "00:00:00" << "21:15:09";
+        QTest::newRow("en_US") << "en_US" << "12:00:00 AM" << "9:15:09 PM";
+    }
+    void displayFormHasSecondsAndNoZone()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, midnight);
+        QFETCH(QString, afternoon);
+        const QLocale l(locale);
+        QCOMPARE(displayForm(0, l), midnight);
+        QCOMPARE(displayForm(timeOfDay(21, 15, 9), l), afternoon);
+    }
+
+    void displayFormatDropsOnlyTheZone()
+    {
+        // Every locale's long format keeps its seconds and loses its zone token,
+        // but a quoted literal "t" is left alone.
+        for (const QLocale &l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            const QString format = displayFormat(l);
+            QVERIFY2(format.contains(u's'), qPrintable(l.name() + u' ' + format));
+            QVERIFY2(!l.toString(QTime(12, 0), format).contains(QStringLiteral("UTC")), qPrintable(l.name()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClockValues)
+#include "tst_clockvalues.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "appfolder.h"
+#include "fakeclock.h"
+#include "recordingmessageboxes.h"
+
+#include "metering/frmtolvane.h"
+
+#include <memory>
+
+// A main window on a fake clock in a temporary application folder, the way
+// the program would start there. Wednesday 9 December 2026, 10:00:00 unless
+// the test says otherwise.
+struct MainWindowFixture
+{
+    AppFolder folder;
+    FakeClock clock;
+    RecordingMessageBoxes boxes;
+    std::unique_ptr<frmTolvane> window;
+
+    static constexpr char StandardRates[] = "0.04\r\n0.015\r\n0.01\r\n";
+
+    explicit MainWindowFixture(const QByteArray &rates = StandardRates)
+    {
+        if (!rates.isNull())
+            folder.write(QStringLiteral("PhoneRates.Txt"), rates);
+    }
+
+    frmTolvane &open()
+    {
+        window = std::make_unique<frmTolvane>(clock, boxes, folder.dir());
+        return *window;
+    }
+
+    // Runs both tick handlers as the timers would at every second from now
+    // for `seconds` seconds.
+    void run(int seconds)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            clock.advance(1);
+            window->timSecond_Timer();
+            if ((clock.monotonicMs() - startedAt) % 60000 == 0)
+                window->timMinute_Timer();
+        }
+    }
+
+    void start()
+    {
+        window->cmdStart_Click();
+        startedAt = clock.monotonicMs();
+    }
+
+    qint64 startedAt = 0;
+};
