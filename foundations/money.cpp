@@ -11,104 +11,6 @@ constexpr bool roundsUp(unsigned firstDroppedDigit) { return firstDroppedDigit >
 
 constexpr quint64 maxPositive = std::numeric_limits<qint64>::max();
 
-// Reads a decimal number one character at a time, so that a text of any
-// length costs no memory beyond this object.
-class DecimalReader
-{
-public:
-    // True while the character still belongs to the number.
-    bool feed(char16_t c)
-    {
-        const bool digit = c >= u'0' && c <= u'9';
-        switch (m_state) {
-        case State::Start:
-            if (c == u' ' || c == u'\t')
-                return true;
-            if (c == u'+' || c == u'-') {
-                m_negative = (c == u'-');
-                m_state = State::Sign;
-                return true;
-            }
-            [[fallthrough]];
-        case State::Sign:
-        case State::Integer:
-            if (digit) {
-                addIntegerDigit(c - u'0');
-                m_state = State::Integer;
-                return true;
-            }
-            if (c == u'.') {
-                m_state = State::Fraction;
-                return true;
-            }
-            return false;
-        case State::Fraction:
-            if (digit) {
-                addFractionDigit(c - u'0');
-                return true;
-            }
-            return false;
-        }
-        return false;
-    }
-
-    // A number has been read so far (a point after the digits belongs to it).
-    bool complete() const { return m_sawDigit; }
-
-    Money::Parsed result(qsizetype length) const
-    {
-        Money::Parsed parsed;
-        if (!m_sawDigit)
-            return parsed;
-        parsed.length = length;
-        const quint64 limit = m_negative ? maxPositive + 1 : maxPositive;
-        quint64 fraction = m_fraction;
-        for (int i = m_fractionDigits; i < 4; ++i)
-            fraction *= 10;
-        const quint64 magnitude = m_integer * Money::Scale + fraction + (m_roundUp ? 1 : 0);
-        if (m_integer > limit / Money::Scale || magnitude > limit) {
-            parsed.reading = Money::Reading::Overflow;
-            return parsed;
-        }
-        parsed.reading = Money::Reading::Number;
-        parsed.value = Money::fromTenThousandths(m_negative ? qint64(0 - magnitude) : qint64(magnitude));
-        return parsed;
-    }
-
-private:
-    enum class State { Start, Sign, Integer, Fraction };
-
-    void addIntegerDigit(unsigned d)
-    {
-        m_sawDigit = true;
-        // Saturate just past the largest whole number of pounds: more digits
-        // cannot bring the amount back into range.
-        constexpr quint64 cap = maxPositive / Money::Scale + 1;
-        if (m_integer <= cap)
-            m_integer = m_integer * 10 + d;
-    }
-
-    void addFractionDigit(unsigned d)
-    {
-        m_sawDigit = true;
-        if (m_fractionDigits < 4) {
-            m_fraction = m_fraction * 10 + d;
-            ++m_fractionDigits;
-        } else if (m_fractionDigits == 4) {
-            m_roundUp = roundsUp(d);
-            ++m_fractionDigits;
-        }
-    }
-
-    State m_state = State::Start;
-    bool m_negative = false;
-    bool m_sawDigit = false;
-    bool m_roundUp = false;
-    quint64 m_integer = 0;
-    quint64 m_fraction = 0;
-    int m_fractionDigits = 0;
-};
-
 template<typename Text, typename ToChar>
 Money::Parsed parse(Text text, ToChar toChar)
 {
@@ -130,7 +32,113 @@ quint64 magnitudeOf(qint64 count)
     return count < 0 ? 0 - quint64(count) : quint64(count);
 }
 
+char16_t byteAsChar(char c)
+{
+    // Bytes above 0x7F are never part of a number, whatever they encode.
+    return static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : u'\xFFFF';
+}
+
 } // namespace
+
+bool DecimalReader::feed(char16_t c)
+{
+    const bool digit = c >= u'0' && c <= u'9';
+    switch (m_state) {
+    case State::Start:
+        if (c == u' ' || c == u'\t')
+            return true;
+        if (c == u'+' || c == u'-') {
+            m_negative = (c == u'-');
+            m_state = State::Sign;
+            return true;
+        }
+        [[fallthrough]];
+    case State::Sign:
+    case State::Integer:
+        if (digit) {
+            addIntegerDigit(c - u'0');
+            m_state = State::Integer;
+            return true;
+        }
+        if (c == u'.') {
+            m_state = State::Fraction;
+            return true;
+        }
+        return false;
+    case State::Fraction:
+        if (digit) {
+            addFractionDigit(c - u'0');
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+ParsedMoney DecimalReader::result(qsizetype length) const
+{
+    ParsedMoney parsed;
+    if (!m_sawDigit)
+        return parsed;
+    parsed.length = length;
+    const quint64 limit = m_negative ? maxPositive + 1 : maxPositive;
+    quint64 fraction = m_fraction;
+    for (int i = m_fractionDigits; i < 4; ++i)
+        fraction *= 10;
+    const quint64 magnitude = m_integer * Money::Scale + fraction + (m_roundUp ? 1 : 0);
+    if (m_integer > limit / Money::Scale || magnitude > limit) {
+        parsed.reading = MoneyReading::Overflow;
+        return parsed;
+    }
+    parsed.reading = MoneyReading::Number;
+    parsed.value = Money::fromTenThousandths(m_negative ? qint64(0 - magnitude) : qint64(magnitude));
+    return parsed;
+}
+
+void DecimalReader::addIntegerDigit(unsigned d)
+{
+    m_sawDigit = true;
+    // Saturate just past the largest whole number of pounds: more digits
+    // cannot bring the amount back into range.
+    constexpr quint64 cap = maxPositive / Money::Scale + 1;
+    if (m_integer <= cap)
+        m_integer = m_integer * 10 + d;
+}
+
+void DecimalReader::addFractionDigit(unsigned d)
+{
+    m_sawDigit = true;
+    if (m_fractionDigits < 4) {
+        m_fraction = m_fraction * 10 + d;
+        ++m_fractionDigits;
+    } else if (m_fractionDigits == 4) {
+        m_roundUp = roundsUp(d);
+        ++m_fractionDigits;
+    }
+}
+
+void MoneyFieldReader::feed(char c)
+{
+    if (m_junk)
+        return;
+    if (!m_numberEnded) {
+        if (m_number.feed(byteAsChar(c))) {
+            if (m_number.complete())
+                m_length = 1; // only whether a number was read matters here
+            return;
+        }
+        m_numberEnded = true;
+    }
+    if (c != ' ' && c != '\t')
+        m_junk = true;
+}
+
+ParsedMoney MoneyFieldReader::finish() const
+{
+    if (m_junk)
+        return {};
+    return m_number.result(m_length);
+}
 
 std::optional<Money> Money::plus(Money other) const
 {
@@ -147,8 +155,7 @@ Money::Parsed Money::parseLeading(QStringView text)
 
 Money::Parsed Money::parseLeading(QByteArrayView text)
 {
-    // Bytes above 0x7F are never part of a number, whatever they encode.
-    return parse(text, [](char c) { return static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : u'\xFFFF'; });
+    return parse(text, byteAsChar);
 }
 
 std::optional<Money> Money::fromLeadingNumber(QStringView text)
@@ -167,14 +174,10 @@ std::optional<Money> Money::fromLeadingNumber(QStringView text)
 
 Money::Parsed Money::fromFileField(QByteArrayView field)
 {
-    const Parsed parsed = parseLeading(field);
-    if (parsed.reading == Reading::NotANumber)
-        return parsed;
-    for (qsizetype rest = parsed.length; rest < field.size(); ++rest) {
-        if (field[rest] != ' ' && field[rest] != '\t')
-            return Parsed{};
-    }
-    return parsed;
+    MoneyFieldReader reader;
+    for (char c : field)
+        reader.feed(c);
+    return reader.finish();
 }
 
 QString Money::plainForm() const

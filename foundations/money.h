@@ -60,3 +60,43 @@ struct ParsedMoney
     Money value;
     qsizetype length = 0; // characters taken by the number, leading blanks included
 };
+
+// Reads a decimal number one character at a time, so that a text of any
+// length costs no memory beyond this object.
+class DecimalReader
+{
+public:
+    // True while the character still belongs to the number.
+    bool feed(char16_t c);
+    // A number has been read so far (a point after the digits belongs to it).
+    bool complete() const { return m_sawDigit; }
+    ParsedMoney result(qsizetype length) const;
+
+private:
+    enum class State { Start, Sign, Integer, Fraction };
+    void addIntegerDigit(unsigned d);
+    void addFractionDigit(unsigned d);
+
+    State m_state = State::Start;
+    bool m_negative = false;
+    bool m_sawDigit = false;
+    bool m_roundUp = false;
+    quint64 m_integer = 0;
+    quint64 m_fraction = 0;
+    int m_fractionDigits = 0;
+};
+
+// Reads one field of a file a byte at a time: a number with nothing but
+// blanks around it, or no number at all.
+class MoneyFieldReader
+{
+public:
+    void feed(char c);
+    ParsedMoney finish() const;
+
+private:
+    DecimalReader m_number;
+    qsizetype m_length = 0;
+    bool m_numberEnded = false;
+    bool m_junk = false;
+};

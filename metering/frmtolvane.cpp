@@ -3,6 +3,8 @@
 #include "foundations/clockvalues.h"
 #include "foundations/ui.h"
 #include "metering/tariff.h"
+#include "rates/frmchangerates.h"
+#include "rates/ratesfile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -129,6 +131,10 @@ void frmTolvane::createMenu()
 
 void frmTolvane::showAtStartup()
 {
+    // After Yes to the start-up question the Change Rates window is already
+    // up; the main window follows when that window is left.
+    if (m_changeRates && m_changeRates->isVisible())
+        return;
     show();
 }
 
@@ -143,7 +149,23 @@ void frmTolvane::Form_Load()
 
 void frmTolvane::FileOpen()
 {
-    // The rates file arrives with the Change Rates window; until then every rate is zero.
+    const RatesFile::ReadResult read = RatesFile::read(m_appFolder);
+    // Each rate takes its value as soon as its field has been read.
+    Money *const rates[3] = {&curStandardRate, &curEveningRate, &curWeekendRate};
+    for (int i = 0; i < read.fieldsRead; ++i)
+        *rates[i] = read.values[i];
+    m_ratesRead = read.complete();
+    if (m_ratesRead)
+        return;
+    const MessageBoxes::Answer answer = m_boxes.ask(
+        isVisible() ? this : nullptr,
+        QStringLiteral("File 'PhoneRates.Txt' cannont be found!\r\n"
+                       "Reply 'Yes' to create a new one, reply 'No' to exit the program."),
+        QStringLiteral("File not found, create a new one?"), MessageBoxes::Icon::Error);
+    if (answer == MessageBoxes::Answer::Yes)
+        mnuChangeRates_Click();
+    else
+        cmdExit_Click();
 }
 
 Money frmTolvane::rateAt(const ClockReading &reading) const
@@ -288,6 +310,13 @@ void frmTolvane::cmdExit_Click()
     // A call still running is not logged.
     timSecond->stop();
     timMinute->stop();
+    // Exit may come from inside the Change Rates window's own handler, so it
+    // is hidden now and deleted once that handler has returned.
+    if (m_changeRates) {
+        m_changeRates->hide();
+        m_changeRates->deleteLater();
+        m_changeRates = nullptr;
+    }
     close();
     emit ended();
 }
@@ -301,6 +330,21 @@ void frmTolvane::closeEvent(QCloseEvent *event)
 
 void frmTolvane::mnuChangeRates_Click()
 {
+    if (!m_changeRates)
+        m_changeRates = new frmChangeRates(*this, m_boxes, m_appFolder);
+    m_changeRates->show();
+    m_changeRates->raise();
+    m_changeRates->activateWindow();
+    hide();
+}
+
+void frmTolvane::changeRatesClosed()
+{
+    if (m_changeRates) {
+        m_changeRates->deleteLater();
+        m_changeRates = nullptr;
+    }
+    show();
 }
 
 void frmTolvane::mnuOptionsDisplayLog_Click()
@@ -309,4 +353,9 @@ void frmTolvane::mnuOptionsDisplayLog_Click()
 
 void frmTolvane::mnuAbout_Click()
 {
+}
+
+frmChangeRates *frmTolvane::changeRatesWindow() const
+{
+    return m_changeRates;
 }

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class frmChangeRates;
 class QAction;
 class QLabel;
 class QMenu;
@@ -48,6 +49,12 @@ public:
     // True once Exit has run; main() checks it because an exit chosen while
     // the window is still being created comes before the event loop.
     bool hasEnded() const { return m_ended; }
+    // Whether the last FileOpen read all three rates.
+    bool ratesRead() const { return m_ratesRead; }
+    frmChangeRates *changeRatesWindow() const;
+    // The Change Rates window was closed by its close box.
+    void changeRatesClosed();
+
     // Shows the window at start-up unless the Change Rates window was opened
     // while it was being created: then that window alone is on screen.
     void showAtStartup();
@@ -110,5 +117,7 @@ private:
     MessageBoxes &m_boxes;
     QDir m_appFolder;
     MinuteMeter m_minutes;
+    QPointer<frmChangeRates> m_changeRates;
+    bool m_ratesRead = false;
     bool m_ended = false;
 };

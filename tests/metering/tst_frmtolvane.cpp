@@ -64,7 +64,7 @@ private slots:
         QVERIFY(!w.cmdStop->isEnabled());
         QVERIFY(!w.timSecond->isActive());
         QVERIFY(!w.timMinute->isActive());
-        QVERIFY(f.boxes.shown.isEmpty() || f.boxes.shown.first().title != QStringLiteral("Tolvane"));
+        QVERIFY(f.boxes.shown.isEmpty());
     }
 
     void withoutRatesTheRateReadsZero()

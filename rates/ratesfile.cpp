@@ -1,0 +1,115 @@
+#include "rates/ratesfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace RatesFile {
+
+namespace {
+
+constexpr qint64 ChunkSize = 4096;
+
+// Splits bytes into fields at commas and line ends and reads each field as
+// a number as it goes.
+class FieldSplitter
+{
+public:
+    explicit FieldSplitter(ReadResult &result) : m_result(result) {}
+
+    // False once reading should stop: three rates read, or a field that is no number.
+    bool feed(char c)
+    {
+        if (c == ',' || c == '\r' || c == '\n') {
+            // CR LF ends one line, not two.
+            const bool secondHalfOfLineEnd = c == '\n' && m_afterCR;
+            m_afterCR = c == '\r';
+            if (secondHalfOfLineEnd)
+                return true;
+            return endField();
+        }
+        m_afterCR = false;
+        if (!m_inField && (c == ' ' || c == '\t'))
+            return true; // blanks before a field
+        m_inField = true;
+        m_field.feed(c);
+        return true;
+    }
+
+    // At the end of the file a field that has begun still counts.
+    void finish()
+    {
+        if (m_inField)
+            endField();
+    }
+
+private:
+    bool endField()
+    {
+        const ParsedMoney parsed = m_field.finish();
+        m_field = {};
+        m_inField = false;
+        if (parsed.reading != MoneyReading::Number) {
+            m_failed = true;
+            return false;
+        }
+        m_result.values[m_result.fieldsRead++] = parsed.value;
+        return !m_result.complete();
+    }
+
+    ReadResult &m_result;
+    MoneyFieldReader m_field;
+    bool m_inField = false;
+    bool m_afterCR = false;
+    bool m_failed = false;
+};
+
+} // namespace
+
+ReadResult parse(QIODevice &device)
+{
+    ReadResult result;
+    FieldSplitter splitter(result);
+    char chunk[ChunkSize];
+    for (;;) {
+        const qint64 got = device.read(chunk, ChunkSize);
+        if (got < 0)
+            return result; // a field cut short by a read error is not read
+        if (got == 0)
+            break;
+        for (qint64 i = 0; i < got; ++i) {
+            if (!splitter.feed(chunk[i]))
+                return result;
+        }
+    }
+    splitter.finish();
+    return result;
+}
+
+ReadResult read(const QDir &appFolder)
+{
+    const QString path = TextFiles::findEntry(appFolder, FileName);
+    // Only a regular file: a folder or a pipe under this name is no rates file.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parse(file);
+}
+
+QByteArray format(const Rates &rates)
+{
+    QByteArray bytes;
+    for (Money rate : {rates.standard, rates.evening, rates.weekend})
+        bytes += TextFiles::toWindows1252(rate.fileForm()) + TextFiles::LineEnd;
+    return bytes;
+}
+
+TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates)
+{
+    // Replace the file that is there whatever its letter case, so that one
+    // rates file exists after a save and the reader never finds a stale one.
+    return TextFiles::replaceFile(TextFiles::pathFor(appFolder, FileName), format(rates));
+}
+
+} // namespace RatesFile

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundations/money.h"
+#include "foundations/textfiles.h"
+#include "metering/tariff.h"
+
+#include <QDir>
+
+class QIODevice;
+
+// The rates file: the standard, evening and weekend rate in pounds per
+// minute, one per line. The reader takes three number fields separated by
+// commas or line ends and never looks past the third; the writer replaces
+// the file whole or not at all.
+namespace RatesFile {
+
+inline const QString FileName = QStringLiteral("PhoneRates.Txt");
+
+struct ReadResult
+{
+    // Rates read before anything went wrong, in file order.
+    int fieldsRead = 0;
+    Money values[3];
+    bool complete() const { return fieldsRead == 3; }
+};
+
+// Reads from the device only as far as the third field.
+ReadResult parse(QIODevice &device);
+ReadResult read(const QDir &appFolder);
+
+QByteArray format(const Rates &rates);
+TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates);
+
+} // namespace RatesFile
