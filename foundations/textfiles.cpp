@@ -77,6 +77,7 @@ WriteResult replaceFile(const QString &path, const QByteArray &bytes)
 WriteResult appendDurably(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
+    const bool existed = file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return {false, file.errorString()};
     const qint64 oldSize = file.size();
@@ -86,9 +87,12 @@ WriteResult appendDurably(const QString &path, const QByteArray &bytes)
     WriteResult result{false, file.errorString()};
     if (result.error.isEmpty() || file.error() == QFileDevice::NoError)
         result.error = QStringLiteral("The data could not be written to the disk.");
-    // No half record may stay behind.
+    // No half record may stay behind, nor a file that was not there before.
     file.resize(oldSize);
     syncToDisk(file);
+    file.close();
+    if (!existed)
+        QFile::remove(path);
     return result;
 }
 

@@ -33,7 +33,8 @@ struct WriteResult
 WriteResult replaceFile(const QString &path, const QByteArray &bytes);
 
 // Appends `bytes` to the file at `path` (creating it) in one write and
-// flushes it to the disk; on any failure the file is cut back to its old length.
+// flushes it to the disk; on any failure the file is cut back to its old
+// length (or removed again if this call created it).
 WriteResult appendDurably(const QString &path, const QByteArray &bytes);
 
 } // namespace TextFiles

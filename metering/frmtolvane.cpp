@@ -3,6 +3,8 @@
 #include "foundations/clockvalues.h"
 #include "foundations/ui.h"
 #include "metering/tariff.h"
+#include "calllog/calllog.h"
+#include "calllog/frmcostslog.h"
 #include "rates/frmchangerates.h"
 #include "rates/ratesfile.h"
 
@@ -221,7 +223,14 @@ void frmTolvane::cmdStop_Click()
 
 void frmTolvane::LogCall()
 {
-    // Writing the call log comes with the Costs Log window.
+    const TextFiles::WriteResult logged = CallLog::append(m_appFolder, dteDate, dteStartTime, curPhoneCosts);
+    if (!logged.ok) {
+        m_boxes.tell(isVisible() ? this : nullptr,
+                     QStringLiteral("This call could not be added to the log 'Calls.log':\r\n%1\r\n"
+                                    "The log is as it was before the call.")
+                         .arg(logged.error),
+                     Title, MessageBoxes::Icon::Error);
+    }
 }
 
 void frmTolvane::timSecond_Timer()
@@ -349,6 +358,9 @@ void frmTolvane::changeRatesClosed()
 
 void frmTolvane::mnuOptionsDisplayLog_Click()
 {
+    hide();
+    auto *costsLog = new frmCostsLog(*this, m_boxes, m_appFolder);
+    costsLog->show();
 }
 
 void frmTolvane::mnuAbout_Click()

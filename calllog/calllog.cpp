@@ -1,0 +1,127 @@
+#include "calllog/calllog.h"
+
+#include "foundations/clockvalues.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace CallLog {
+
+QByteArray record(QDate date, int startTime, Money cost)
+{
+    const QString text = u'"' + ClockValues::logDateForm(date) + QLatin1String(Separator)
+                         + ClockValues::logTimeForm(startTime) + QLatin1String(Separator)
+                         + cost.twoDecimalForm() + u'"';
+    return TextFiles::toWindows1252(text) + TextFiles::LineEnd;
+}
+
+TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, Money cost)
+{
+    // Append to the log that is there whatever its letter case; only a
+    // folder without one gets a new "Calls.log".
+    return TextFiles::appendDurably(TextFiles::pathFor(appFolder, FileName), record(date, startTime, cost));
+}
+
+bool remove(const QDir &appFolder)
+{
+    const QString path = TextFiles::findEntry(appFolder, FileName);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    return QFile::remove(path);
+}
+
+Records Records::split(QByteArray bytes, bool complete)
+{
+    Records records;
+    records.m_bytes = std::move(bytes);
+    const char *const data = records.m_bytes.constData();
+    const qint64 size = records.m_bytes.size();
+    // A log written by Stop has 53 bytes a record; reserving for that saves
+    // regrowing the index on large logs.
+    records.m_start.reserve(size / 53 + 1);
+    records.m_length.reserve(size / 53 + 1);
+
+    auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    // Steps over one separator: a comma, CR LF, or a lone CR or LF.
+    auto skipSeparator = [&](qint64 i) {
+        if (i < size && data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
+            return i + 2;
+        return i < size ? i + 1 : i;
+    };
+    auto findFirst = [&](qint64 from, auto predicate) {
+        while (from < size && !predicate(data[from]))
+            ++from;
+        return from;
+    };
+
+    qint64 i = 0;
+    while (i < size) {
+        while (i < size && (data[i] == ' ' || data[i] == '\t'))
+            ++i;
+        if (i == size)
+            break;
+        qint64 start = 0;
+        qint64 end = 0;
+        bool terminated = true;
+        if (data[i] == '"') {
+            start = i + 1;
+            const void *quote = std::memchr(data + start, '"', size_t(size - start));
+            end = quote ? static_cast<const char *>(quote) - data : size;
+            terminated = quote != nullptr;
+            // The rest of the line after the closing quote is skipped.
+            i = terminated ? findFirst(end + 1, [&](char c) { return c == ',' || isLineEnd(c); }) : size;
+        } else {
+            start = i;
+            end = findFirst(i, [&](char c) { return c == ',' || isLineEnd(c); });
+            terminated = end < size;
+            i = end;
+        }
+        if (!terminated && !complete)
+            break; // cut off by a read failure: not a record that was read
+        records.m_start.push_back(start);
+        records.m_length.push_back(end - start);
+        i = skipSeparator(i);
+    }
+    return records;
+}
+
+QString Records::text(qsizetype i) const
+{
+    return TextFiles::fromWindows1252(bytes(i));
+}
+
+QString Records::joined() const
+{
+    QString all;
+    for (qsizetype i = 0; i < count(); ++i)
+        all += text(i) + QLatin1String(TextFiles::LineEnd);
+    return all;
+}
+
+ReadResult read(const QDir &appFolder)
+{
+    const QString path = TextFiles::findEntry(appFolder, FileName);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes;
+    const qint64 expected = file.size();
+    if (expected > 0)
+        bytes.reserve(expected);
+    char chunk[1 << 16];
+    for (;;) {
+        const qint64 got = file.read(chunk, sizeof chunk);
+        if (got < 0)
+            return {false, Records::split(std::move(bytes), false)};
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    return {true, Records::split(std::move(bytes))};
+}
+
+} // namespace CallLog

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "foundations/money.h"
+#include "foundations/textfiles.h"
+
+#include <QDate>
+#include <QDir>
+
+#include <vector>
+
+// The call log: one quoted line per stopped call (date, start time, cost),
+// appended whole and flushed to the disk, never left half written.
+namespace CallLog {
+
+inline const QString FileName = QStringLiteral("Calls.log");
+// Six blanks, a dash, six blanks.
+inline constexpr char Separator[] = "      -      ";
+
+// The quoted record and its line end, in the file's code page.
+QByteArray record(QDate date, int startTime, Money cost);
+
+TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, Money cost);
+
+// Removes the log, whatever the letter case of its name; false when there
+// was none or it could not be removed.
+bool remove(const QDir &appFolder);
+
+// The log's records as the reader's field rules split it, kept as the
+// file's bytes and the place of each record's text in them, so that a log
+// of a million records is read and indexed without building a string for each.
+class Records
+{
+public:
+    Records() = default;
+    // Splits the bytes into records. `complete` is false when the bytes
+    // stop short of the file's end: a record cut off there is left out.
+    static Records split(QByteArray bytes, bool complete = true);
+
+    qsizetype count() const { return qsizetype(m_start.size()); }
+    bool isEmpty() const { return m_start.empty(); }
+    QByteArrayView bytes(qsizetype i) const { return QByteArrayView(m_bytes).sliced(m_start[i], m_length[i]); }
+    QString text(qsizetype i) const;
+    // Every record followed by CR LF: what the Costs Log window shows.
+    QString joined() const;
+
+private:
+    QByteArray m_bytes;
+    std::vector<qint64> m_start;
+    std::vector<qint64> m_length;
+};
+
+struct ReadResult
+{
+    bool ok = false;
+    Records records; // what was read before any failure
+};
+
+ReadResult read(const QDir &appFolder);
+
+} // namespace CallLog

@@ -1,0 +1,88 @@
+#include "calllog/frmcostslog.h"
+
+#include "calllog/calllog.h"
+#include "calllog/logview.h"
+#include "foundations/ui.h"
+#include "metering/frmtolvane.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+frmCostsLog::frmCostsLog(frmTolvane &main, MessageBoxes &boxes, QDir appFolder)
+    : QWidget(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::MSWindowsFixedSizeDialogHint),
+      m_main(main), m_boxes(boxes), m_appFolder(std::move(appFolder))
+{
+    setObjectName(QStringLiteral("frmCostsLog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Costs Log"));
+    setFont(Gui::msSansSerif(Gui::DefaultPoints));
+    setFixedSize(Gui::twipsSize(4530, 3900));
+
+    auto addLabel = [this](const char *name, const QString &text, QRect geometry) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(QLatin1String(name));
+        label->setGeometry(geometry);
+        return label;
+    };
+    auto addButton = [this](const char *name, const QString &text, QRect geometry) {
+        auto *button = new QPushButton(text, this);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(geometry);
+        button->setAutoDefault(false);
+        return button;
+    };
+    Label1 = addLabel("Label1", QStringLiteral("Date"), Gui::twips(120, 240, 1215, 255));
+    Label2 = addLabel("Label2", QStringLiteral("Time"), Gui::twips(1680, 240, 975, 255));
+    Label3 = addLabel("Label3", QStringLiteral("Costs"), Gui::twips(2880, 240, 1215, 255));
+    cmdClear = addButton("cmdClear", QStringLiteral("&Clear Log"), Gui::twips(120, 3240, 1215, 495));
+    cmdOk = addButton("cmdOk", QStringLiteral("&OK"), Gui::twips(3120, 3240, 1215, 495));
+    Text1 = new LogView(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(Gui::twips(120, 480, 4215, 2655));
+    setTabOrder(cmdClear, cmdOk);
+    setTabOrder(cmdOk, Text1);
+    connect(cmdClear, &QPushButton::clicked, this, &frmCostsLog::cmdClear_Click);
+    connect(cmdOk, &QPushButton::clicked, this, &frmCostsLog::cmdOk_Click);
+
+    Gui::centreOnScreen(this);
+    cmdClear->setFocus();
+    Form_Load();
+}
+
+void frmCostsLog::noLog()
+{
+    m_boxes.tell(this, QStringLiteral("No log exists at the moment!"), QStringLiteral("File Error"));
+    m_main.show();
+}
+
+void frmCostsLog::Form_Load()
+{
+    CallLog::ReadResult read = CallLog::read(m_appFolder);
+    Text1->setRecords(std::move(read.records));
+    if (!read.ok)
+        noLog();
+}
+
+void frmCostsLog::cmdClear_Click()
+{
+    if (m_boxes.ask(this, QStringLiteral("Are you sure?"), QStringLiteral("Clear Log?")) != MessageBoxes::Answer::Yes)
+        return;
+    if (!CallLog::remove(m_appFolder))
+        return noLog();
+    Text1->clear();
+}
+
+void frmCostsLog::cmdOk_Click()
+{
+    close();
+}
+
+// The window has no close box, but a window manager can still ask it to
+// close; either way the main window comes back.
+void frmCostsLog::closeEvent(QCloseEvent *event)
+{
+    m_main.show();
+    event->accept();
+}

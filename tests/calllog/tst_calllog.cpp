@@ -1,0 +1,195 @@
+#include "calllog/calllog.h"
+#include "foundations/clockvalues.h"
+
+#include "appfolder.h"
+#include "scratchdisk.h"
+
+#include <QtTest>
+
+using ClockValues::timeOfDay;
+
+namespace {
+Money pounds(const char *text) { return *Money::fromLeadingNumber(QString::fromLatin1(text)); }
+const QByteArray June1999("\"07/06/1999      -      21:15:09      -      \xA3" "0.25\"\r\n");
+} // namespace
+
+class TestCallLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordBytes()
+    {
+        const QByteArray record = CallLog::record(QDate(1999, 6, 7), timeOfDay(21, 15, 9), pounds("0.25"));
+        QCOMPARE(record, June1999);
+        QCOMPARE(record.size(), 51 + 2);
+    }
+
+    void recordRoundsTheCostToThePenny_data()
+    {
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QByteArray>("logged");
+        QTest::newRow("rounds up") << "12.3475" << QByteArray("\xA3" "12.35");
+        QTest::newRow("rounds down") << "0.0125" << QByteArray("\xA3" "0.01");
+        QTest::newRow("exact half") << "0.125" << QByteArray("\xA3" "0.13");
+        QTest::newRow("whole pounds") << "3" << QByteArray("\xA3" "3.00");
+    }
+    void recordRoundsTheCostToThePenny()
+    {
+        QFETCH(QString, cost);
+        QFETCH(QByteArray, logged);
+        const QByteArray record = CallLog::record(QDate(2026, 12, 9), timeOfDay(10, 0, 0),
+                                                  *Money::fromLeadingNumber(cost));
+        QVERIFY(record.endsWith(logged + "\"\r\n"));
+    }
+
+    void appendsInOrderToTheLogThatExists_data()
+    {
+        QTest::addColumn<QString>("existing");
+        QTest::newRow("no log yet") << "";
+        QTest::newRow("Calls.log") << "Calls.log";
+        QTest::newRow("another letter case") << "calls.LOG";
+    }
+    void appendsInOrderToTheLogThatExists()
+    {
+        QFETCH(QString, existing);
+        AppFolder folder;
+        QByteArray before;
+        if (!existing.isEmpty()) {
+            before = June1999;
+            folder.write(existing, before);
+        }
+        const QString name = existing.isEmpty() ? QStringLiteral("Calls.log") : existing;
+        QVERIFY(CallLog::append(folder.dir(), QDate(2026, 12, 9), timeOfDay(10, 0, 0), pounds("0.13")).ok);
+        QVERIFY(CallLog::append(folder.dir(), QDate(2026, 12, 9), timeOfDay(11, 5, 7), pounds("0.05")).ok);
+        QCOMPARE(folder.entries(), QStringList{name});
+        QCOMPARE(folder.read(name), before
+                                        + "\"09/12/2026      -      10:00:00      -      \xA3" "0.13\"\r\n"
+                                          "\"09/12/2026      -      11:05:07      -      \xA3" "0.05\"\r\n");
+    }
+
+    void aFailedAppendLeavesTheLogAsItWas_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("oldSize");
+        // tmpfs hands out 4 KiB pages: a log that fills its last page whole
+        // needs a new one for the next record.
+        QTest::newRow("disk full") << "full" << 4096;
+        // The record's first bytes still fit in the file's last page: the
+        // write stops part way and must be undone.
+        QTest::newRow("disk full part way through") << "full" << 4096 - 20;
+        QTest::newRow("read-only disk") << "readonly" << 53;
+        QTest::newRow("no log, disk full") << "full" << 0;
+    }
+    void aFailedAppendLeavesTheLogAsItWas()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, oldSize);
+        ScratchDisk disk;
+        if (!disk.mounted())
+            QSKIP(ScratchDisk::why());
+        const QByteArray old = June1999.repeated(oldSize / June1999.size() + 1).left(oldSize);
+        if (oldSize > 0)
+            disk.write(QStringLiteral("Calls.log"), old);
+        if (fault == QLatin1String("full"))
+            disk.fill();
+        else
+            QVERIFY(disk.makeReadOnly());
+        const TextFiles::WriteResult result
+            = CallLog::append(disk.dir(), QDate(2026, 12, 9), timeOfDay(10, 0, 0), pounds("0.13"));
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(disk.read(QStringLiteral("Calls.log")), old);
+        QCOMPARE(disk.entries().contains(QStringLiteral("Calls.log")), oldSize > 0);
+    }
+
+    void aFolderInPlaceOfTheLogIsAFailure()
+    {
+        AppFolder folder;
+        QVERIFY(folder.dir().mkdir(QStringLiteral("Calls.log")));
+        QVERIFY(!CallLog::append(folder.dir(), QDate(2026, 12, 9), 0, pounds("0.05")).ok);
+        QVERIFY(!CallLog::read(folder.dir()).ok);
+        QVERIFY(!CallLog::remove(folder.dir()));
+        QVERIFY(QFileInfo(folder.path(QStringLiteral("Calls.log"))).isDir());
+    }
+
+    void readsByTheFieldRules_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("two records") << June1999 + June1999
+                                     << QStringList{"07/06/1999      -      21:15:09      -      £0.25",
+                                                    "07/06/1999      -      21:15:09      -      £0.25"};
+        QTest::newRow("unquoted line split at commas") << QByteArray("a,b , c\r\nd\r\n")
+                                                       << QStringList{"a", "b ", "c", "d"};
+        QTest::newRow("text after a closing quote is skipped")
+            << QByteArray("\"one\" junk, \"two\"\"three\"\r\nfour") << QStringList{"one", "two", "four"};
+        QTest::newRow("quoted commas and line ends stay")
+            << QByteArray("\"a,b\r\nc\",d") << QStringList{"a,b\r\nc", "d"};
+        QTest::newRow("unmatched quote runs to the end") << QByteArray("x\r\n\"broken\r\nrest")
+                                                         << QStringList{"x", "broken\r\nrest"};
+        QTest::newRow("no final line end") << QByteArray("\"a\"\r\n\"b\"") << QStringList{"a", "b"};
+        QTest::newRow("blanks before a field") << QByteArray("  \t\"a\"\r\n   b") << QStringList{"a", "b"};
+        QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc") << QStringList{"a", "b", "c"};
+        QTest::newRow("empty line") << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+        QTest::newRow("NUL bytes") << QByteArray("\"a\0b\"\r\n\0", 8)
+                                   << QStringList{QString::fromLatin1("a\0b", 3), QString(QChar(0))};
+        QTest::newRow("bytes the code page leaves undefined") << QByteArray("\x81\x8d\x8f\x90\x9d\x80")
+                                                              << QStringList{QString::fromUtf16(u"\x81\x8d\x8f\x90\x9d€")};
+    }
+    void readsByTheFieldRules()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, records);
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), bytes);
+        const CallLog::ReadResult read = CallLog::read(folder.dir());
+        QVERIFY(read.ok);
+        QStringList got;
+        for (qsizetype i = 0; i < read.records.count(); ++i)
+            got << read.records.text(i);
+        QCOMPARE(got, records);
+    }
+
+    void aLineOfMegabytesIsOneRecord()
+    {
+        QByteArray bytes(8 * 1024 * 1024, 'x');
+        bytes += "\r\n\"next\"\r\n";
+        const CallLog::Records records = CallLog::Records::split(bytes);
+        QCOMPARE(records.count(), 2);
+        QCOMPARE(records.bytes(0).size(), 8 * 1024 * 1024);
+        QCOMPARE(records.text(1), QStringLiteral("next"));
+    }
+
+    void aReadCutShortKeepsOnlyWholeRecords()
+    {
+        const CallLog::Records records = CallLog::Records::split(June1999 + "\"07/06/19", false);
+        QCOMPARE(records.count(), 1);
+    }
+
+    void whatIsWrittenIsReadBack()
+    {
+        AppFolder folder;
+        const QDate date(2026, 12, 11);
+        QVERIFY(CallLog::append(folder.dir(), date, timeOfDay(23, 59, 30) - ClockValues::SecondsPerDay,
+                                pounds("1234.5678"))
+                    .ok);
+        const CallLog::ReadResult read = CallLog::read(folder.dir());
+        QCOMPARE(read.records.joined(),
+                 QStringLiteral("11/12/2026      -      23:59:30      -      £1234.57\r\n"));
+    }
+
+    void removeDeletesTheLogWhateverItsCase()
+    {
+        AppFolder folder;
+        QVERIFY(!CallLog::remove(folder.dir()));
+        folder.write(QStringLiteral("CALLS.log"), June1999);
+        QVERIFY(CallLog::remove(folder.dir()));
+        QVERIFY(folder.entries().isEmpty());
+        QVERIFY(!CallLog::read(folder.dir()).ok);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCallLog)
+#include "tst_calllog.moc"
