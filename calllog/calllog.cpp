@@ -108,19 +108,23 @@ ReadResult read(const QDir &appFolder)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes;
-    const qint64 expected = file.size();
-    if (expected > 0)
-        bytes.reserve(expected);
-    char chunk[1 << 16];
+    // Read straight into one buffer of the file's size; a file that grows
+    // meanwhile is read on to its end.
+    QByteArray bytes(std::max<qint64>(file.size(), 0), Qt::Uninitialized);
+    qint64 filled = 0;
     for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
-        if (got < 0)
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + (1 << 16));
+        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            bytes.truncate(filled);
             return {false, Records::split(std::move(bytes), false)};
+        }
         if (got == 0)
             break;
-        bytes.append(chunk, got);
+        filled += got;
     }
+    bytes.truncate(filled);
     return {true, Records::split(std::move(bytes))};
 }
 

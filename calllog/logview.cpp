@@ -61,7 +61,13 @@ void LogView::setRecords(CallLog::Records records)
     m_records = std::move(records);
     m_caret = m_anchor = {};
     m_goalX = -1;
-    layoutRows();
+    m_rowStart.clear();
+    m_rows = int(std::min<qsizetype>(lineCount(), std::numeric_limits<int>::max()));
+    // Before the first show the box does not know its width yet: laying the
+    // rows out now would wrap every line at a width it will never have.
+    m_layoutPending = testAttribute(Qt::WA_PendingResizeEvent);
+    if (!m_layoutPending)
+        layoutRows();
     verticalScrollBar()->setValue(0);
     viewport()->update();
 }
@@ -131,7 +137,7 @@ void LogView::measureFont()
 {
     const QFontMetricsF metrics(font());
     for (int b = 0; b < 256; ++b)
-        m_advance[b] = metrics.horizontalAdvance(QChar(drawable(m_chars[b])));
+        m_advance[b] = qint32(std::lround(metrics.horizontalAdvance(QChar(drawable(m_chars[b]))) * 64));
     m_lineSpacing = std::max(1, int(std::ceil(metrics.lineSpacing())));
     m_ascent = int(std::round(metrics.ascent()));
 }
@@ -141,9 +147,9 @@ int LogView::lineWidthLimit() const
     return std::max(1, viewport()->width() - 2 * Margin);
 }
 
-qreal LogView::advance(QByteArrayView bytes) const
+qint64 LogView::advance(QByteArrayView bytes) const
 {
-    qreal width = 0;
+    qint64 width = 0;
     for (char b : bytes)
         width += m_advance[uchar(b)];
     return width;
@@ -151,11 +157,12 @@ qreal LogView::advance(QByteArrayView bytes) const
 
 void LogView::layoutRows()
 {
+    m_layoutPending = false;
     m_wrapWidth = lineWidthLimit();
     m_rowStart.clear();
     m_breaksLine = -1;
     const qsizetype lines = lineCount();
-    const qreal limit = m_wrapWidth;
+    const qint64 limit = qint64(m_wrapWidth) * 64;
     qsizetype line = 0;
     while (line < lines && advance(lineBytes(line)) <= limit)
         ++line;
@@ -182,14 +189,14 @@ std::vector<qsizetype> LogView::breaksOf(qsizetype line) const
     // fits, or inside a word that is wider than the box; blanks may hang
     // past the edge.
     const QByteArrayView bytes = lineBytes(line);
-    const qreal limit = m_wrapWidth;
+    const qint64 limit = qint64(m_wrapWidth) * 64;
     std::vector<qsizetype> starts{0};
     qsizetype rowBegin = 0;
     qsizetype afterBlank = -1;
-    qreal x = 0;
+    qint64 x = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char b = bytes[i];
-        const qreal w = m_advance[uchar(b)];
+        const qint64 w = m_advance[uchar(b)];
         if (b != ' ' && x + w > limit && i > rowBegin) {
             rowBegin = afterBlank > rowBegin ? afterBlank : i;
             starts.push_back(rowBegin);
@@ -248,10 +255,11 @@ int LogView::rowOf(Position position) const
 qsizetype LogView::columnAt(const Row &r, qreal x) const
 {
     const QByteArrayView bytes = lineBytes(r.line);
-    qreal left = 0;
+    const qint64 target = qint64(std::floor(x * 64));
+    qint64 left = 0;
     for (qsizetype c = r.begin; c < r.end; ++c) {
-        const qreal w = m_advance[uchar(bytes[c])];
-        if (x < left + w / 2)
+        const qint64 w = m_advance[uchar(bytes[c])];
+        if (target < left + w / 2)
             return c;
         left += w;
     }
@@ -309,7 +317,7 @@ void LogView::paintEvent(QPaintEvent *)
             if (from >= to)
                 return;
             const QByteArrayView part = bytes.sliced(from, to - from);
-            const qreal width = advance(part);
+            const qreal width = pixels(advance(part));
             if (selected) {
                 painter.fillRect(QRectF(x, y, width, rowHeight()), pal.brush(QPalette::Highlight));
                 painter.setPen(pal.color(QPalette::HighlightedText));
@@ -323,13 +331,13 @@ void LogView::paintEvent(QPaintEvent *)
         run(a, b, true);
         run(b, r.end, false);
         if (lineEndSelected)
-            painter.fillRect(QRectF(x, y, m_advance[uchar(' ')], rowHeight()), pal.brush(QPalette::Highlight));
+            painter.fillRect(QRectF(x, y, pixels(m_advance[uchar(' ')]), rowHeight()), pal.brush(QPalette::Highlight));
     }
     if (hasFocus() && m_caretShown) {
         const int index = rowOf(m_caret);
         if (index >= first && index < last) {
             const Row r = row(index);
-            const qreal x = Margin + advance(lineBytes(r.line).sliced(r.begin, m_caret.column - r.begin));
+            const qreal x = Margin + pixels(advance(lineBytes(r.line).sliced(r.begin, m_caret.column - r.begin)));
             const int y = Margin + (index - first) * rowHeight();
             painter.fillRect(QRectF(std::floor(x), y, 1, rowHeight()), pal.color(QPalette::Text));
         }
@@ -339,7 +347,7 @@ void LogView::paintEvent(QPaintEvent *)
 void LogView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (lineWidthLimit() != m_wrapWidth)
+    if (m_layoutPending || lineWidthLimit() != m_wrapWidth)
         layoutRows();
     else
         updateScrollBar();
@@ -404,7 +412,8 @@ void LogView::keyPressEvent(QKeyEvent *event)
     const int caretRow = rowOf(m_caret);
     const Row current = row(caretRow);
     auto caretX = [&] {
-        return m_goalX >= 0 ? m_goalX : advance(lineBytes(current.line).sliced(current.begin, m_caret.column - current.begin));
+        return m_goalX >= 0 ? m_goalX
+                            : pixels(advance(lineBytes(current.line).sliced(current.begin, m_caret.column - current.begin)));
     };
     auto toRow = [&](int index) {
         const qreal x = caretX();

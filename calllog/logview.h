@@ -78,7 +78,8 @@ private:
     int firstRowOf(qsizetype line) const;
     Row row(int index) const;
     int rowOf(Position position) const;
-    qreal advance(QByteArrayView bytes) const;
+    qint64 advance(QByteArrayView bytes) const; // in 1/64 pixel
+    static qreal pixels(qint64 advance) { return advance / 64.0; }
     qsizetype columnAt(const Row &row, qreal x) const;
     Position positionAt(QPoint point) const;
     int rowHeight() const { return m_lineSpacing; }
@@ -91,14 +92,17 @@ private:
 
     CallLog::Records m_records;
     std::array<char16_t, 256> m_chars{};    // the code page's character for each byte
-    std::array<qreal, 256> m_advance{};     // its width in the box's font
+    // Its width in the box's font, in 1/64 pixel: whole numbers add up
+    // faster over a million lines and never drift.
+    std::array<qint32, 256> m_advance{};
     int m_lineSpacing = 1;
     int m_ascent = 0;
     // Where each line's rows start, counted from the top. Empty while no
     // line wraps, which is the usual case: then row n is line n.
     std::vector<int> m_rowStart;
     int m_rows = 1;
-    int m_wrapWidth = 0;
+    int m_wrapWidth = 0; // pixels
+    bool m_layoutPending = false;
     mutable qsizetype m_breaksLine = -1;
     mutable std::vector<qsizetype> m_breaks;
 
