@@ -17,6 +17,8 @@ frmCostsLog::frmCostsLog(frmTolvane &main, MessageBoxes &boxes, QDir appFolder)
     setObjectName(QStringLiteral("frmCostsLog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Costs Log"));
+    // A dialog frame without an icon: an empty one stops the main window's showing through.
+    setWindowIcon(QIcon());
     setFont(Gui::msSansSerif(Gui::DefaultPoints));
     setFixedSize(Gui::twipsSize(4530, 3900));
 
