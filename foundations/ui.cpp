@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QScreen>
 #include <QWidget>
 
@@ -30,8 +33,23 @@ void setUpApplication()
 
 QIcon programIcon()
 {
+    // Rendered here rather than left to an icon plug-in, so the executable
+    // needs nothing beside it. The smallest size has a drawing of its own,
+    // laid on the 16-pixel grid; the others scale the 32-pixel one.
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/clock.svg"));
+    auto render = [&icon](const QString &drawing, int size) {
+        QSvgRenderer renderer(drawing);
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    };
+    render(QStringLiteral(":/icons/clock16.svg"), 16);
+    for (int size : {24, 32, 48, 64})
+        render(QStringLiteral(":/icons/clock.svg"), size);
     return icon;
 }
 

@@ -3,6 +3,7 @@
 #include "foundations/clockvalues.h"
 #include "foundations/ui.h"
 #include "metering/tariff.h"
+#include "about/frmabout.h"
 #include "calllog/calllog.h"
 #include "calllog/frmcostslog.h"
 #include "rates/frmchangerates.h"
@@ -365,6 +366,9 @@ void frmTolvane::mnuOptionsDisplayLog_Click()
 
 void frmTolvane::mnuAbout_Click()
 {
+    hide();
+    auto *about = new frmAbout(*this);
+    about->show();
 }
 
 frmChangeRates *frmTolvane::changeRatesWindow() const

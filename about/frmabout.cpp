@@ -1,0 +1,155 @@
+#include "about/frmabout.h"
+
+#include "foundations/ui.h"
+#include "metering/frmtolvane.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QVersionNumber>
+
+namespace {
+
+// A picture box holding a drawing. The drawing is scaled to fit the box
+// with its shape kept and centred, and is drawn as vectors at whatever
+// resolution the screen has, so it stays sharp at any scale.
+class PictureBox : public QWidget
+{
+public:
+    PictureBox(const QString &drawing, QWidget *parent) : QWidget(parent), m_renderer(drawing, this) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSizeF size = m_renderer.defaultSize();
+        size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        m_renderer.render(&painter, target);
+        if (hasFocus()) {
+            QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+            painter.setPen(pen);
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+
+private:
+    QSvgRenderer m_renderer;
+};
+
+// A straight line drawn across the window.
+class LineControl : public QWidget
+{
+public:
+    LineControl(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+enum class Ink { Window, Black };
+
+QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry, Ink ink)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    if (ink == Ink::Black) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+} // namespace
+
+frmAbout::frmAbout(frmTolvane &main)
+    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_main(main)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon());
+    setFont(Gui::msSansSerif(Gui::DefaultPoints));
+    setFixedSize(Gui::twipsSize(5730, 3555));
+
+    picIcon = new PictureBox(QStringLiteral(":/icons/payphone.svg"), this);
+    picIcon->setObjectName(QStringLiteral("picIcon"));
+    picIcon->setGeometry(Gui::twips(120, 240, 855, 1515));
+    picIcon->setFocusPolicy(Qt::TabFocus);
+    picIcon->setAccessibleName(tr("Picture of a payphone"));
+
+    lblTitle = addLabel(this, "lblTitle", QString(), Gui::twips(1050, 240, 3885, 480), Ink::Black);
+    lblTitle->setFont(Gui::msSansSerif(13.5, true));
+    lblVersion = addLabel(this, "lblVersion", QString(), Gui::twips(1050, 780, 3885, 225), Ink::Window);
+    lblDescription = addLabel(this, "lblDescription",
+                              QStringLiteral("This program is provided as is, the author has no responsibility "
+                                             "for any damage or errors resuting from the use of the program."),
+                              Gui::twips(1050, 1125, 3885, 1170), Ink::Black);
+    lblDescription->setWordWrap(true);
+    lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The etched rule: a grey line with a white one just below it.
+    Line1[1] = new LineControl(QColor(128, 128, 128), this);
+    Line1[1]->setObjectName(QStringLiteral("Line1(1)"));
+    Line1[1]->setGeometry(QRect(QPoint(Gui::px(90), Gui::px(2445)), QPoint(Gui::px(5654), Gui::px(2445))));
+    Line1[0] = new LineControl(Qt::white, this);
+    Line1[0]->setObjectName(QStringLiteral("Line1(0)"));
+    Line1[0]->setGeometry(QRect(Gui::px(105), Gui::px(2460), Gui::px(5654) - Gui::px(105) + 1, 2));
+
+    lblDisclaimer = addLabel(this, "lblDisclaimer", tr("Written by the Tolvane contributors."),
+                             Gui::twips(255, 2625, 3870, 225), Ink::Black);
+    Label1 = addLabel(this, "Label1", QStringLiteral("© 2026 Tolvane"), Gui::twips(240, 3000, 1215, 255),
+                      Ink::Window);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(Gui::twips(4245, 3000, 1260, 345));
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    setTabOrder(cmdOK, picIcon);
+
+    Gui::centreOnScreen(this);
+    Form_Load();
+    cmdOK->setFocus();
+}
+
+void frmAbout::Form_Load()
+{
+    const QString title = QCoreApplication::applicationName();
+    setWindowTitle(QStringLiteral("About ") + title);
+    const QVersionNumber version = QVersionNumber::fromString(QCoreApplication::applicationVersion());
+    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
+                            .arg(version.majorVersion())
+                            .arg(version.minorVersion())
+                            .arg(version.microVersion()));
+    lblTitle->setText(title);
+}
+
+void frmAbout::cmdOK_Click()
+{
+    close();
+}
+
+// Escape presses OK, the cancel button.
+void frmAbout::reject()
+{
+    cmdOK_Click();
+}
+
+void frmAbout::closeEvent(QCloseEvent *event)
+{
+    m_main.show();
+    event->accept();
+}
