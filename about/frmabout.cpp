@@ -61,9 +61,7 @@ enum class Ink { Window, Black };
 
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry, Ink ink)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
+    QLabel *label = Gui::addLabel(parent, name, text, geometry);
     if (ink == Ink::Black) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Qt::black);
@@ -113,9 +111,7 @@ frmAbout::frmAbout(frmTolvane &main)
     Label1 = addLabel(this, "Label1", QStringLiteral("© 2026 Tolvane"), Gui::twips(240, 3000, 1215, 255),
                       Ink::Window);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(Gui::twips(4245, 3000, 1260, 345));
+    cmdOK = Gui::addButton(this, "cmdOK", QStringLiteral("OK"), Gui::twips(4245, 3000, 1260, 345));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     setTabOrder(cmdOK, picIcon);

@@ -102,11 +102,8 @@ QString Records::joined() const
 
 ReadResult read(const QDir &appFolder)
 {
-    const QString path = TextFiles::findEntry(appFolder, FileName);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!TextFiles::openExisting(appFolder, FileName, file))
         return {};
     // Read straight into one buffer of the file's size; a file that grows
     // meanwhile is read on to its end.

@@ -22,24 +22,11 @@ frmCostsLog::frmCostsLog(frmTolvane &main, MessageBoxes &boxes, QDir appFolder)
     setFont(Gui::msSansSerif(Gui::DefaultPoints));
     setFixedSize(Gui::twipsSize(4530, 3900));
 
-    auto addLabel = [this](const char *name, const QString &text, QRect geometry) {
-        auto *label = new QLabel(text, this);
-        label->setObjectName(QLatin1String(name));
-        label->setGeometry(geometry);
-        return label;
-    };
-    auto addButton = [this](const char *name, const QString &text, QRect geometry) {
-        auto *button = new QPushButton(text, this);
-        button->setObjectName(QLatin1String(name));
-        button->setGeometry(geometry);
-        button->setAutoDefault(false);
-        return button;
-    };
-    Label1 = addLabel("Label1", QStringLiteral("Date"), Gui::twips(120, 240, 1215, 255));
-    Label2 = addLabel("Label2", QStringLiteral("Time"), Gui::twips(1680, 240, 975, 255));
-    Label3 = addLabel("Label3", QStringLiteral("Costs"), Gui::twips(2880, 240, 1215, 255));
-    cmdClear = addButton("cmdClear", QStringLiteral("&Clear Log"), Gui::twips(120, 3240, 1215, 495));
-    cmdOk = addButton("cmdOk", QStringLiteral("&OK"), Gui::twips(3120, 3240, 1215, 495));
+    Label1 = Gui::addLabel(this, "Label1", QStringLiteral("Date"), Gui::twips(120, 240, 1215, 255));
+    Label2 = Gui::addLabel(this, "Label2", QStringLiteral("Time"), Gui::twips(1680, 240, 975, 255));
+    Label3 = Gui::addLabel(this, "Label3", QStringLiteral("Costs"), Gui::twips(2880, 240, 1215, 255));
+    cmdClear = Gui::addButton(this, "cmdClear", QStringLiteral("&Clear Log"), Gui::twips(120, 3240, 1215, 495));
+    cmdOk = Gui::addButton(this, "cmdOk", QStringLiteral("&OK"), Gui::twips(3120, 3240, 1215, 495));
     Text1 = new LogView(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(Gui::twips(120, 480, 4215, 2655));

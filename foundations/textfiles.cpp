@@ -42,6 +42,15 @@ QString pathFor(const QDir &folder, const QString &name)
     return existing.isEmpty() ? folder.filePath(name) : existing;
 }
 
+bool openExisting(const QDir &folder, const QString &name, QFile &file)
+{
+    const QString path = findEntry(folder, name);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
 namespace {
 
 bool syncToDisk(QFile &file)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 // The conventions both of the program's text files keep: single-byte
@@ -21,6 +22,10 @@ QString findEntry(const QDir &folder, const QString &name);
 
 // The entry that exists under `name` whatever its case, else `name` itself.
 QString pathFor(const QDir &folder, const QString &name);
+
+// Opens the regular file called `name` in `folder`, whatever its letter
+// case, for reading. A folder or pipe under that name is not opened.
+bool openExisting(const QDir &folder, const QString &name, QFile &file);
 
 struct WriteResult
 {

@@ -5,6 +5,7 @@
 #include <QRect>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 // What every window shares in its look: positions given in twips, the
@@ -35,6 +36,12 @@ QIcon programIcon();
 
 // Places a top-level window at the centre of the screen it will show on.
 void centreOnScreen(QWidget *window);
+
+// Controls placed the way every window places them: named (as member and
+// objectName), at a given position. Buttons never press themselves on Enter;
+// only a window's own default button does.
+QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry);
+QPushButton *addButton(QWidget *parent, const char *name, const QString &text, QRect geometry);
 
 // A label that sizes itself to its text and grows to the right, never
 // narrower than it was drawn, so changing digits do not make it jitter.

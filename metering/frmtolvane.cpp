@@ -44,20 +44,9 @@ frmTolvane::~frmTolvane() = default;
 
 QLabel *frmTolvane::addLabel(const char *name, const QString &text, QRect geometry)
 {
-    auto *label = new QLabel(text, centralWidget());
-    label->setObjectName(QLatin1String(name));
+    QLabel *label = Gui::addLabel(centralWidget(), name, text, geometry);
     label->setFont(Gui::msSansSerif(Gui::LabelPoints));
-    label->setGeometry(geometry);
     return label;
-}
-
-QPushButton *frmTolvane::addButton(const char *name, const QString &text, QRect geometry)
-{
-    auto *button = new QPushButton(text, centralWidget());
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
 }
 
 void frmTolvane::createControls()
@@ -82,9 +71,9 @@ void frmTolvane::createControls()
         Gui::setGrowingText(value, value->text());
     }
 
-    cmdStart = addButton("cmdStart", QStringLiteral("&Start"), Gui::twips(240, 2760, 1215, 495));
-    cmdStop = addButton("cmdStop", QStringLiteral("S&top"), Gui::twips(1680, 2760, 1215, 495));
-    cmdExit = addButton("cmdExit", QStringLiteral("E&xit"), Gui::twips(3360, 2760, 1215, 495));
+    cmdStart = Gui::addButton(client, "cmdStart", QStringLiteral("&Start"), Gui::twips(240, 2760, 1215, 495));
+    cmdStop = Gui::addButton(client, "cmdStop", QStringLiteral("S&top"), Gui::twips(1680, 2760, 1215, 495));
+    cmdExit = Gui::addButton(client, "cmdExit", QStringLiteral("E&xit"), Gui::twips(3360, 2760, 1215, 495));
     cmdStop->setEnabled(false);
     setTabOrder(cmdExit, cmdStart);
     setTabOrder(cmdStart, cmdStop);

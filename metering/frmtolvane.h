@@ -105,7 +105,6 @@ private:
     void createControls();
     void createMenu();
     QLabel *addLabel(const char *name, const QString &text, QRect geometry);
-    QPushButton *addButton(const char *name, const QString &text, QRect geometry);
     Money rateAt(const ClockReading &reading) const;
     bool addMinute(Money rate);
     void stopTimers();

@@ -35,18 +35,9 @@ frmChangeRates::frmChangeRates(frmTolvane &main, MessageBoxes &boxes, QDir appFo
     setFixedSize(Gui::twipsSize(6030, 2025));
 
     auto addLabel = [this](const char *name, const QString &text, QRect geometry) {
-        auto *label = new QLabel(text, this);
-        label->setObjectName(QLatin1String(name));
+        QLabel *label = Gui::addLabel(this, name, text, geometry);
         label->setFont(Gui::msSansSerif(Gui::LabelPoints));
-        label->setGeometry(geometry);
         return label;
-    };
-    auto addButton = [this](const char *name, const QString &text, QRect geometry) {
-        auto *button = new QPushButton(text, this);
-        button->setObjectName(QLatin1String(name));
-        button->setGeometry(geometry);
-        button->setAutoDefault(false);
-        return button;
     };
 
     // The blanks before "£" differ so that the pound signs line up in the original face.
@@ -60,8 +51,8 @@ frmChangeRates::frmChangeRates(frmTolvane &main, MessageBoxes &boxes, QDir appFo
         txtRate[i]->installEventFilter(this);
         connect(txtRate[i], &QLineEdit::textEdited, this, [this, i] { keepOnlyTypeableText(txtRate[i]); });
     }
-    OKButton = addButton("OKButton", QStringLiteral("OK"), Gui::twips(4680, 120, 1215, 375));
-    CancelButton = addButton("CancelButton", QStringLiteral("Cancel"), Gui::twips(4680, 600, 1215, 375));
+    OKButton = Gui::addButton(this, "OKButton", QStringLiteral("OK"), Gui::twips(4680, 120, 1215, 375));
+    CancelButton = Gui::addButton(this, "CancelButton", QStringLiteral("Cancel"), Gui::twips(4680, 600, 1215, 375));
     setTabOrder(txtRate[0], txtRate[1]);
     setTabOrder(txtRate[1], txtRate[2]);
     setTabOrder(txtRate[2], OKButton);

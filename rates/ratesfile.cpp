@@ -1,7 +1,6 @@
 #include "rates/ratesfile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace RatesFile {
 
@@ -87,12 +86,8 @@ ReadResult parse(QIODevice &device)
 
 ReadResult read(const QDir &appFolder)
 {
-    const QString path = TextFiles::findEntry(appFolder, FileName);
-    // Only a regular file: a folder or a pipe under this name is no rates file.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!TextFiles::openExisting(appFolder, FileName, file))
         return {};
     return parse(file);
 }

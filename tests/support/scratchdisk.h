@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDir>
-#include <QFile>
+#include "folderfiles.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -9,7 +9,7 @@
 // to the last byte, or mounted read-only so that even root cannot write.
 // Mounting needs root; where it is refused, mounted() is false and why()
 // says so, and the test skips.
-class ScratchDisk
+class ScratchDisk : public FolderFiles
 {
 public:
     explicit ScratchDisk(int kib = 64)
@@ -19,7 +19,7 @@ public:
                                           QStringLiteral("size=%1k").arg(kib), QStringLiteral("tmpfs"), m_root.path()});
         m_mounted = rc == 0;
     }
-    ~ScratchDisk()
+    ~ScratchDisk() override
     {
         if (m_mounted)
             QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_root.path()});
@@ -29,24 +29,7 @@ public:
 
     bool mounted() const { return m_mounted; }
     static const char *why() { return "cannot mount a small tmpfs here (needs root)"; }
-    QDir dir() const { return QDir(m_root.path()); }
-    QString path(const QString &name) const { return dir().filePath(name); }
-
-    void write(const QString &name, const QByteArray &bytes) const
-    {
-        QFile file(path(name));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(bytes);
-    }
-    QByteArray read(const QString &name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    QStringList entries() const
-    {
-        return dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    }
+    QDir dir() const override { return QDir(m_root.path()); }
 
     // Takes every free byte, so that the next block any file needs is refused.
     void fill() const
