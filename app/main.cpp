@@ -5,9 +5,51 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char NoDisplay[] = "tolvane: no display to open a window on; Tolvane needs a graphical desktop.\n";
+
+// While Qt looks for a display it may print several lines and then abort.
+// Its messages are held back until the application exists: on success
+// they are passed on, on failure the user gets one line and a plain exit.
+QtMessageHandler qtHandler = nullptr;
+QList<std::tuple<QtMsgType, QString>> heldBack;
+
+void startUpMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(NoDisplay, stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    heldBack.append({type, message});
+}
+
+bool displayNamed()
+{
+    // A platform chosen by the user is tried as asked.
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
+           || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_LINUX
+    if (!displayNamed()) {
+        std::fputs(NoDisplay, stderr);
+        return EXIT_FAILURE;
+    }
+#endif
+    qtHandler = qInstallMessageHandler(startUpMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
+    for (const auto &[type, message] : std::as_const(heldBack))
+        qtHandler(type, QMessageLogContext(), message);
+    heldBack.clear();
     Gui::setUpApplication();
 
     SystemClock clock;

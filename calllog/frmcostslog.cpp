@@ -30,6 +30,8 @@ frmCostsLog::frmCostsLog(frmTolvane &main, MessageBoxes &boxes, QDir appFolder)
     Text1 = new LogView(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(Gui::twips(120, 480, 4215, 2655));
+    Text1->setAccessibleName(tr("Costs log"));
+    Text1->setAccessibleDescription(tr("Date, time and cost of each call, one call a line"));
     setTabOrder(cmdClear, cmdOk);
     setTabOrder(cmdOk, Text1);
     connect(cmdClear, &QPushButton::clicked, this, &frmCostsLog::cmdClear_Click);

@@ -2,6 +2,8 @@
 
 #include "foundations/textfiles.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -28,10 +30,90 @@ char16_t drawable(char16_t c)
     return c;
 }
 
+// What a screen reader learns of the box: a read-only multi-line text,
+// read through offsets as any text box is, without copying the whole log.
+class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit LogViewAccessible(LogView *view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    LogView *view() const { return static_cast<LogView *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QString(); // read through the text interface, a piece at a time
+        return QAccessibleWidget::text(t);
+    }
+
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && selectionCount() == 1) {
+            *start = int(std::min(view()->anchorOffset(), view()->caretOffset()));
+            *end = int(std::max(view()->anchorOffset(), view()->caretOffset()));
+        }
+    }
+    int selectionCount() const override { return view()->anchorOffset() != view()->caretOffset() ? 1 : 0; }
+    void addSelection(int start, int end) override { view()->setSelectionOffsets(start, end); }
+    void removeSelection(int) override { view()->setSelectionOffsets(view()->caretOffset(), view()->caretOffset()); }
+    void setSelection(int, int start, int end) override { view()->setSelectionOffsets(start, end); }
+    int cursorPosition() const override { return int(view()->caretOffset()); }
+    void setCursorPosition(int position) override { view()->setSelectionOffsets(position, position); }
+    QString text(int start, int end) const override { return view()->textRange(start, end); }
+    int characterCount() const override
+    {
+        return int(std::min<qint64>(view()->characterCount(), std::numeric_limits<int>::max()));
+    }
+    QRect characterRect(int offset) const override
+    {
+        const QRect local = view()->characterRect(offset);
+        return QRect(view()->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return int(view()->offsetAt(view()->viewport()->mapFromGlobal(point)));
+    }
+    void scrollToSubstring(int start, int) override { view()->setSelectionOffsets(start, start); }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = *end = offset;
+        return QString();
+    }
+};
+
+QAccessibleInterface *logViewAccessible(const QString &, QObject *object)
+{
+    if (auto *view = qobject_cast<LogView *>(object))
+        return new LogViewAccessible(view);
+    return nullptr;
+}
+
 } // namespace
 
 LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(logViewAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -59,6 +141,7 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent)
 void LogView::setRecords(CallLog::Records records)
 {
     m_records = std::move(records);
+    m_lineOffsets.clear();
     m_caret = m_anchor = {};
     m_goalX = -1;
     m_rowStart.clear();
@@ -381,6 +464,82 @@ void LogView::moveCaret(Position to, bool select)
         restartBlink();
     ensureCaretVisible();
     viewport()->update();
+    announceCaret();
+}
+
+void LogView::announceCaret()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextCursorEvent cursor(this, int(caretOffset()));
+    QAccessible::updateAccessibility(&cursor);
+    QAccessibleTextSelectionEvent selection(this, int(std::min(anchorOffset(), caretOffset())),
+                                            int(std::max(anchorOffset(), caretOffset())));
+    QAccessible::updateAccessibility(&selection);
+}
+
+const std::vector<qint64> &LogView::lineOffsets() const
+{
+    if (m_lineOffsets.empty()) {
+        m_lineOffsets.reserve(size_t(lineCount()));
+        qint64 offset = 0;
+        for (qsizetype line = 0; line < lineCount(); ++line) {
+            m_lineOffsets.push_back(offset);
+            offset += lineBytes(line).size() + 2; // the record and its CR LF
+        }
+    }
+    return m_lineOffsets;
+}
+
+qint64 LogView::characterCount() const
+{
+    const std::vector<qint64> &offsets = lineOffsets();
+    return offsets.back(); // the last line is the empty one after the final line end
+}
+
+qint64 LogView::offsetOf(Position position) const
+{
+    return lineOffsets()[size_t(position.line)] + position.column;
+}
+
+LogView::Position LogView::positionOf(qint64 offset) const
+{
+    const std::vector<qint64> &offsets = lineOffsets();
+    offset = std::clamp<qint64>(offset, 0, offsets.back());
+    const auto it = std::upper_bound(offsets.begin(), offsets.end(), offset);
+    const qsizetype line = (it - offsets.begin()) - 1;
+    // An offset inside a line end stands for the end of its line.
+    return {line, std::min<qsizetype>(offset - offsets[size_t(line)], lineBytes(line).size())};
+}
+
+QString LogView::textRange(qint64 from, qint64 to) const
+{
+    if (to < 0)
+        to = characterCount();
+    const QString text = textBetween(positionOf(std::min(from, to)), positionOf(std::max(from, to)), "\r\n");
+    return text;
+}
+
+void LogView::setSelectionOffsets(qint64 anchor, qint64 caret)
+{
+    m_anchor = positionOf(anchor);
+    moveCaret(positionOf(caret), true);
+}
+
+QRect LogView::characterRect(qint64 offset) const
+{
+    const Position at = positionOf(offset);
+    const int index = rowOf(at);
+    const Row r = row(index);
+    const QByteArrayView bytes = lineBytes(at.line);
+    const qreal x = Margin + pixels(advance(bytes.sliced(r.begin, at.column - r.begin)));
+    const qreal w = at.column < bytes.size() ? pixels(m_advance[uchar(bytes[at.column])]) : 0;
+    return QRectF(x, Margin + (index - firstVisibleRow()) * rowHeight(), w, rowHeight()).toAlignedRect();
+}
+
+qint64 LogView::offsetAt(QPoint point) const
+{
+    return offsetOf(positionAt(point));
 }
 
 QString LogView::textBetween(Position from, Position to, const char *lineEnd) const

@@ -34,6 +34,15 @@ public:
     void selectAll();
     void copy() const;
 
+    // The text as offsets into text(), for assistive technology.
+    qint64 characterCount() const;
+    QString textRange(qint64 from, qint64 to) const;
+    qint64 caretOffset() const { return offsetOf(m_caret); }
+    qint64 anchorOffset() const { return offsetOf(m_anchor); }
+    void setSelectionOffsets(qint64 anchor, qint64 caret);
+    QRect characterRect(qint64 offset) const;
+    qint64 offsetAt(QPoint point) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -90,7 +99,13 @@ private:
     void restartBlink();
     QString textBetween(Position from, Position to, const char *lineEnd) const;
 
+    qint64 offsetOf(Position position) const;
+    Position positionOf(qint64 offset) const;
+    const std::vector<qint64> &lineOffsets() const;
+    void announceCaret();
+
     CallLog::Records m_records;
+    mutable std::vector<qint64> m_lineOffsets; // made only when asked for
     std::array<char16_t, 256> m_chars{};    // the code page's character for each byte
     // Its width in the box's font, in 1/64 pixel: whole numbers add up
     // faster over a million lines and never drift.

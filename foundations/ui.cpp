@@ -87,13 +87,22 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &text, Q
 void makeGrowing(QLabel *label)
 {
     label->setProperty(DesignWidth, label->width());
+    // Kerning would pull some pairs of digits ("11") together and make the
+    // label's width follow the value.
+    QFont font = label->font();
+    font.setKerning(false);
+    label->setFont(font);
 }
 
 void setGrowingText(QLabel *label, const QString &text)
 {
     label->setText(text);
+    // Measured by advance widths, which are the same for every digit, not by
+    // the ink of the glyphs, which is not: "00:00:01" is as wide as "00:01:08".
     const int design = label->property(DesignWidth).toInt();
-    label->resize(std::max(design, label->sizeHint().width()), label->height());
+    const QMargins margins = label->contentsMargins();
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 1 + margins.left() + margins.right();
+    label->resize(std::max(design, needed), label->height());
 }
 
 } // namespace Gui

@@ -66,9 +66,14 @@ void frmTolvane::createControls()
     lblCosts = addLabel("lblCosts", QStringLiteral("£0.00"), Gui::twips(4080, 1320, 465, 240));
     Label5 = addLabel("Label5", QStringLiteral("Time Online:"), Gui::twips(240, 2040, 1215, 255));
     lblTimeOnline = addLabel("lblTimeOnline", QStringLiteral("00:00:00"), Gui::twips(1560, 2040, 720, 240));
-    for (QLabel *value : {lblStart, lblRate, lblTimeNow, lblCosts, lblTimeOnline}) {
+    // A screen reader reads each value as it stands ("£0.09") and tells
+    // what it is from the caption beside it.
+    const std::pair<QLabel *, QLabel *> values[] = {
+        {lblStart, Label1}, {lblRate, Label3}, {lblTimeNow, Label2}, {lblCosts, Label4}, {lblTimeOnline, Label5}};
+    for (auto [value, caption] : values) {
         Gui::makeGrowing(value);
         Gui::setGrowingText(value, value->text());
+        value->setAccessibleDescription(caption->text().chopped(1));
     }
 
     cmdStart = Gui::addButton(client, "cmdStart", QStringLiteral("&Start"), Gui::twips(240, 2760, 1215, 495));

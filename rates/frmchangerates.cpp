@@ -14,6 +14,7 @@ namespace {
 
 const QString Caption = QStringLiteral("Change Phone Rates");
 const char *const BoxNames[3] = {"standard", "evening", "weekend"};
+const char *const BoxTitles[3] = {"Standard rate", "Evening rate", "Weekend rate"};
 
 bool typeable(QChar k)
 {
@@ -49,6 +50,8 @@ frmChangeRates::frmChangeRates(frmTolvane &main, MessageBoxes &boxes, QDir appFo
         txtRate[i]->setObjectName(QStringLiteral("txtRate(%1)").arg(i));
         txtRate[i]->setGeometry(Gui::twips(1920, 360 + 480 * i, 1215, 285));
         txtRate[i]->installEventFilter(this);
+        txtRate[i]->setAccessibleName(QLatin1String(BoxTitles[i]));
+        txtRate[i]->setAccessibleDescription(tr("Pounds per minute"));
         connect(txtRate[i], &QLineEdit::textEdited, this, [this, i] { keepOnlyTypeableText(txtRate[i]); });
     }
     OKButton = Gui::addButton(this, "OKButton", QStringLiteral("OK"), Gui::twips(4680, 120, 1215, 375));
