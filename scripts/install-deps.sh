@@ -9,6 +9,7 @@ packages=(
   libgl-dev
   qt6-qpa-plugins
   fonts-liberation2
+  desktop-file-utils appstream
 )
 if [ "${1:-}" = "--extra" ]; then
   shift
