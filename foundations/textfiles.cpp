@@ -11,15 +11,20 @@
 
 namespace TextFiles {
 
+// Opening a converter costs far more than converting a record, so each
+// direction keeps one; the code page is single-byte, so nothing carries over
+// from one text to the next once the state is reset.
 QByteArray toWindows1252(QStringView text)
 {
-    QStringEncoder encoder("windows-1252");
+    static thread_local QStringEncoder encoder("windows-1252");
+    encoder.resetState();
     return encoder.encode(text);
 }
 
 QString fromWindows1252(QByteArrayView bytes)
 {
-    QStringDecoder decoder("windows-1252");
+    static thread_local QStringDecoder decoder("windows-1252");
+    decoder.resetState();
     return decoder.decode(bytes);
 }
 

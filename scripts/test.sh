@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# Builds Tolvane and runs every test, without a display.
+# Builds Tolvane and runs every test without a display: the test suite, a
+# short run of each fuzz target, and the suite again under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+export QT_QPA_PLATFORM=offscreen
+
 "$root/scripts/build.sh"
-cd "$root/build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600
+(cd "$root/build" && ctest --output-on-failure --timeout 600)
+
+echo "== fuzz targets, a short run each"
+"$root/scripts/fuzz.sh" 10
+
+echo "== the tests again, under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON >/dev/null
+cmake --build "$root/build-asan" --parallel "$(nproc)"
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure --timeout 900)

@@ -29,7 +29,7 @@ private slots:
         QTest::newRow("bare line feeds") << QByteArray("0.04\n0.015\n0.01\n") << 3 << usual;
         QTest::newRow("extra lines ignored") << QByteArray("0.04\r\n0.015\r\n0.01\r\nrubbish\r\n7\r\n") << 3 << usual;
         QTest::newRow("anything after the third field")
-            << QByteArray("0.04,0.015,0.01,\xff\xfe junk\0\0", 27) << 3 << usual;
+            << QByteArray("0.04,0.015,0.01,\xff\xfe junk\0\0", 25) << 3 << usual;
         QTest::newRow("blank after number") << QByteArray("0.04 \r\n0.015\t\r\n0.01 ") << 3 << usual;
         QTest::newRow("pounds") << QByteArray("1\r\n2\r\n3\r\n") << 3
                                 << QList<qint64>{tt("1"), tt("2"), tt("3")};
