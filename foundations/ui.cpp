@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QIconEngine>
 #include <QLayout>
+#include <QPixmapCache>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -30,28 +32,61 @@ void setUpApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    // The windows' default face is the application's, menus and message
+    // boxes included, so one family of fonts is loaded rather than two.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setFont(msSansSerif(DefaultPoints));
 }
 
-QIcon programIcon()
+namespace {
+
+// Draws the clock face at whatever size is asked, when it is asked: nothing
+// is rendered until the window system wants the icon, and a screen at twice
+// the scale gets it drawn at twice the pixels rather than enlarged. The
+// smallest size has a drawing of its own, laid on the 16-pixel grid.
+class ClockIconEngine final : public QIconEngine
 {
-    // Rendered here rather than left to an icon plug-in, so the executable
-    // needs nothing beside it. The smallest size has a drawing of its own,
-    // laid on the 16-pixel grid; the others scale the 32-pixel one.
-    QIcon icon;
-    auto render = [&icon](const QString &drawing, int size) {
-        QSvgRenderer renderer(drawing);
-        QPixmap pixmap(size, size);
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        const qreal pixels = rect.width() * painter->device()->devicePixelRatioF();
+        QSvgRenderer renderer(pixels <= 16 ? QStringLiteral(":/icons/clock16.svg") : QStringLiteral(":/icons/clock.svg"));
+        renderer.render(painter, rect);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        const QString key = QStringLiteral("tolvane-clock-%1x%2@%3").arg(size.width()).arg(size.height()).arg(scale);
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap))
+            return pixmap;
+        pixmap = QPixmap(size * scale);
+        pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter);
+        paint(&painter, QRect(QPoint(), size), mode, state);
         painter.end();
-        icon.addPixmap(pixmap);
-    };
-    render(QStringLiteral(":/icons/clock16.svg"), 16);
-    for (int size : {24, 32, 48, 64})
-        render(QStringLiteral(":/icons/clock.svg"), size);
-    return icon;
+        QPixmapCache::insert(key, pixmap);
+        return pixmap;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16), QSize(32, 32)}; }
+    QIconEngine *clone() const override { return new ClockIconEngine; }
+    QString key() const override { return QStringLiteral("tolvane-clock"); }
+};
+
+} // namespace
+
+QIcon programIcon()
+{
+    return QIcon(new ClockIconEngine);
 }
 
 void centreOnScreen(QWidget *window)

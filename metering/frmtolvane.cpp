@@ -182,7 +182,7 @@ void frmTolvane::PhoneRate()
 void frmTolvane::cmdStart_Click()
 {
     timSecond->start(1000);
-    timMinute->start(int(MinuteMeter::MinuteMs));
+    timMinute->start(int(m_minutes.minuteLength()));
     m_minutes.start(m_clock.monotonicMs());
     const ClockReading now = m_clock.now();
     dteStartTime = now.timeOfDay;
@@ -363,6 +363,12 @@ void frmTolvane::mnuAbout_Click()
     hide();
     auto *about = new frmAbout(*this);
     about->show();
+}
+
+void frmTolvane::setMinuteLength(int ms)
+{
+    m_minutes.setMinuteLength(ms);
+    timMinute->setInterval(ms);
 }
 
 frmChangeRates *frmTolvane::changeRatesWindow() const

@@ -49,6 +49,9 @@ public:
     // True once Exit has run; main() checks it because an exit chosen while
     // the window is still being created comes before the event loop.
     bool hasEnded() const { return m_ended; }
+    // For benchmarks: meter "minutes" of this length, to see an hour of ticks in minutes.
+    void setMinuteLength(int ms);
+
     // Whether the last FileOpen read all three rates.
     bool ratesRead() const { return m_ratesRead; }
     frmChangeRates *changeRatesWindow() const;

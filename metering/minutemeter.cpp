@@ -14,7 +14,7 @@ void MinuteMeter::start(qint64 nowMs)
 
 int MinuteMeter::minutesDue(qint64 nowMs) const
 {
-    const qint64 ended = (nowMs - m_startMs + EarlyTickMs) / MinuteMs;
+    const qint64 ended = (nowMs - m_startMs + std::min(EarlyTickMs, m_minuteMs / 60)) / m_minuteMs;
     return int(std::max<qint64>(0, ended - m_charged));
 }
 

@@ -10,6 +10,10 @@ class MinuteMeter
 public:
     static constexpr qint64 MinuteMs = 60000;
 
+    // A shorter "minute" lets timer behaviour over an hour be measured in minutes.
+    void setMinuteLength(qint64 ms) { m_minuteMs = ms; }
+    qint64 minuteLength() const { return m_minuteMs; }
+
     void start(qint64 nowMs);
 
     // Minutes that have ended by nowMs and are not charged yet. A tick may
@@ -20,10 +24,11 @@ public:
     int charged() const { return m_charged; }
 
     // When the first minute not yet charged ends, and how long until then.
-    qint64 nextMinuteEndsMs() const { return m_startMs + (m_charged + 1) * MinuteMs; }
+    qint64 nextMinuteEndsMs() const { return m_startMs + (m_charged + 1) * m_minuteMs; }
     qint64 msToNextMinute(qint64 nowMs) const;
 
 private:
+    qint64 m_minuteMs = MinuteMs;
     qint64 m_startMs = 0;
     int m_charged = 0;
 };

@@ -1,0 +1,109 @@
+// A call metered in the real main window with the real clock and timers.
+//   bench_meter cpu SECONDS
+//       CPU time the process uses while metering, per minute of call
+//   bench_meter timers TICKS SECOND_MS MINUTE_MS
+//       lateness of every tick against the time it was due, with the
+//       one-second and one-minute intervals shortened as given, so that
+//       an hour's worth of ticks takes minutes
+#include "benchsupport.h"
+
+#include "foundations/clock.h"
+#include "foundations/ui.h"
+#include "metering/frmtolvane.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Lateness
+{
+    std::vector<double> late; // ms after the tick was due
+    void report(const char *name, double interval) const
+    {
+        if (late.empty())
+            return;
+        // Drift: how the lateness of the last tenth compares with the first tenth.
+        const size_t tenth = std::max<size_t>(1, late.size() / 10);
+        const std::vector<double> first(late.begin(), late.begin() + tenth), last(late.end() - tenth, late.end());
+        std::printf("%s (every %.0f ms, %zu ticks): lateness median %.3f ms, 99th percentile %.3f ms, worst %.3f ms; "
+                    "drift %.3f ms from the first tenth to the last\n",
+                    name, interval, late.size(), percentile(late, 0.5), percentile(late, 0.99),
+                    percentile(late, 1.0), percentile(last, 0.5) - percentile(first, 0.5));
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Gui::setUpApplication();
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("cpu");
+    QTemporaryDir dir;
+    {
+        QFile rates(dir.filePath(QStringLiteral("PhoneRates.Txt")));
+        rates.open(QIODevice::WriteOnly);
+        rates.write("0.04\r\n0.015\r\n0.01\r\n");
+    }
+    SystemClock clock;
+    SilentBoxes boxes;
+    frmTolvane window(clock, boxes, QDir(dir.path()));
+    window.showAtStartup();
+    QElapsedTimer since;
+
+    if (mode == "cpu") {
+        const int seconds = argc > 2 ? atoi(argv[2]) : 60;
+        QTimer::singleShot(500, &app, [&] {
+            const double before = cpuMs();
+            since.start();
+            window.cmdStart_Click();
+            QTimer::singleShot(seconds * 1000 + 200, &app, [&, before] {
+                const double used = cpuMs() - before;
+                std::printf("metering for %d s used %.1f ms of CPU: %.1f ms per minute of call (cost %s)\n", seconds,
+                            used, used * 60.0 / seconds, qPrintable(window.lblCosts->text()));
+                app.quit();
+            });
+        });
+        return app.exec();
+    }
+
+    const int ticks = argc > 2 ? atoi(argv[2]) : 3600;
+    const int secondMs = argc > 3 ? atoi(argv[3]) : 1000;
+    const int minuteMs = argc > 4 ? atoi(argv[4]) : 60000;
+    window.setMinuteLength(minuteMs);
+    Lateness seconds, minutes;
+    qint64 secondTicks = 0, minuteTicks = 0;
+    QObject::connect(window.timSecond, &QTimer::timeout, &app, [&] {
+        ++secondTicks;
+        seconds.late.push_back(since.nsecsElapsed() / 1e6 - double(secondTicks * secondMs));
+        if (secondTicks >= ticks)
+            app.quit();
+    });
+    QObject::connect(window.timMinute, &QTimer::timeout, &app, [&] {
+        ++minuteTicks;
+        minutes.late.push_back(since.nsecsElapsed() / 1e6 - double(minuteTicks * minuteMs));
+    });
+    QTimer::singleShot(500, &app, [&] {
+        since.start();
+        window.cmdStart_Click();
+        window.timSecond->start(secondMs);
+    });
+    app.exec();
+    seconds.report("one-second tick", secondMs);
+    minutes.report("one-minute tick", minuteMs);
+    return 0;
+}

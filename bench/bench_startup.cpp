@@ -1,0 +1,60 @@
+// Start-up to the main window shown and idle, and the peak memory by then:
+//   bench_startup tolvane    the program's own start-up in a folder with a rates file
+//   bench_startup bare       a bare Qt main window with a menu bar, the same size
+// Both link the same libraries, so loading them costs the same.
+#include "benchsupport.h"
+
+#include "foundations/clock.h"
+#include "foundations/ui.h"
+#include "metering/frmtolvane.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool bare = argc > 1 && QByteArray(argv[1]) == "bare";
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    {
+        QFile rates(dir.filePath(QStringLiteral("PhoneRates.Txt")));
+        rates.open(QIODevice::WriteOnly);
+        rates.write("0.04\r\n0.015\r\n0.01\r\n");
+    }
+    SystemClock clock;
+    SilentBoxes boxes;
+    std::unique_ptr<QMainWindow> window;
+    if (bare) {
+        window = std::make_unique<QMainWindow>();
+        window->setWindowTitle(QStringLiteral("Tolvane"));
+        for (const char *menu : {"&File", "&Options", "&Help"})
+            window->menuBar()->addMenu(QString::fromLatin1(menu))->addAction(QStringLiteral("Item"));
+        auto *client = new QWidget;
+        client->setFixedSize(363, 234);
+        window->setCentralWidget(client);
+        window->show();
+    } else {
+        Gui::setUpApplication();
+        auto *main = new frmTolvane(clock, boxes, QDir(dir.path()));
+        window.reset(main);
+        main->showAtStartup();
+    }
+    // Idle: the window is on screen and the event loop has nothing left to do.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app, [&] {
+        if (window->windowHandle() && window->windowHandle()->isExposed() && !window->isHidden())
+            app.quit();
+    });
+    app.exec();
+    std::printf("%s %.2f ms %ld KiB\n", bare ? "bare" : "tolvane", timer.nsecsElapsed() / 1e6, peakKiB());
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "foundations/messageboxes.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+// Message boxes that nobody answers: benchmarks measure, they do not ask.
+class SilentBoxes final : public MessageBoxes
+{
+public:
+    void tell(QWidget *, const QString &, const QString &, Icon) override {}
+    Answer ask(QWidget *, const QString &, const QString &, Icon) override { return Answer::No; }
+};
+
+// The process's peak resident memory so far, in KiB.
+inline long peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+inline double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * (values.size() - 1) + 0.5))];
+}
