@@ -1,13 +1,41 @@
 #!/usr/bin/env bash
 # Builds Tolvane and prints its benchmark figures for this machine.
+# Windows are drawn offscreen unless QT_QPA_PLATFORM says otherwise
+# (QT_QPA_PLATFORM=xcb with a DISPLAY measures a real X server).
+# Takes about four minutes; nothing else should be running meanwhile.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
 bench="$root/build/bench"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-echo "Costs Log: Options > Display Log until the window is shown and painted"
-for n in 1000 100000 1000000; do
-  for run in 1 2 3; do "$bench/bench_costslog" "$n"; done
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+echo "== Start-up to the main window shown and idle (median of 21 runs each)"
+runs=$(for i in $(seq 21); do "$bench/bench_startup" tolvane 2>/dev/null; "$bench/bench_startup" bare 2>/dev/null; done)
+for kind in tolvane bare; do
+  t=$(echo "$runs" | awk -v k=$kind '$1==k {print $2}' | median)
+  m=$(echo "$runs" | awk -v k=$kind '$1==k {print $4}' | median)
+  echo "$kind: $t ms, peak $m KiB"
+  eval "${kind}_t=$t ${kind}_m=$m"
 done
-echo "For comparison, the same text in a QPlainTextEdit:"
-for n in 1000 100000 1000000; do "$bench/bench_costslog" "$n" plain; done
+awk -v a="$tolvane_t" -v b="$bare_t" -v c="$tolvane_m" -v d="$bare_m" \
+  'BEGIN {printf "ratio to the bare window: time %.2f, peak memory %.2f (goal 1.15 or less)\n", a/b, c/d}'
+
+echo "== Costs Log: Options > Display Log until the window is shown and painted"
+for n in 1000 100000 1000000; do
+  for run in 1 2 3; do "$bench/bench_costslog" "$n" 2>/dev/null; done
+done
+echo "-- the same text in a QPlainTextEdit, for comparison"
+for n in 1000 100000 1000000; do "$bench/bench_costslog" "$n" plain 2>/dev/null; done
+
+echo "== Stop's durable append (a folder in build/, on the same disk as the program)"
+"$bench/bench_append" "$root/build" 1000
+
+echo "== CPU used while a call is metered"
+"$bench/bench_meter" cpu 60 2>/dev/null
+
+echo "== Tick lateness over an hour's worth of ticks, intervals shortened (one-second tick every 20 ms, one-minute tick every 1 s)"
+"$bench/bench_meter" timers 3600 20 1000 2>/dev/null
+echo "-- at the real one-second interval, for 60 ticks"
+"$bench/bench_meter" timers 60 1000 60000 2>/dev/null | head -1
