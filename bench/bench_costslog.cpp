@@ -3,6 +3,8 @@
 // Run one size per process so that the peak belongs to that size alone:
 //   bench_costslog RECORDS          the program's Costs Log window
 //   bench_costslog RECORDS plain    the same text put in a QPlainTextEdit
+#include "benchsupport.h"
+
 #include "calllog/calllog.h"
 #include "calllog/frmcostslog.h"
 #include "calllog/logview.h"
@@ -21,24 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-class SilentBoxes final : public MessageBoxes
-{
-public:
-    void tell(QWidget *, const QString &, const QString &, Icon) override {}
-    Answer ask(QWidget *, const QString &, const QString &, Icon) override { return Answer::No; }
-};
-
-long peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 void writeLog(const QString &path, int records)
 {
@@ -66,11 +50,7 @@ int main(int argc, char *argv[])
     const bool plain = argc > 2 && QByteArray(argv[2]) == "plain";
 
     QTemporaryDir dir;
-    {
-        QFile rates(dir.filePath(QStringLiteral("PhoneRates.Txt")));
-        rates.open(QIODevice::WriteOnly);
-        rates.write("0.04\r\n0.015\r\n0.01\r\n");
-    }
+    writeRatesFile(dir.path());
     writeLog(dir.filePath(QStringLiteral("Calls.log")), records);
     // Read the file once so every run starts from the page cache.
     { QFile warm(dir.filePath(QStringLiteral("Calls.log"))); warm.open(QIODevice::ReadOnly); warm.readAll(); }

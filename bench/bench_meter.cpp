@@ -54,11 +54,7 @@ int main(int argc, char *argv[])
     Gui::setUpApplication();
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("cpu");
     QTemporaryDir dir;
-    {
-        QFile rates(dir.filePath(QStringLiteral("PhoneRates.Txt")));
-        rates.open(QIODevice::WriteOnly);
-        rates.write("0.04\r\n0.015\r\n0.01\r\n");
-    }
+    writeRatesFile(dir.path());
     SystemClock clock;
     SilentBoxes boxes;
     frmTolvane window(clock, boxes, QDir(dir.path()));

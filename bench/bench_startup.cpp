@@ -26,11 +26,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    {
-        QFile rates(dir.filePath(QStringLiteral("PhoneRates.Txt")));
-        rates.open(QIODevice::WriteOnly);
-        rates.write("0.04\r\n0.015\r\n0.01\r\n");
-    }
+    writeRatesFile(dir.path());
     SystemClock clock;
     SilentBoxes boxes;
     std::unique_ptr<QMainWindow> window;

@@ -27,6 +27,14 @@ inline long peakKiB()
     return -1;
 }
 
+// A rates file of 4p, 1.5p and 1p a minute in the folder.
+inline void writeRatesFile(const QString &folder)
+{
+    QFile rates(folder + QStringLiteral("/PhoneRates.Txt"));
+    if (rates.open(QIODevice::WriteOnly))
+        rates.write("0.04\r\n0.015\r\n0.01\r\n");
+}
+
 inline double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
