@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
             const double before = cpuMs();
             since.start();
             window.cmdStart_Click();
-            QTimer::singleShot(seconds * 1000 + 200, &app, [&, before] {
+            QTimer::singleShot(seconds * 1000 + 200, Qt::PreciseTimer, &app, [&, before] {
                 const double used = cpuMs() - before;
                 std::printf("metering for %d s used %.1f ms of CPU: %.1f ms per minute of call (cost %s)\n", seconds,
                             used, used * 60.0 / seconds, qPrintable(window.lblCosts->text()));

@@ -34,7 +34,12 @@ QString displayFormat(const QLocale &locale)
 
 QString displayForm(int seconds, const QLocale &locale)
 {
-    return locale.toString(QTime(0, 0).addSecs(wrapped(seconds)), displayFormat(locale));
+    return displayForm(seconds, locale, displayFormat(locale));
+}
+
+QString displayForm(int seconds, const QLocale &locale, const QString &format)
+{
+    return locale.toString(QTime(0, 0).addSecs(wrapped(seconds)), format);
 }
 
 namespace {

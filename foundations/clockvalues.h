@@ -34,6 +34,8 @@ int weekdayNumber(QDate date);
 // The locale's time-of-day format with seconds and without a time zone.
 QString displayFormat(const QLocale &locale);
 QString displayForm(int seconds, const QLocale &locale = QLocale());
+// The same with the format worked out beforehand, for a clock that ticks.
+QString displayForm(int seconds, const QLocale &locale, const QString &format);
 
 QString logTimeForm(int seconds); // hh:mm:ss, 24-hour
 QString logDateForm(QDate date);  // dd/mm/yyyy

@@ -16,7 +16,19 @@ namespace Gui {
 
 namespace {
 const char DesignWidth[] = "tolvaneDesignWidth";
+const char MeasuredShape[] = "tolvaneMeasuredShape";
+
+// The text with every digit written as 0. Digits share one advance width
+// and growing labels do not kern, so texts of one shape are equally wide.
+QString shapeOf(const QString &text)
+{
+    QString shape = text;
+    for (QChar &c : shape)
+        if (c.isDigit())
+            c = u'0';
+    return shape;
 }
+} // namespace
 
 QFont msSansSerif(qreal points, bool bold)
 {
@@ -134,6 +146,12 @@ void setGrowingText(QLabel *label, const QString &text)
     label->setText(text);
     // Measured by advance widths, which are the same for every digit, not by
     // the ink of the glyphs, which is not: "00:00:01" is as wide as "00:01:08".
+    // Measuring is text shaping, so it is done only when the shape changes,
+    // not at every tick of the clock.
+    const QString shape = shapeOf(text);
+    if (label->property(MeasuredShape).toString() == shape)
+        return;
+    label->setProperty(MeasuredShape, shape);
     const int design = label->property(DesignWidth).toInt();
     const QMargins margins = label->contentsMargins();
     const int needed = label->fontMetrics().horizontalAdvance(text) + 1 + margins.left() + margins.right();

@@ -27,7 +27,8 @@ const QString Title = QStringLiteral("Tolvane");
 } // namespace
 
 frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent)
-    : QMainWindow(parent), m_clock(clock), m_boxes(boxes), m_appFolder(std::move(appFolder))
+    : QMainWindow(parent), m_clock(clock), m_boxes(boxes), m_appFolder(std::move(appFolder)),
+      m_timeFormat(ClockValues::displayFormat(m_locale))
 {
     setObjectName(QStringLiteral("frmTolvane"));
     setWindowTitle(Title);
@@ -165,6 +166,11 @@ void frmTolvane::FileOpen()
         cmdExit_Click();
 }
 
+QString frmTolvane::shown(int timeOfDay) const
+{
+    return ClockValues::displayForm(timeOfDay, m_locale, m_timeFormat);
+}
+
 Money frmTolvane::rateAt(const ClockReading &reading) const
 {
     const Rates rates{curStandardRate, curEveningRate, curWeekendRate};
@@ -175,7 +181,7 @@ void frmTolvane::PhoneRate()
 {
     const ClockReading now = m_clock.now();
     curPhoneRate = rateAt(now);
-    Gui::setGrowingText(lblTimeNow, ClockValues::displayForm(now.timeOfDay));
+    Gui::setGrowingText(lblTimeNow, shown(now.timeOfDay));
     Gui::setGrowingText(lblRate, curPhoneRate.shortForm());
 }
 
@@ -188,7 +194,7 @@ void frmTolvane::cmdStart_Click()
     dteStartTime = now.timeOfDay;
     dteDate = now.date;
     curPhoneCosts = CallSetUpCharge;
-    Gui::setGrowingText(lblStart, ClockValues::displayForm(dteStartTime));
+    Gui::setGrowingText(lblStart, shown(dteStartTime));
     const bool hadFocus = cmdStart->hasFocus();
     cmdStop->setEnabled(true);
     cmdStart->setEnabled(false);
@@ -234,8 +240,8 @@ void frmTolvane::timSecond_Timer()
     if (dteTimeNow < dteStartTime)
         dteStartTime -= ClockValues::SecondsPerDay;
     dteTimeOnline = ClockValues::elapsed(dteTimeNow, dteStartTime);
-    Gui::setGrowingText(lblTimeNow, ClockValues::displayForm(dteTimeNow));
-    Gui::setGrowingText(lblTimeOnline, ClockValues::displayForm(dteTimeOnline));
+    Gui::setGrowingText(lblTimeNow, shown(dteTimeNow));
+    Gui::setGrowingText(lblTimeOnline, shown(dteTimeOnline));
 }
 
 bool frmTolvane::addMinute(Money rate)

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -114,10 +115,13 @@ private:
     void costOverflow();
     // Hands the finished call to the call log.
     void LogCall();
+    QString shown(int timeOfDay) const; // a time of day in the user's format
 
     Clock &m_clock;
     MessageBoxes &m_boxes;
     QDir m_appFolder;
+    QLocale m_locale;
+    QString m_timeFormat; // worked out once: the clock ticks every second
     MinuteMeter m_minutes;
     QPointer<frmChangeRates> m_changeRates;
     bool m_ratesRead = false;
