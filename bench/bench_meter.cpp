@@ -1,6 +1,7 @@
 // A call metered in the real main window with the real clock and timers.
-//   bench_meter cpu SECONDS
-//       CPU time the process uses while metering, per minute of call
+//   bench_meter cpu SECONDS [hidden]
+//       CPU time the process uses while metering, per minute of call; with
+//       "hidden" the main window is hidden, as while another window is open
 //   bench_meter timers TICKS SECOND_MS MINUTE_MS
 //       lateness of every tick against the time it was due, with the
 //       one-second and one-minute intervals shortened as given, so that
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
 
     if (mode == "cpu") {
         const int seconds = argc > 2 ? atoi(argv[2]) : 60;
+        if (argc > 3 && QByteArray(argv[3]) == "hidden")
+            window.hide();
         QTimer::singleShot(500, &app, [&] {
             const double before = cpuMs();
             since.start();
