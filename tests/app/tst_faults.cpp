@@ -253,6 +253,17 @@ private:
             QFile::setPermissions(folder.filePath(QStringLiteral("PhoneRates.Txt")), QFileDevice::ReadOwner);
         if (operation == Operation::LogRead)
             QFile::setPermissions(folder.filePath(QStringLiteral("Calls.log")), QFileDevice::ReadOwner);
+        // The other user may not be able to reach this program where it was
+        // built (a clone under /root, say): run a copy from a folder anyone can read.
+        QTemporaryDir programFolder;
+        QFile::setPermissions(programFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                        | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                                        | QFileDevice::ExeGroup);
+        const QString program = programFolder.filePath(QStringLiteral("tst_faults"));
+        QFile::copy(QCoreApplication::applicationFilePath(), program);
+        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                           | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(ChildOperation), QString::number(int(operation)));
@@ -261,7 +272,7 @@ private:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
         child.setProcessEnvironment(env);
         child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                              QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath()});
+                              QStringLiteral("--clear-groups"), program});
         if (!child.waitForFinished(60000) || child.exitCode() != 0) {
             QTest::qFail(qPrintable(QString::fromLocal8Bit(child.readAllStandardError())), __FILE__, __LINE__);
             return {};
