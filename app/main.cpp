@@ -44,6 +44,7 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
 #endif
+    Gui::beforeApplication();
     qtHandler = qInstallMessageHandler(startUpMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(qtHandler);

@@ -51,6 +51,7 @@ struct Lateness
 
 int main(int argc, char *argv[])
 {
+    Gui::beforeApplication();
     QApplication app(argc, argv);
     Gui::setUpApplication();
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("cpu");

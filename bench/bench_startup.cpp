@@ -23,6 +23,8 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     const bool bare = argc > 1 && QByteArray(argv[1]) == "bare";
+    if (!bare)
+        Gui::beforeApplication();
     QApplication app(argc, argv);
 
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "foundations/clock.h"
 
-#include <QDateTime>
+#include <algorithm>
+#include <ctime>
 
 SystemClock::SystemClock()
 {
@@ -9,8 +10,19 @@ SystemClock::SystemClock()
 
 ClockReading SystemClock::now() const
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return {now.date(), now.time().msecsSinceStartOfDay() / 1000};
+    // Read every second while a call runs, so it goes straight to the C
+    // library rather than through QDateTime's general conversions. tzset()
+    // first, as QDateTime does, so a change of time zone shows at once.
+    tzset();
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm local{};
+    if (!localtime_r(&ts.tv_sec, &local))
+        return {};
+    // A leap second is shown as the last second of its minute.
+    const int second = std::min(local.tm_sec, 59);
+    return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+            local.tm_hour * 3600 + local.tm_min * 60 + second};
 }
 
 qint64 SystemClock::monotonicMs() const

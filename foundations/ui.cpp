@@ -14,28 +14,22 @@
 
 namespace Gui {
 
-namespace {
-const char DesignWidth[] = "tolvaneDesignWidth";
-const char MeasuredShape[] = "tolvaneMeasuredShape";
-
-// The text with every digit written as 0. Digits share one advance width
-// and growing labels do not kern, so texts of one shape are equally wide.
-QString shapeOf(const QString &text)
-{
-    QString shape = text;
-    for (QChar &c : shape)
-        if (c.isDigit())
-            c = u'0';
-    return shape;
-}
-} // namespace
-
 QFont msSansSerif(qreal points, bool bold)
 {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+void beforeApplication()
+{
+    // On X11 every repaint through shared memory first waits for the server
+    // to confirm the last one. The main window repaints two small values
+    // every second while a call runs, a few kilobytes that cost less to send
+    // over the connection than that wait. A user's own setting is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
 void setUpApplication()
@@ -129,33 +123,6 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &text, Q
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;
-}
-
-void makeGrowing(QLabel *label)
-{
-    label->setProperty(DesignWidth, label->width());
-    // Kerning would pull some pairs of digits ("11") together and make the
-    // label's width follow the value.
-    QFont font = label->font();
-    font.setKerning(false);
-    label->setFont(font);
-}
-
-void setGrowingText(QLabel *label, const QString &text)
-{
-    label->setText(text);
-    // Measured by advance widths, which are the same for every digit, not by
-    // the ink of the glyphs, which is not: "00:00:01" is as wide as "00:01:08".
-    // Measuring is text shaping, so it is done only when the shape changes,
-    // not at every tick of the clock.
-    const QString shape = shapeOf(text);
-    if (label->property(MeasuredShape).toString() == shape)
-        return;
-    label->setProperty(MeasuredShape, shape);
-    const int design = label->property(DesignWidth).toInt();
-    const QMargins margins = label->contentsMargins();
-    const int needed = label->fontMetrics().horizontalAdvance(text) + 1 + margins.left() + margins.right();
-    label->resize(std::max(design, needed), label->height());
 }
 
 } // namespace Gui

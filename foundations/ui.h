@@ -28,6 +28,10 @@ QFont msSansSerif(qreal points, bool bold = false);
 constexpr qreal DefaultPoints = 8.25;
 constexpr qreal LabelPoints = 9.75;
 
+// Settings that must be in place before the QApplication is made; main()
+// calls it first.
+void beforeApplication();
+
 // Title, version and font stand-ins for the whole application; main() and
 // the tests call it once before any window is made.
 void setUpApplication();
@@ -42,10 +46,5 @@ void centreOnScreen(QWidget *window);
 // only a window's own default button does.
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry);
 QPushButton *addButton(QWidget *parent, const char *name, const QString &text, QRect geometry);
-
-// A label that sizes itself to its text and grows to the right, never
-// narrower than it was drawn, so changing digits do not make it jitter.
-void makeGrowing(QLabel *label);
-void setGrowingText(QLabel *label, const QString &text);
 
 } // namespace Gui

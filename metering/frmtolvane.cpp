@@ -2,6 +2,7 @@
 
 #include "foundations/clockvalues.h"
 #include "foundations/ui.h"
+#include "foundations/valuelabel.h"
 #include "metering/tariff.h"
 #include "about/frmabout.h"
 #include "calllog/calllog.h"
@@ -50,6 +51,11 @@ QLabel *frmTolvane::addLabel(const char *name, const QString &text, QRect geomet
     return label;
 }
 
+Gui::ValueLabel *frmTolvane::addValue(const char *name, const QString &text, QRect geometry)
+{
+    return new Gui::ValueLabel(centralWidget(), name, text, geometry, Gui::msSansSerif(Gui::LabelPoints));
+}
+
 void frmTolvane::createControls()
 {
     auto *client = new QWidget(this);
@@ -58,24 +64,21 @@ void frmTolvane::createControls()
     setCentralWidget(client);
 
     Label1 = addLabel("Label1", QStringLiteral("Time Started:"), Gui::twips(240, 600, 1215, 255));
-    lblStart = addLabel("lblStart", QStringLiteral("00:00:00"), Gui::twips(1560, 600, 720, 240));
+    lblStart = addValue("lblStart", QStringLiteral("00:00:00"), Gui::twips(1560, 600, 720, 240));
     Label3 = addLabel("Label3", QStringLiteral("Current Rate:"), Gui::twips(2760, 600, 1455, 255));
-    lblRate = addLabel("lblRate", QStringLiteral("£0.00"), Gui::twips(4080, 600, 465, 240));
+    lblRate = addValue("lblRate", QStringLiteral("£0.00"), Gui::twips(4080, 600, 465, 240));
     Label2 = addLabel("Label2", QStringLiteral("Time Now:"), Gui::twips(240, 1320, 1215, 255));
-    lblTimeNow = addLabel("lblTimeNow", QStringLiteral("00:00:00"), Gui::twips(1560, 1320, 720, 240));
+    lblTimeNow = addValue("lblTimeNow", QStringLiteral("00:00:00"), Gui::twips(1560, 1320, 720, 240));
     Label4 = addLabel("Label4", QStringLiteral("Current Costs:"), Gui::twips(2760, 1320, 1335, 255));
-    lblCosts = addLabel("lblCosts", QStringLiteral("£0.00"), Gui::twips(4080, 1320, 465, 240));
+    lblCosts = addValue("lblCosts", QStringLiteral("£0.00"), Gui::twips(4080, 1320, 465, 240));
     Label5 = addLabel("Label5", QStringLiteral("Time Online:"), Gui::twips(240, 2040, 1215, 255));
-    lblTimeOnline = addLabel("lblTimeOnline", QStringLiteral("00:00:00"), Gui::twips(1560, 2040, 720, 240));
+    lblTimeOnline = addValue("lblTimeOnline", QStringLiteral("00:00:00"), Gui::twips(1560, 2040, 720, 240));
     // A screen reader reads each value as it stands ("£0.09") and tells
     // what it is from the caption beside it.
     const std::pair<QLabel *, QLabel *> values[] = {
         {lblStart, Label1}, {lblRate, Label3}, {lblTimeNow, Label2}, {lblCosts, Label4}, {lblTimeOnline, Label5}};
-    for (auto [value, caption] : values) {
-        Gui::makeGrowing(value);
-        Gui::setGrowingText(value, value->text());
+    for (auto [value, caption] : values)
         value->setAccessibleDescription(caption->text().chopped(1));
-    }
 
     cmdStart = Gui::addButton(client, "cmdStart", QStringLiteral("&Start"), Gui::twips(240, 2760, 1215, 495));
     cmdStop = Gui::addButton(client, "cmdStop", QStringLiteral("S&top"), Gui::twips(1680, 2760, 1215, 495));
@@ -181,8 +184,8 @@ void frmTolvane::PhoneRate()
 {
     const ClockReading now = m_clock.now();
     curPhoneRate = rateAt(now);
-    Gui::setGrowingText(lblTimeNow, shown(now.timeOfDay));
-    Gui::setGrowingText(lblRate, curPhoneRate.shortForm());
+    lblTimeNow->setValue(shown(now.timeOfDay));
+    lblRate->setValue(curPhoneRate.shortForm());
 }
 
 void frmTolvane::cmdStart_Click()
@@ -194,13 +197,13 @@ void frmTolvane::cmdStart_Click()
     dteStartTime = now.timeOfDay;
     dteDate = now.date;
     curPhoneCosts = CallSetUpCharge;
-    Gui::setGrowingText(lblStart, shown(dteStartTime));
+    lblStart->setValue(shown(dteStartTime));
     const bool hadFocus = cmdStart->hasFocus();
     cmdStop->setEnabled(true);
     cmdStart->setEnabled(false);
     if (hadFocus)
         cmdStop->setFocus();
-    Gui::setGrowingText(lblCosts, curPhoneCosts.shortForm());
+    lblCosts->setValue(curPhoneCosts.shortForm());
 }
 
 void frmTolvane::stopTimers()
@@ -240,8 +243,8 @@ void frmTolvane::timSecond_Timer()
     if (dteTimeNow < dteStartTime)
         dteStartTime -= ClockValues::SecondsPerDay;
     dteTimeOnline = ClockValues::elapsed(dteTimeNow, dteStartTime);
-    Gui::setGrowingText(lblTimeNow, shown(dteTimeNow));
-    Gui::setGrowingText(lblTimeOnline, shown(dteTimeOnline));
+    lblTimeNow->setValue(shown(dteTimeNow));
+    lblTimeOnline->setValue(shown(dteTimeOnline));
 }
 
 bool frmTolvane::addMinute(Money rate)
@@ -275,7 +278,7 @@ void frmTolvane::timMinute_Timer()
             return costOverflow();
         if (intDisplayFlag == 1)
             setWindowTitle(curPhoneCosts.shortForm());
-        Gui::setGrowingText(lblCosts, curPhoneCosts.shortForm());
+        lblCosts->setValue(curPhoneCosts.shortForm());
     }
     // Keep the ticks on the minute boundaries counted from Start, even after a late one.
     const qint64 next = m_minutes.msToNextMinute(nowMs);
@@ -286,7 +289,7 @@ void frmTolvane::timMinute_Timer()
 void frmTolvane::costOverflow()
 {
     stopTimers();
-    Gui::setGrowingText(lblCosts, curPhoneCosts.shortForm());
+    lblCosts->setValue(curPhoneCosts.shortForm());
     m_boxes.tell(this,
                  QStringLiteral("The cost of this call has grown beyond the largest amount "
                                 "Tolvane can hold, so metering has stopped.\r\n"

@@ -3,6 +3,7 @@
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
 #include "foundations/money.h"
+#include "foundations/valuelabel.h"
 #include "metering/minutemeter.h"
 
 #include <QDate>
@@ -75,15 +76,15 @@ public:
     void mnuAbout_Click();
 
     QLabel *Label1 = nullptr;
-    QLabel *lblStart = nullptr;
+    Gui::ValueLabel *lblStart = nullptr;
     QLabel *Label3 = nullptr;
-    QLabel *lblRate = nullptr;
+    Gui::ValueLabel *lblRate = nullptr;
     QLabel *Label2 = nullptr;
-    QLabel *lblTimeNow = nullptr;
+    Gui::ValueLabel *lblTimeNow = nullptr;
     QLabel *Label4 = nullptr;
-    QLabel *lblCosts = nullptr;
+    Gui::ValueLabel *lblCosts = nullptr;
     QLabel *Label5 = nullptr;
-    QLabel *lblTimeOnline = nullptr;
+    Gui::ValueLabel *lblTimeOnline = nullptr;
     QPushButton *cmdStart = nullptr;
     QPushButton *cmdStop = nullptr;
     QPushButton *cmdExit = nullptr;
@@ -109,6 +110,7 @@ private:
     void createControls();
     void createMenu();
     QLabel *addLabel(const char *name, const QString &text, QRect geometry);
+    Gui::ValueLabel *addValue(const char *name, const QString &text, QRect geometry);
     Money rateAt(const ClockReading &reading) const;
     bool addMinute(Money rate);
     void stopTimers();

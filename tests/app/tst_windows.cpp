@@ -382,7 +382,7 @@ private:
         QCOMPARE(found.size(), 1);
         QWidget *control = found.first();
         if (!kind.isEmpty())
-            QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+            QVERIFY2(control->inherits(qPrintable(kind)), control->metaObject()->className());
         QString shown;
         if (auto *label = qobject_cast<QLabel *>(control))
             shown = label->text();

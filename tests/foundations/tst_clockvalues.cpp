@@ -1,6 +1,10 @@
+#include "foundations/clock.h"
 #include "foundations/clockvalues.h"
 
+#include <QDateTime>
 #include <QtTest>
+
+#include <ctime>
 
 using namespace ClockValues;
 
@@ -9,6 +13,38 @@ class TestClockValues : public QObject
     Q_OBJECT
 
 private slots:
+    // The system clock reads the local date and time as QDateTime does, in
+    // whatever zone is set, and sees a change of zone at its next reading.
+    void systemClockReadsLocalTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC0");
+        QTest::newRow("London") << QByteArray("Europe/London");
+        QTest::newRow("far east, next day") << QByteArray("Pacific/Kiritimati");
+        QTest::newRow("far west, day before") << QByteArray("Pacific/Pago_Pago");
+        QTest::newRow("half hour") << QByteArray("Asia/Kolkata");
+    }
+    void systemClockReadsLocalTime()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray before = qgetenv("TZ");
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", before);
+            tzset();
+        });
+        ::setenv("TZ", zone.constData(), 1);
+        SystemClock clock;
+        const auto local = [](const ClockReading &r) { return QDateTime(r.date, QTime(0, 0).addSecs(r.timeOfDay)); };
+        // The clock is read first, before anything else has looked at the zone.
+        const QDateTime first = local(clock.now());
+        const QDateTime between = QDateTime::currentDateTime();
+        const QDateTime last = local(clock.now());
+        const QDateTime second = between.addMSecs(-between.time().msec());
+        QVERIFY2(first <= second && second <= last,
+                 qPrintable(QStringLiteral("%1 not between %2 and %3")
+                                .arg(second.toString(Qt::ISODate), first.toString(Qt::ISODate), last.toString(Qt::ISODate))));
+    }
+
     void logTime_data()
     {
         QTest::addColumn<int>("seconds");
