@@ -29,7 +29,7 @@ const QString Title = QStringLiteral("Tolvane");
 
 frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent)
     : QMainWindow(parent), m_clock(clock), m_boxes(boxes), m_appFolder(std::move(appFolder)),
-      m_timeFormat(ClockValues::displayFormat(m_locale))
+      m_displayClock(m_locale)
 {
     setObjectName(QStringLiteral("frmTolvane"));
     setWindowTitle(Title);
@@ -171,7 +171,7 @@ void frmTolvane::FileOpen()
 
 QString frmTolvane::shown(int timeOfDay) const
 {
-    return ClockValues::displayForm(timeOfDay, m_locale, m_timeFormat);
+    return m_displayClock(timeOfDay);
 }
 
 Money frmTolvane::rateAt(const ClockReading &reading) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundations/clock.h"
+#include "foundations/clockvalues.h"
 #include "foundations/messageboxes.h"
 #include "foundations/money.h"
 #include "foundations/valuelabel.h"
@@ -123,7 +124,7 @@ private:
     MessageBoxes &m_boxes;
     QDir m_appFolder;
     QLocale m_locale;
-    QString m_timeFormat; // worked out once: the clock ticks every second
+    ClockValues::DisplayClock m_displayClock; // format read once: the clock ticks every second
     MinuteMeter m_minutes;
     QPointer<frmChangeRates> m_changeRates;
     bool m_ratesRead = false;

@@ -124,6 +124,59 @@ private slots:
         QCOMPARE(displayForm(timeOfDay(21, 15, 9), l), afternoon);
     }
 
+    // Written out directly or by QLocale, a ticking clock shows what QLocale
+    // shows, in every locale Qt knows, morning, noon, afternoon and midnight.
+    void displayClockWritesWhatQLocaleWrites()
+    {
+        const int times[] = {0, timeOfDay(0, 0, 1), timeOfDay(1, 2, 3), timeOfDay(9, 5, 10), timeOfDay(11, 59, 59),
+                             timeOfDay(12, 0, 0), timeOfDay(12, 34, 56), timeOfDay(13, 0, 9), timeOfDay(23, 59, 59)};
+        int direct = 0;
+        const QList<QLocale> locales =
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        for (const QLocale &locale : locales) {
+            const DisplayClock clock(locale);
+            direct += clock.direct();
+            for (int t : times)
+                QCOMPARE(clock(t), displayForm(t, locale));
+        }
+        // Most locales are written out directly, so the fast path is what is tested here.
+        QVERIFY2(direct > locales.size() / 2, qPrintable(QString::number(direct)));
+        QVERIFY(DisplayClock(QLocale(QLocale::C)).direct());
+        QVERIFY(DisplayClock(QLocale(QStringLiteral("en_US"))).direct());
+    }
+
+    // Formats a user might set, each written as QLocale writes it.
+    void displayClockFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("24-hour") << QStringLiteral("HH:mm:ss") << true;
+        QTest::newRow("12-hour") << QStringLiteral("h:mm:ss AP") << true;
+        QTest::newRow("lower-case am") << QStringLiteral("hh:mm:ss ap") << true;
+        QTest::newRow("single a") << QStringLiteral("h.mm.ss a") << true;
+        QTest::newRow("mixed case ap") << QStringLiteral("h:mm:ss Ap") << true;
+        QTest::newRow("24-hour with am") << QStringLiteral("H:mm:ss AP") << true;
+        QTest::newRow("unpadded") << QStringLiteral("H:m:s") << true;
+        QTest::newRow("three letters") << QStringLiteral("hhh:mmm:sss") << true;
+        QTest::newRow("no separators") << QStringLiteral("HHmmss") << true;
+        QTest::newRow("quoted text") << QStringLiteral("H 'h' mm 'min' ss") << false;
+        QTest::newRow("milliseconds") << QStringLiteral("HH:mm:ss.zzz") << false;
+        QTest::newRow("other letters") << QStringLiteral("HH:mm:ss x") << false;
+    }
+    void displayClockFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, direct);
+        for (const char *name : {"C", "en_US", "de_DE", "ko_KR"}) {
+            const QLocale locale{QLatin1String(name)};
+            const DisplayClock clock(locale, format);
+            QCOMPARE(clock.direct(), direct);
+            for (int t = 0; t < SecondsPerDay; t += 599)
+                QCOMPARE(clock(t), locale.toString(QTime(0, 0).addSecs(t), format));
+            QCOMPARE(clock(-1), locale.toString(QTime(23, 59, 59), format));
+        }
+    }
+
     void displayFormatDropsOnlyTheZone()
     {
         // Every locale's long format keeps its seconds and loses its zone token,
