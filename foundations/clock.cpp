@@ -11,11 +11,16 @@ SystemClock::SystemClock()
 ClockReading SystemClock::now() const
 {
     // Read every second while a call runs, so it goes straight to the C
-    // library rather than through QDateTime's general conversions. tzset()
-    // first, as QDateTime does, so a change of time zone shows at once.
-    tzset();
+    // library. Looking up the time zone means reading its file again, so it
+    // is done at the first reading of each minute: a change of zone shows
+    // within the minute, and summer time comes from rules already read.
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
+    const qint64 minute = ts.tv_sec / 60;
+    if (minute != m_zoneCheckedMinute) {
+        tzset();
+        m_zoneCheckedMinute = minute;
+    }
     std::tm local{};
     if (!localtime_r(&ts.tv_sec, &local))
         return {};

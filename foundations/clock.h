@@ -32,4 +32,5 @@ public:
 
 private:
     QElapsedTimer m_monotonic;
+    mutable qint64 m_zoneCheckedMinute = -1; // minute since the epoch the zone was last looked up in
 };

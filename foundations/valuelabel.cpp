@@ -1,6 +1,7 @@
 #include "foundations/valuelabel.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace Gui {
@@ -62,7 +63,17 @@ ValueLabel::ValueLabel(QWidget *parent, const char *name, const QString &text, Q
     setFont(unkerned);
     setGeometry(geometry);
     setFixedSize(geometry.size());
+    fillsItsBackground();
     setValue(text);
+}
+
+// Where the window's background is a plain colour the label paints it
+// itself, so a new value repaints the label alone and not the window
+// beneath it too.
+void ValueLabel::fillsItsBackground()
+{
+    const QBrush &background = palette().brush(backgroundRole());
+    setAttribute(Qt::WA_OpaquePaintEvent, background.style() == Qt::SolidPattern && background.isOpaque());
 }
 
 void ValueLabel::setValue(const QString &text)
@@ -86,6 +97,8 @@ void ValueLabel::setValue(const QString &text)
 void ValueLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        fillsItsBackground();
     if (event->type() != QEvent::FontChange)
         return;
     if (font().kerning()) {
@@ -155,11 +168,14 @@ bool ValueLabel::prepareGlyphs()
 void ValueLabel::paintEvent(QPaintEvent *event)
 {
     m_drewGlyphs = drawsPlainly() && prepareGlyphs();
+    QPainter painter(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent))
+        painter.fillRect(event->rect(), palette().color(backgroundRole()));
     if (!m_drewGlyphs) {
+        painter.end();
         QLabel::paintEvent(event);
         return;
     }
-    QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     // Where a plain label puts its line: centred on the line's height,
     // ascent plus descent, with the baseline one ascent below its top.

@@ -36,6 +36,7 @@ protected:
 
 private:
     bool drawsPlainly() const;
+    void fillsItsBackground();
     bool prepareGlyphs();
 
     int m_designWidth;

@@ -14,7 +14,7 @@ class TestClockValues : public QObject
 
 private slots:
     // The system clock reads the local date and time as QDateTime does, in
-    // whatever zone is set, and sees a change of zone at its next reading.
+    // whatever zone is set when it is first read.
     void systemClockReadsLocalTime_data()
     {
         QTest::addColumn<QByteArray>("zone");

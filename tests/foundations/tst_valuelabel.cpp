@@ -20,11 +20,12 @@ QFont labelFont()
     return font;
 }
 
-QImage drawn(QWidget &widget, qreal scale)
+// The widget drawn over the window's background, as it is on screen.
+QImage drawn(QWidget &widget, qreal scale, QColor background = QApplication::palette().color(QPalette::Window))
 {
     QImage image(widget.size() * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
-    image.fill(Qt::white);
+    image.fill(background);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
@@ -87,7 +88,7 @@ private slots:
         // Something was drawn at all.
         QImage blank(expected.size(), expected.format());
         blank.setDevicePixelRatio(scale);
-        blank.fill(Qt::white);
+        blank.fill(QApplication::palette().color(QPalette::Window));
         QVERIFY(expected != blank);
     }
 
@@ -104,6 +105,28 @@ private slots:
         QVERIFY(first != second);
         QCOMPARE(second, drawn(plain, 1));
         QVERIFY(value.drewGlyphs());
+    }
+
+    // On a plain background the label paints the background itself, so the
+    // window need not be repainted beneath it; on a patterned one it leaves
+    // the background to the window.
+    void paintsItsBackground()
+    {
+        Gui::ValueLabel value(nullptr, "value", QStringLiteral("00:00:01"), Place, labelFont());
+        QVERIFY(value.testAttribute(Qt::WA_OpaquePaintEvent));
+        QLabel plain(value.text());
+        plain.setFont(labelFont());
+        plain.setGeometry(value.geometry());
+        QCOMPARE(drawn(value, 1, Qt::red), drawn(plain, 1));
+        value.setEnabled(false); // drawn by the plain label's code
+        plain.setEnabled(false);
+        QCOMPARE(drawn(value, 1, Qt::red), drawn(plain, 1));
+
+        QPalette patterned = value.palette();
+        patterned.setBrush(QPalette::Window, QBrush(Qt::gray, Qt::Dense4Pattern));
+        value.setPalette(patterned);
+        QVERIFY(!value.testAttribute(Qt::WA_OpaquePaintEvent));
+        QCOMPARE(drawn(value, 1, Qt::red).pixelColor(0, 0), QColor(Qt::red));
     }
 
     // A disabled or re-aligned label is drawn by the plain label's own code.
