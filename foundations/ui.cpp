@@ -1,6 +1,7 @@
 #include "foundations/ui.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QIconEngine>
 #include <QLayout>
@@ -14,9 +15,28 @@
 
 namespace Gui {
 
+namespace {
+
+// The installed face closest to "MS Sans Serif", found by name among the
+// installed families. Asking Qt for a family that is not installed has it
+// search fontconfig for stand-ins, which took a good part of start-up.
+QString face()
+{
+    static const QString chosen = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char *name : {"MS Sans Serif", "Liberation Sans", "Arial"})
+            if (installed.contains(QLatin1String(name), Qt::CaseInsensitive))
+                return QString::fromLatin1(name);
+        return QStringLiteral("MS Sans Serif"); // Qt finds the nearest it can
+    }();
+    return chosen;
+}
+
+} // namespace
+
 QFont msSansSerif(qreal points, bool bold)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(face());
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
