@@ -11,8 +11,8 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-echo "== Start-up to the main window shown and idle (median of 21 runs each)"
-runs=$(for i in $(seq 21); do "$bench/bench_startup" tolvane 2>/dev/null; "$bench/bench_startup" bare 2>/dev/null; done)
+echo "== Start-up to the main window shown and idle (median of 41 runs each)"
+runs=$(for i in $(seq 41); do "$bench/bench_startup" tolvane 2>/dev/null; "$bench/bench_startup" bare 2>/dev/null; done)
 for kind in tolvane bare; do
   t=$(echo "$runs" | awk -v k=$kind '$1==k {print $2}' | median)
   m=$(echo "$runs" | awk -v k=$kind '$1==k {print $4}' | median)

@@ -30,6 +30,16 @@ QImage drawn(QWidget &widget, qreal scale, QColor background = QApplication::pal
     return image;
 }
 
+// What a plain label shows with the value label's text, font, place and state.
+QImage drawnPlainly(const Gui::ValueLabel &value, qreal scale)
+{
+    QLabel plain(value.text());
+    plain.setFont(value.font());
+    plain.setGeometry(value.geometry());
+    plain.setEnabled(value.isEnabled());
+    return drawn(plain, scale);
+}
+
 } // namespace
 
 class TestValueLabel : public QObject
@@ -77,11 +87,7 @@ private slots:
         QFETCH(bool, drawsGlyphs);
 
         Gui::ValueLabel value(nullptr, "value", text, Place, labelFont());
-        QLabel plain(text);
-        plain.setFont(labelFont());
-        plain.setGeometry(value.geometry());
-
-        const QImage expected = drawn(plain, scale);
+        const QImage expected = drawnPlainly(value, scale);
         const QImage actual = drawn(value, scale);
         QCOMPARE(actual, expected);
         QCOMPARE(value.drewGlyphs(), drawsGlyphs);
@@ -98,12 +104,9 @@ private slots:
         Gui::ValueLabel value(nullptr, "value", QStringLiteral("00:00:01"), Place, labelFont());
         const QImage first = drawn(value, 1);
         value.setValue(QStringLiteral("00:00:02"));
-        QLabel plain(QStringLiteral("00:00:02"));
-        plain.setFont(labelFont());
-        plain.setGeometry(value.geometry());
         const QImage second = drawn(value, 1);
         QVERIFY(first != second);
-        QCOMPARE(second, drawn(plain, 1));
+        QCOMPARE(second, drawnPlainly(value, 1));
         QVERIFY(value.drewGlyphs());
     }
 
@@ -114,13 +117,9 @@ private slots:
     {
         Gui::ValueLabel value(nullptr, "value", QStringLiteral("00:00:01"), Place, labelFont());
         QVERIFY(value.testAttribute(Qt::WA_OpaquePaintEvent));
-        QLabel plain(value.text());
-        plain.setFont(labelFont());
-        plain.setGeometry(value.geometry());
-        QCOMPARE(drawn(value, 1, Qt::red), drawn(plain, 1));
+        QCOMPARE(drawn(value, 1, Qt::red), drawnPlainly(value, 1));
         value.setEnabled(false); // drawn by the plain label's code
-        plain.setEnabled(false);
-        QCOMPARE(drawn(value, 1, Qt::red), drawn(plain, 1));
+        QCOMPARE(drawn(value, 1, Qt::red), drawnPlainly(value, 1));
 
         QPalette patterned = value.palette();
         patterned.setBrush(QPalette::Window, QBrush(Qt::gray, Qt::Dense4Pattern));
@@ -183,10 +182,7 @@ private slots:
         value.setFont(Gui::msSansSerif(2 * Gui::LabelPoints));
         QVERIFY(!value.font().kerning());
         QVERIFY(value.width() > width);
-        QLabel plain(value.text());
-        plain.setFont(value.font());
-        plain.setGeometry(value.geometry());
-        QCOMPARE(drawn(value, 1), drawn(plain, 1));
+        QCOMPARE(drawn(value, 1), drawnPlainly(value, 1));
     }
 };
 
