@@ -2,6 +2,8 @@
 
 #include <QTime>
 
+#include <algorithm>
+
 namespace ClockValues {
 
 int weekdayNumber(QDate date)
