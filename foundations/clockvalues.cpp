@@ -2,7 +2,6 @@
 
 #include <QTime>
 
-#include <algorithm>
 
 namespace ClockValues {
 
@@ -12,129 +11,73 @@ int weekdayNumber(QDate date)
     return date.dayOfWeek() % 7 + 1;
 }
 
-QString displayFormat(const QLocale &locale)
+namespace {
+
+// Removes every unquoted field that starts with one of `first` and goes on
+// with `rest`, together with the brackets around it and the blanks and
+// comma that part it from the rest of the format.
+QString withoutField(QString format, QStringView first, QStringView rest)
 {
-    // The long format is the one that carries seconds; it also names the time
-    // zone ("t", "tt", ...), which a clock on a call meter has no use for.
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString result;
+    static const QString opening = QStringLiteral("([\uFF08\uFF3B");
+    static const QString closing = QStringLiteral(")]\uFF09\uFF3D");
+    const auto parting = [](QChar c) { return c.isSpace() || c == u','; };
     bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
+    for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i);
-        if (c == u'\'') {
+        if (c == u'\'')
             quoted = !quoted;
-            result += c;
-        } else if (!quoted && c == u't') {
-            while (i + 1 < format.size() && format.at(i + 1) == u't')
-                ++i;
-        } else {
-            result += c;
+        if (quoted || !first.contains(c)) {
+            ++i;
+            continue;
         }
+        qsizetype from = i;
+        qsizetype to = i + 1;
+        while (to < format.size() && rest.contains(format.at(to)))
+            ++to;
+        if (from > 0 && to < format.size() && opening.indexOf(format.at(from - 1)) >= 0
+            && opening.indexOf(format.at(from - 1)) == closing.indexOf(format.at(to))) {
+            --from;
+            ++to;
+        }
+        while (from > 0 && parting(format.at(from - 1)))
+            --from;
+        if (from == 0)
+            while (to < format.size() && format.at(to).isSpace())
+                ++to;
+        format.remove(from, to - from);
+        i = from;
     }
-    return result.simplified();
+    return format.trimmed();
 }
 
-QString displayForm(int seconds, const QLocale &locale)
+} // namespace
+
+QString timeOfDayFormat(const QLocale &locale)
 {
-    return displayForm(seconds, locale, displayFormat(locale));
+    // The long format is the one that carries seconds; it also names the
+    // time zone ("t"), which a clock on a call meter has no use for. "B", a
+    // day period some locales ask for, is a field QLocale does not know and
+    // would write as the letter itself.
+    QString format = withoutField(locale.timeFormat(QLocale::LongFormat), u"t", u"t");
+    return withoutField(format, u"B", u"B");
+}
+
+QString durationFormat(const QLocale &locale)
+{
+    QString format = withoutField(timeOfDayFormat(locale), u"aA", u"aApP");
+    bool quoted = false;
+    for (QChar &c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u'h')
+            c = u'H';
+    }
+    return format;
 }
 
 QString displayForm(int seconds, const QLocale &locale, const QString &format)
 {
     return locale.toString(QTime(0, 0).addSecs(wrapped(seconds)), format);
-}
-
-DisplayClock::DisplayClock(const QLocale &locale) : DisplayClock(locale, displayFormat(locale)) {}
-
-DisplayClock::DisplayClock(const QLocale &locale, const QString &format)
-    : m_locale(locale), m_format(format)
-{
-    // Locales that write their own digits are left to QLocale.
-    if (locale.zeroDigit() != QLatin1String("0"))
-        return;
-    bool twelveHour = false;
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar c = format.at(i);
-        qsizetype run = 1;
-        while (i + run < format.size() && format.at(i + run) == c)
-            ++run;
-        switch (c.unicode()) {
-        case u'h':
-        case u'H':
-        case u'm':
-        case u's': {
-            run = std::min<qsizetype>(run, 2);
-            const Part part = c == u'h' ? Part::Hour12 : c == u'H' ? Part::Hour : c == u'm' ? Part::Minute : Part::Second;
-            m_pieces.append({part, run == 2, {}, {}});
-            break;
-        }
-        case u'a':
-        case u'A':
-            // "AP", "ap", "A" or "a": the locale's AM or PM text, in upper
-            // case for A, lower case for a.
-            run = i + 1 < format.size() && format.at(i + 1).toLower() == u'p' ? 2 : 1;
-            if (c == u'A')
-                m_pieces.append({Part::AmPm, false, locale.amText().toUpper(), locale.pmText().toUpper()});
-            else
-                m_pieces.append({Part::AmPm, false, locale.amText().toLower(), locale.pmText().toLower()});
-            twelveHour = true;
-            break;
-        default:
-            // Quoted text, other letters and fields (zones, milliseconds)
-            // follow QLocale's own rules.
-            if (c == u'\'' || (c.unicode() < 128 && c.isLetter()))
-                return;
-            run = 1;
-            if (!m_pieces.isEmpty() && m_pieces.last().part == Part::Text)
-                m_pieces.last().text += c;
-            else
-                m_pieces.append({Part::Text, false, QString(c), {}});
-        }
-        i += run;
-    }
-    if (!twelveHour)
-        for (Piece &piece : m_pieces)
-            if (piece.part == Part::Hour12)
-                piece.part = Part::Hour;
-    m_direct = true;
-}
-
-QString DisplayClock::operator()(int seconds) const
-{
-    const int s = wrapped(seconds);
-    if (!m_direct)
-        return displayForm(s, m_locale, m_format);
-    const int hour = s / 3600;
-    QString text;
-    text.reserve(m_format.size() + 8);
-    const auto number = [&text](int n, bool padded) {
-        if (padded || n >= 10)
-            text += QChar(u'0' + n / 10);
-        text += QChar(u'0' + n % 10);
-    };
-    for (const Piece &piece : m_pieces) {
-        switch (piece.part) {
-        case Part::Text:
-            text += piece.text;
-            break;
-        case Part::Hour:
-            number(hour, piece.padded);
-            break;
-        case Part::Hour12:
-            number(hour == 0 ? 12 : hour > 12 ? hour - 12 : hour, piece.padded);
-            break;
-        case Part::Minute:
-            number(s / 60 % 60, piece.padded);
-            break;
-        case Part::Second:
-            number(s % 60, piece.padded);
-            break;
-        case Part::AmPm:
-            text += hour < 12 ? piece.text : piece.afternoon;
-            break;
-        }
-    }
-    return text;
 }
 
 namespace {

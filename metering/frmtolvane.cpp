@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -29,7 +28,8 @@ const QString Title = QStringLiteral("Tolvane");
 
 frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent)
     : QMainWindow(parent), m_clock(clock), m_boxes(boxes), m_appFolder(std::move(appFolder)),
-      m_displayClock(m_locale)
+      m_timeOfDayFormat(ClockValues::timeOfDayFormat(m_locale)),
+      m_durationFormat(ClockValues::durationFormat(m_locale))
 {
     setObjectName(QStringLiteral("frmTolvane"));
     setWindowTitle(Title);
@@ -169,22 +169,17 @@ void frmTolvane::FileOpen()
         cmdExit_Click();
 }
 
-QString frmTolvane::shown(int timeOfDay) const
-{
-    return m_displayClock(timeOfDay);
-}
-
-Money frmTolvane::rateAt(const ClockReading &reading) const
+Money frmTolvane::rateAt(const QDateTime &when) const
 {
     const Rates rates{curStandardRate, curEveningRate, curWeekendRate};
-    return rates.forBand(tariffBand(ClockValues::weekdayNumber(reading.date), reading.timeOfDay));
+    return rates.forBand(tariffBand(ClockValues::weekdayNumber(when.date()), ClockValues::timeOfDay(when)));
 }
 
 void frmTolvane::PhoneRate()
 {
-    const ClockReading now = m_clock.now();
+    const QDateTime now = m_clock.now();
     curPhoneRate = rateAt(now);
-    lblTimeNow->setValue(shown(now.timeOfDay));
+    lblTimeNow->setValue(ClockValues::displayForm(ClockValues::timeOfDay(now), m_locale, m_timeOfDayFormat));
     lblRate->setValue(curPhoneRate.shortForm());
 }
 
@@ -192,12 +187,12 @@ void frmTolvane::cmdStart_Click()
 {
     timSecond->start(1000);
     timMinute->start(int(m_minutes.minuteLength()));
-    m_minutes.start(m_clock.monotonicMs());
-    const ClockReading now = m_clock.now();
-    dteStartTime = now.timeOfDay;
-    dteDate = now.date;
+    m_minutes.start(m_clock.elapsedMs());
+    const QDateTime now = m_clock.now();
+    dteStartTime = ClockValues::timeOfDay(now);
+    dteDate = now.date();
     curPhoneCosts = CallSetUpCharge;
-    lblStart->setValue(shown(dteStartTime));
+    lblStart->setValue(ClockValues::displayForm(dteStartTime, m_locale, m_timeOfDayFormat));
     const bool hadFocus = cmdStart->hasFocus();
     cmdStop->setEnabled(true);
     cmdStart->setEnabled(false);
@@ -239,12 +234,22 @@ void frmTolvane::LogCall()
 
 void frmTolvane::timSecond_Timer()
 {
-    dteTimeNow = m_clock.now().timeOfDay;
-    if (dteTimeNow < dteStartTime)
+    const qint64 nowMs = m_clock.elapsedMs();
+    const QDateTime now = m_clock.now();
+    dteTimeNow = ClockValues::timeOfDay(now);
+    // Past midnight the start time is held as the day before's.
+    if (now.date() > dteDate && dteStartTime >= 0)
         dteStartTime -= ClockValues::SecondsPerDay;
-    dteTimeOnline = ClockValues::elapsed(dteTimeNow, dteStartTime);
-    lblTimeNow->setValue(shown(dteTimeNow));
-    lblTimeOnline->setValue(shown(dteTimeOnline));
+    // Time online is real time since Start, whatever the wall clock did
+    // meanwhile (summer time, the clock being set) and asleep or not.
+    dteTimeOnline = ClockValues::wrapped(int(m_minutes.secondsSinceStart(nowMs) % ClockValues::SecondsPerDay));
+    lblTimeNow->setValue(ClockValues::displayForm(dteTimeNow, m_locale, m_timeOfDayFormat));
+    lblTimeOnline->setValue(ClockValues::displayForm(dteTimeOnline, m_locale, m_durationFormat));
+    // The minute timer runs on a clock that stops while the machine sleeps;
+    // after waking the minutes slept through are charged now, not up to a
+    // minute later.
+    if (m_minutes.overdue(nowMs))
+        timMinute_Timer();
 }
 
 bool frmTolvane::addMinute(Money rate)
@@ -259,23 +264,15 @@ bool frmTolvane::addMinute(Money rate)
 
 void frmTolvane::timMinute_Timer()
 {
-    const qint64 nowMs = m_clock.monotonicMs();
-    const int due = m_minutes.minutesDue(nowMs);
-    if (due > 0) {
-        // After a stall one tick stands for several minutes. Each earlier one
-        // is charged at the rate in force when it ended; the last at the rate
-        // chosen now, which also refreshes Current Rate and Time Now.
-        const ClockReading now = m_clock.now();
-        const QDateTime wallNow(now.date, QTime(0, 0).addSecs(now.timeOfDay));
-        for (int minute = 1; minute < due; ++minute) {
-            const qint64 secondsAgo = std::max<qint64>(0, nowMs - m_minutes.nextMinuteEndsMs()) / 1000;
-            const QDateTime ended = wallNow.addSecs(-secondsAgo);
-            if (!addMinute(rateAt({ended.date(), ended.time().msecsSinceStartOfDay() / 1000})))
+    const qint64 nowMs = m_clock.elapsedMs();
+    // After a stall or a sleep one tick stands for several minutes, each
+    // charged at the rate in force when it ended.
+    const QList<QDateTime> ended = m_minutes.dueMinuteEnds(nowMs, m_clock.now());
+    if (!ended.isEmpty()) {
+        PhoneRate(); // the rate in force now, shown with the time now
+        for (const QDateTime &end : ended)
+            if (!addMinute(rateAt(end)))
                 return costOverflow();
-        }
-        PhoneRate();
-        if (!addMinute(curPhoneRate))
-            return costOverflow();
         if (intDisplayFlag == 1)
             setWindowTitle(curPhoneCosts.shortForm());
         lblCosts->setValue(curPhoneCosts.shortForm());

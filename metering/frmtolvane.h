@@ -112,19 +112,20 @@ private:
     void createMenu();
     QLabel *addLabel(const char *name, const QString &text, QRect geometry);
     Gui::ValueLabel *addValue(const char *name, const QString &text, QRect geometry);
-    Money rateAt(const ClockReading &reading) const;
+    Money rateAt(const QDateTime &when) const;
     bool addMinute(Money rate);
     void stopTimers();
     void costOverflow();
     // Hands the finished call to the call log.
     void LogCall();
-    QString shown(int timeOfDay) const; // a time of day in the user's format
 
     Clock &m_clock;
     MessageBoxes &m_boxes;
     QDir m_appFolder;
     QLocale m_locale;
-    ClockValues::DisplayClock m_displayClock; // format read once: the clock ticks every second
+    // Read once: the clock ticks every second.
+    QString m_timeOfDayFormat;
+    QString m_durationFormat;
     MinuteMeter m_minutes;
     QPointer<frmChangeRates> m_changeRates;
     bool m_ratesRead = false;

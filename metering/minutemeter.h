@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QDateTime>
+#include <QList>
 
-// Counts the full minutes of a call on a monotonic clock. A late tick, or one
-// tick standing for several minutes after the machine stalled, still charges
-// every minute exactly once, and moving the wall clock neither adds nor drops one.
+// Counts the full minutes of a call on the elapsed-time clock, which keeps
+// counting while the machine sleeps and never goes back. A late tick, or one
+// tick standing for several minutes after a stall or a sleep, still charges
+// every minute exactly once, and moving the wall clock (summer time, or the
+// user setting it) neither adds nor drops one.
 class MinuteMeter
 {
 public:
@@ -16,12 +19,24 @@ public:
 
     void start(qint64 nowMs);
 
+    // Whole seconds since Start: the call's time online.
+    qint64 secondsSinceStart(qint64 nowMs) const { return (nowMs - m_startMs) / 1000; }
+
     // Minutes that have ended by nowMs and are not charged yet. A tick may
     // arrive a moment before its minute ends by this clock's reckoning; up to
     // a second early still counts as the end of that minute.
     int minutesDue(qint64 nowMs) const;
+    // The wall-clock time at which each of those minutes ended, oldest first,
+    // worked back from the wall clock now: each is charged at the rate in
+    // force then.
+    QList<QDateTime> dueMinuteEnds(qint64 nowMs, const QDateTime &wallNow) const;
     void charge() { ++m_charged; }
     int charged() const { return m_charged; }
+
+    // A minute ended more than a second ago and is still not charged: its
+    // tick was held up, or the machine slept and the minute timer, which
+    // stops while it sleeps, has not caught up.
+    bool overdue(qint64 nowMs) const { return nowMs - nextMinuteEndsMs() >= 1000; }
 
     // When the first minute not yet charged ends, and how long until then.
     qint64 nextMinuteEndsMs() const { return m_startMs + (m_charged + 1) * m_minuteMs; }

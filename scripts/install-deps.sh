@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6test6
   libgl-dev
   qt6-qpa-plugins
-  fonts-liberation2
+  fonts-liberation2 tzdata
   desktop-file-utils appstream
 )
 if [ "${1:-}" = "--extra" ]; then

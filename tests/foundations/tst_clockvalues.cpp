@@ -1,10 +1,9 @@
 #include "foundations/clock.h"
 #include "foundations/clockvalues.h"
 
-#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
-
-#include <ctime>
 
 using namespace ClockValues;
 
@@ -13,37 +12,20 @@ class TestClockValues : public QObject
     Q_OBJECT
 
 private slots:
-    // The system clock reads the local date and time as QDateTime does, in
-    // whatever zone is set when it is first read.
-    void systemClockReadsLocalTime_data()
+    // Elapsed time is the boot-time clock, which the kernel's uptime also
+    // counts: it goes on while the machine sleeps.
+    void systemClockCountsElapsedTimeSinceBoot()
     {
-        QTest::addColumn<QByteArray>("zone");
-        QTest::newRow("UTC") << QByteArray("UTC0");
-        QTest::newRow("London") << QByteArray("Europe/London");
-        QTest::newRow("far east, next day") << QByteArray("Pacific/Kiritimati");
-        QTest::newRow("far west, day before") << QByteArray("Pacific/Pago_Pago");
-        QTest::newRow("half hour") << QByteArray("Asia/Kolkata");
+        QFile uptime(QStringLiteral("/proc/uptime"));
+        if (!uptime.open(QIODevice::ReadOnly))
+            QSKIP("no /proc/uptime here");
+        const double before = SystemClock().elapsedMs() / 1000.0;
+        const double up = uptime.readAll().split(' ').first().toDouble();
+        const double after = SystemClock().elapsedMs() / 1000.0;
+        QVERIFY2(before - 0.02 <= up && up <= after + 0.02,
+                 qPrintable(QStringLiteral("%1 not between %2 and %3").arg(up).arg(before).arg(after)));
     }
-    void systemClockReadsLocalTime()
-    {
-        QFETCH(QByteArray, zone);
-        const QByteArray before = qgetenv("TZ");
-        const auto restore = qScopeGuard([&] {
-            qputenv("TZ", before);
-            tzset();
-        });
-        ::setenv("TZ", zone.constData(), 1);
-        SystemClock clock;
-        const auto local = [](const ClockReading &r) { return QDateTime(r.date, QTime(0, 0).addSecs(r.timeOfDay)); };
-        // The clock is read first, before anything else has looked at the zone.
-        const QDateTime first = local(clock.now());
-        const QDateTime between = QDateTime::currentDateTime();
-        const QDateTime last = local(clock.now());
-        const QDateTime second = between.addMSecs(-between.time().msec());
-        QVERIFY2(first <= second && second <= last,
-                 qPrintable(QStringLiteral("%1 not between %2 and %3")
-                                .arg(second.toString(Qt::ISODate), first.toString(Qt::ISODate), last.toString(Qt::ISODate))));
-    }
+
 
     void logTime_data()
     {
@@ -83,108 +65,63 @@ private slots:
         for (int n = 1; n <= 7; ++n)
             QCOMPARE(weekdayNumber(QDate(2026, 12, 5 + n)), n);
     }
-
-    void elapsedTime_data()
-    {
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("now");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("same second") << timeOfDay(10, 0, 0) << timeOfDay(10, 0, 0) << 0;
-        QTest::newRow("a minute") << timeOfDay(10, 0, 0) << timeOfDay(10, 1, 0) << 60;
-        QTest::newRow("past midnight, start moved back")
-            << timeOfDay(23, 59, 30) - SecondsPerDay << timeOfDay(0, 0, 10) << 40;
-        QTest::newRow("more than a day") << timeOfDay(10, 0, 0) - SecondsPerDay << timeOfDay(11, 0, 0)
-                                         << 3600 + SecondsPerDay - SecondsPerDay;
-    }
-    void elapsedTime()
-    {
-        QFETCH(int, start);
-        QFETCH(int, now);
-        QFETCH(int, expected);
-        QCOMPARE(elapsed(now, start), expected);
-    }
-
-    void displayFormHasSecondsAndNoZone_data()
+    void displayForms_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("midnight");
         QTest::addColumn<QString>("afternoon");
-        QTest::newRow("C") << "C" << "00:00:00" << "21:15:09";
-        QTest::newRow("en_GB") << "en_GB" << "00:00:00" << "21:15:09";
-        QTest::newRow("de_DE") << "de_DE" << "00:00:00" << "21:15:09";
-        QTest::newRow("en_US") << "en_US" << "12:00:00 AM" << "9:15:09 PM";
+        QTest::addColumn<QString>("twoSecondsOnline");
+        QTest::newRow("C") << "C" << "00:00:00" << "21:15:09" << "00:00:02";
+        QTest::newRow("en_GB") << "en_GB" << "00:00:00" << "21:15:09" << "00:00:02";
+        QTest::newRow("de_DE") << "de_DE" << "00:00:00" << "21:15:09" << "00:00:02";
+        QTest::newRow("en_US") << "en_US" << "12:00:00 AM" << "9:15:09 PM" << "0:00:02";
+        // Zones in brackets or after a comma leave neither behind.
+        QTest::newRow("fa_IR") << "fa_IR" << "۰:۰۰:۰۰" << "۲۱:۱۵:۰۹" << "۰:۰۰:۰۲";
+        QTest::newRow("ca_ES") << "ca_ES" << "0:00:00" << "21:15:09" << "0:00:02";
+        QTest::newRow("be_BY") << "be_BY" << "00:00:00" << "21:15:09" << "00:00:02";
+        QTest::newRow("zh_HK") << "zh_HK" << "上午12:00:00" << "下午9:15:09" << "0:00:02";
+        QTest::newRow("zh_TW") << "zh_TW" << "0:00:00" << "21:15:09" << "0:00:02";
+        QTest::newRow("zh_CN") << "zh_CN" << "00:00:00" << "21:15:09" << "00:00:02";
+        QTest::newRow("ko_KR") << "ko_KR" << "오전 12시 0분 0초" << "오후 9시 15분 9초" << "0시 0분 2초";
+        // Quoted text stays, even a quoted letter that would otherwise be a field.
+        QTest::newRow("fr_CA") << "fr_CA" << "00 h 00 min 00 s" << "21 h 15 min 09 s" << "00 h 00 min 02 s";
     }
-    void displayFormHasSecondsAndNoZone()
+    void displayForms()
     {
         QFETCH(QString, locale);
         QFETCH(QString, midnight);
         QFETCH(QString, afternoon);
+        QFETCH(QString, twoSecondsOnline);
         const QLocale l(locale);
-        QCOMPARE(displayForm(0, l), midnight);
-        QCOMPARE(displayForm(timeOfDay(21, 15, 9), l), afternoon);
+        QCOMPARE(displayForm(0, l, timeOfDayFormat(l)), midnight);
+        QCOMPARE(displayForm(timeOfDay(21, 15, 9), l, timeOfDayFormat(l)), afternoon);
+        QCOMPARE(displayForm(2, l, durationFormat(l)), twoSecondsOnline);
     }
 
-    // Written out directly or by QLocale, a ticking clock shows what QLocale
-    // shows, in every locale Qt knows, morning, noon, afternoon and midnight.
-    void displayClockWritesWhatQLocaleWrites()
+    // In every locale Qt knows, a time has its seconds, no zone, no empty
+    // bracket pair and no blank or comma at either end; a duration has no
+    // AM or PM and counts its hours from 0 to 23.
+    void displayFormsInEveryLocale()
     {
-        const int times[] = {0, timeOfDay(0, 0, 1), timeOfDay(1, 2, 3), timeOfDay(9, 5, 10), timeOfDay(11, 59, 59),
-                             timeOfDay(12, 0, 0), timeOfDay(12, 34, 56), timeOfDay(13, 0, 9), timeOfDay(23, 59, 59)};
-        int direct = 0;
-        const QList<QLocale> locales =
-            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
-        for (const QLocale &locale : locales) {
-            const DisplayClock clock(locale);
-            direct += clock.direct();
-            for (int t : times)
-                QCOMPARE(clock(t), displayForm(t, locale));
-        }
-        // Most locales are written out directly, so the fast path is what is tested here.
-        QVERIFY2(direct > locales.size() / 2, qPrintable(QString::number(direct)));
-        QVERIFY(DisplayClock(QLocale(QLocale::C)).direct());
-        QVERIFY(DisplayClock(QLocale(QStringLiteral("en_US"))).direct());
-    }
-
-    // Formats a user might set, each written as QLocale writes it.
-    void displayClockFormats_data()
-    {
-        QTest::addColumn<QString>("format");
-        QTest::addColumn<bool>("direct");
-        QTest::newRow("24-hour") << QStringLiteral("HH:mm:ss") << true;
-        QTest::newRow("12-hour") << QStringLiteral("h:mm:ss AP") << true;
-        QTest::newRow("lower-case am") << QStringLiteral("hh:mm:ss ap") << true;
-        QTest::newRow("single a") << QStringLiteral("h.mm.ss a") << true;
-        QTest::newRow("mixed case ap") << QStringLiteral("h:mm:ss Ap") << true;
-        QTest::newRow("24-hour with am") << QStringLiteral("H:mm:ss AP") << true;
-        QTest::newRow("unpadded") << QStringLiteral("H:m:s") << true;
-        QTest::newRow("three letters") << QStringLiteral("hhh:mmm:sss") << true;
-        QTest::newRow("no separators") << QStringLiteral("HHmmss") << true;
-        QTest::newRow("quoted text") << QStringLiteral("H 'h' mm 'min' ss") << false;
-        QTest::newRow("milliseconds") << QStringLiteral("HH:mm:ss.zzz") << false;
-        QTest::newRow("other letters") << QStringLiteral("HH:mm:ss x") << false;
-    }
-    void displayClockFormats()
-    {
-        QFETCH(QString, format);
-        QFETCH(bool, direct);
-        for (const char *name : {"C", "en_US", "de_DE", "ko_KR"}) {
-            const QLocale locale{QLatin1String(name)};
-            const DisplayClock clock(locale, format);
-            QCOMPARE(clock.direct(), direct);
-            for (int t = 0; t < SecondsPerDay; t += 599)
-                QCOMPARE(clock(t), locale.toString(QTime(0, 0).addSecs(t), format));
-            QCOMPARE(clock(-1), locale.toString(QTime(23, 59, 59), format));
-        }
-    }
-
-    void displayFormatDropsOnlyTheZone()
-    {
-        // Every locale's long format keeps its seconds and loses its zone token,
-        // but a quoted literal "t" is left alone.
+        static const QRegularExpression emptyBrackets(QStringLiteral("[(\\[\\x{FF08}\\x{FF3B}]\\s*[)\\]\\x{FF09}\\x{FF3D}]"));
+        const int times[] = {0, timeOfDay(0, 0, 2), timeOfDay(9, 5, 10), timeOfDay(12, 0, 0), timeOfDay(13, 4, 5),
+                             timeOfDay(23, 59, 59)};
         for (const QLocale &l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
-            const QString format = displayFormat(l);
-            QVERIFY2(format.contains(u's'), qPrintable(l.name() + u' ' + format));
-            QVERIFY2(!l.toString(QTime(12, 0), format).contains(QStringLiteral("UTC")), qPrintable(l.name()));
+            const QString timeFormat = timeOfDayFormat(l);
+            const QString duration = durationFormat(l);
+            QVERIFY2(timeFormat.contains(u's') && duration.contains(u's'), qPrintable(l.name() + u' ' + timeFormat));
+            for (int t : times) {
+                for (const QString &shown : {displayForm(t, l, timeFormat), displayForm(t, l, duration)}) {
+                    const QString where = l.name() + QStringLiteral(": \"") + shown + u'"';
+                    QVERIFY2(!shown.contains(QStringLiteral("UTC")), qPrintable(where));
+                    QVERIFY2(!emptyBrackets.match(shown).hasMatch(), qPrintable(where));
+                    QVERIFY2(!shown.front().isSpace() && !shown.back().isSpace(), qPrintable(where));
+                    QVERIFY2(!shown.startsWith(u',') && !shown.endsWith(u','), qPrintable(where));
+                }
+            }
+            const QString afternoon = displayForm(timeOfDay(13, 4, 5), l, duration);
+            QVERIFY2(l.pmText().isEmpty() || !afternoon.contains(l.pmText()), qPrintable(l.name() + u' ' + afternoon));
+            QVERIFY2(afternoon != displayForm(timeOfDay(1, 4, 5), l, duration), qPrintable(l.name() + u' ' + afternoon));
         }
     }
 };

@@ -33,6 +33,12 @@ const QDate Wednesday(2026, 12, 9);
 const QDate Friday(2026, 12, 11);
 const QDate Saturday(2026, 12, 12);
 
+// A call's line in the log, as a user reads it in a text editor.
+QByteArray logLine(const char *date, const char *time, const char *cost)
+{
+    return QByteArray("\"") + date + "      -      " + time + "      -      \xA3" + cost + "\"\r\n";
+}
+
 } // namespace
 
 class TestFrmTolvane : public QObject
@@ -208,6 +214,86 @@ private slots:
         f.clock.advance(60);
         w.timMinute_Timer();
         QCOMPARE(w.curPhoneCosts, pounds("0.105")); // 07:01 is evening rate
+    }
+
+    // Calls through the things a real clock does. Time Online is the real
+    // time since Start, every minute is charged once at the rate in force
+    // when it ended (on the wall clock), and the log keeps the wall-clock
+    // date and start time. The clock is London's: summer time ended on
+    // 25 October 2026 (02:00 BST became 01:00 GMT) and begins on 28 March
+    // 2027 (01:00 GMT becomes 02:00 BST).
+    void clockEvents_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<int>("before"); // seconds metered before the event
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("amount"); // seconds the event moves the clock
+        QTest::addColumn<int>("after");  // seconds metered after it
+        QTest::addColumn<QString>("timeOnline");
+        QTest::addColumn<QString>("costs");
+        QTest::addColumn<QByteArray>("logged");
+        const auto at = [](QDate date, int h, int m, int s) { return QDateTime(date, QTime(h, m, s)); };
+        QTest::newRow("summer time ends") << at(QDate(2026, 10, 25), 1, 58, 30) << 200 << "" << 0 << 0
+                                          << "00:03:20" << "£0.08" << logLine("25/10/2026", "01:58:30", "0.08");
+        QTest::newRow("summer time begins") << at(QDate(2027, 3, 28), 0, 58, 30) << 200 << "" << 0 << 0
+                                            << "00:03:20" << "£0.08" << logLine("28/03/2027", "00:58:30", "0.08");
+        QTest::newRow("wall clock stepped +1 h") << at(Wednesday, 10, 0, 0) << 90 << "step" << 3600 << 90
+                                                 << "00:03:00" << "£0.17" << logLine("09/12/2026", "10:00:00", "0.17");
+        QTest::newRow("wall clock stepped -1 h") << at(Wednesday, 10, 30, 0) << 90 << "step" << -3600 << 90
+                                                 << "00:03:00" << "£0.17" << logLine("09/12/2026", "10:30:00", "0.17");
+        QTest::newRow("midnight") << at(Friday, 23, 59, 30) << 100 << "" << 0 << 0
+                                  << "00:01:40" << "£0.06" << logLine("11/12/2026", "23:59:30", "0.06");
+        // Asleep: no timer fires, and the first second's tick after waking
+        // charges every minute slept through.
+        QTest::newRow("10 minutes asleep") << at(Wednesday, 10, 0, 0) << 30 << "sleep" << 600 << 2
+                                           << "00:10:32" << "£0.45" << logLine("09/12/2026", "10:00:00", "0.45");
+        // 17:56 to 17:59 at the day rate, 18:00 to 18:05 at the evening rate.
+        QTest::newRow("asleep across 18:00") << at(Wednesday, 17, 55, 0) << 30 << "sleep" << 600 << 1
+                                             << "00:10:31" << "£0.3" << logLine("09/12/2026", "17:55:00", "0.30");
+        // 23:56 to 23:59 on Friday evening, 00:00 to 00:05 on Saturday.
+        QTest::newRow("asleep into Saturday") << at(Friday, 23, 55, 0) << 30 << "sleep" << 600 << 2
+                                              << "00:10:32" << "£0.17" << logLine("11/12/2026", "23:55:00", "0.17");
+    }
+    void clockEvents()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(int, before);
+        QFETCH(QString, event);
+        QFETCH(int, amount);
+        QFETCH(int, after);
+        QFETCH(QString, timeOnline);
+        QFETCH(QString, costs);
+        QFETCH(QByteArray, logged);
+        MainWindowFixture f;
+        f.clock.set(start.date(), start.time().hour(), start.time().minute(), start.time().second());
+        frmTolvane &w = f.open();
+        f.start();
+        f.run(before);
+        if (event == QLatin1String("step"))
+            f.clock.step(amount);
+        else if (event == QLatin1String("sleep"))
+            f.clock.sleep(amount);
+        f.run(after);
+        QCOMPARE(text(w, "lblTimeOnline"), timeOnline);
+        QCOMPARE(text(w, "lblCosts"), costs);
+        QCOMPARE(text(w, "lblStart"), start.time().toString(QStringLiteral("HH:mm:ss")));
+        w.cmdStop_Click();
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logged);
+    }
+
+    void wakingShowsTheCaughtUpCostInTheMinimisedTitle()
+    {
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        w.show();
+        f.start();
+        w.setWindowState(Qt::WindowMinimized);
+        f.run(30);
+        f.clock.sleep(300);
+        f.run(1);
+        QCOMPARE(w.windowTitle(), QStringLiteral("£0.25"));
+        // The minute timer is brought back onto the minutes counted from Start.
+        QCOMPARE(w.timMinute->interval(), 29000);
     }
 
     void minimisedTitleShowsTheCost()

@@ -39,7 +39,7 @@ struct MainWindowFixture
         for (int i = 0; i < seconds; ++i) {
             clock.advance(1);
             window->timSecond_Timer();
-            if ((clock.monotonicMs() - startedAt) % 60000 == 0)
+            if ((clock.elapsedMs() - startedAt) % 60000 == 0)
                 window->timMinute_Timer();
         }
     }
@@ -47,7 +47,7 @@ struct MainWindowFixture
     void start()
     {
         window->cmdStart_Click();
-        startedAt = clock.monotonicMs();
+        startedAt = clock.elapsedMs();
     }
 
     qint64 startedAt = 0;
