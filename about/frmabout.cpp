@@ -1,7 +1,6 @@
 #include "about/frmabout.h"
 
 #include "foundations/ui.h"
-#include "metering/frmtolvane.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -57,26 +56,14 @@ private:
     QColor m_colour;
 };
 
-enum class Ink { Window, Black };
-
-QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry, Ink ink)
-{
-    QLabel *label = Gui::addLabel(parent, name, text, geometry);
-    if (ink == Ink::Black) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
-        label->setPalette(palette);
-    }
-    return label;
-}
-
 } // namespace
 
-frmAbout::frmAbout(frmTolvane &main)
-    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_main(main)
+frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Gui::dialogFrame(false))
 {
     setObjectName(QStringLiteral("frmAbout"));
+    // Its texts are drawn black, so its face stays light whatever the
+    // desktop's colours: black on a dark face could not be read.
+    setPalette(QPalette(QColor(0xF0, 0xF0, 0xF0)));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon());
     setFont(Gui::msSansSerif(Gui::DefaultPoints));
@@ -88,13 +75,13 @@ frmAbout::frmAbout(frmTolvane &main)
     picIcon->setFocusPolicy(Qt::TabFocus);
     picIcon->setAccessibleName(tr("Picture of a payphone"));
 
-    lblTitle = addLabel(this, "lblTitle", QString(), Gui::twips(1050, 240, 3885, 480), Ink::Black);
+    lblTitle = Gui::addLabel(this, "lblTitle", QString(), Gui::twips(1050, 240, 3885, 480));
     lblTitle->setFont(Gui::msSansSerif(13.5, true));
-    lblVersion = addLabel(this, "lblVersion", QString(), Gui::twips(1050, 780, 3885, 225), Ink::Window);
-    lblDescription = addLabel(this, "lblDescription",
+    lblVersion = Gui::addLabel(this, "lblVersion", QString(), Gui::twips(1050, 780, 3885, 225));
+    lblDescription = Gui::addLabel(this, "lblDescription",
                               QStringLiteral("This program is provided as is, the author has no responsibility "
                                              "for any damage or errors resuting from the use of the program."),
-                              Gui::twips(1050, 1125, 3885, 1170), Ink::Black);
+                                   Gui::twips(1050, 1125, 3885, 1170));
     lblDescription->setWordWrap(true);
     lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -106,10 +93,9 @@ frmAbout::frmAbout(frmTolvane &main)
     Line1[0]->setObjectName(QStringLiteral("Line1(0)"));
     Line1[0]->setGeometry(QRect(Gui::px(105), Gui::px(2460), Gui::px(5654) - Gui::px(105) + 1, 2));
 
-    lblDisclaimer = addLabel(this, "lblDisclaimer", tr("Written by the Tolvane contributors."),
-                             Gui::twips(255, 2625, 3870, 225), Ink::Black);
-    Label1 = addLabel(this, "Label1", QStringLiteral("© 2026 Tolvane"), Gui::twips(240, 3000, 1215, 255),
-                      Ink::Window);
+    lblDisclaimer = Gui::addLabel(this, "lblDisclaimer", tr("Written by the Tolvane contributors."),
+                                  Gui::twips(255, 2625, 3870, 225));
+    Label1 = Gui::addLabel(this, "Label1", QStringLiteral("© 2026 Tolvane"), Gui::twips(240, 3000, 1215, 255));
 
     cmdOK = Gui::addButton(this, "cmdOK", QStringLiteral("OK"), Gui::twips(4245, 3000, 1260, 345));
     cmdOK->setDefault(true);
@@ -146,6 +132,7 @@ void frmAbout::reject()
 
 void frmAbout::closeEvent(QCloseEvent *event)
 {
-    m_main.show();
+    if (parentWidget())
+        parentWidget()->show();
     event->accept();
 }

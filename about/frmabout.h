@@ -2,18 +2,18 @@
 
 #include <QDialog>
 
-class frmTolvane;
 class QLabel;
 class QPushButton;
 
 // Title, version, the payphone picture and the notices. Built afresh at
-// every opening and destroyed by OK, which Enter and Escape also press.
+// every opening and destroyed by OK, which Enter and Escape also press;
+// leaving it shows the window that opened it again.
 class frmAbout : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit frmAbout(frmTolvane &main);
+    explicit frmAbout(QWidget *parent);
 
     void Form_Load();
     void cmdOK_Click();
@@ -31,7 +31,4 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-
-private:
-    frmTolvane &m_main;
 };

@@ -44,7 +44,13 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
 #endif
-    Gui::beforeApplication();
+    // On X11 every repaint through shared memory first waits for the server
+    // to confirm the last one. During a call the main window repaints two
+    // small values every second, a few kilobytes that cost less to send over
+    // the connection than that wait (and it wakes the program once a second
+    // rather than three times). A user's own setting is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     qtHandler = qInstallMessageHandler(startUpMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(qtHandler);

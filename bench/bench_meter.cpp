@@ -51,7 +51,7 @@ struct Lateness
 
 int main(int argc, char *argv[])
 {
-    Gui::beforeApplication();
+    qputenv("QT_XCB_NO_MITSHM", "1"); // as main() does
     QApplication app(argc, argv);
     Gui::setUpApplication();
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("cpu");

@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     timer.start();
     const bool bare = argc > 1 && QByteArray(argv[1]) == "bare";
     if (!bare)
-        Gui::beforeApplication();
+        qputenv("QT_XCB_NO_MITSHM", "1"); // as main() does
     QApplication app(argc, argv);
 
     QTemporaryDir dir;

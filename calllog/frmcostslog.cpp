@@ -3,16 +3,13 @@
 #include "calllog/calllog.h"
 #include "calllog/logview.h"
 #include "foundations/ui.h"
-#include "metering/frmtolvane.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 
-frmCostsLog::frmCostsLog(frmTolvane &main, MessageBoxes &boxes, QDir appFolder)
-    : QWidget(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                         | Qt::MSWindowsFixedSizeDialogHint),
-      m_main(main), m_boxes(boxes), m_appFolder(std::move(appFolder))
+frmCostsLog::frmCostsLog(MessageBoxes &boxes, QDir appFolder, QWidget *parent)
+    : QWidget(parent, Gui::dialogFrame(false)), m_boxes(boxes), m_appFolder(std::move(appFolder))
 {
     setObjectName(QStringLiteral("frmCostsLog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -45,7 +42,7 @@ frmCostsLog::frmCostsLog(frmTolvane &main, MessageBoxes &boxes, QDir appFolder)
 void frmCostsLog::noLog()
 {
     m_boxes.tell(this, QStringLiteral("No log exists at the moment!"), QStringLiteral("File Error"));
-    m_main.show();
+    parentWidget()->show();
 }
 
 void frmCostsLog::Form_Load()
@@ -74,6 +71,6 @@ void frmCostsLog::cmdOk_Click()
 // close; either way the main window comes back.
 void frmCostsLog::closeEvent(QCloseEvent *event)
 {
-    m_main.show();
+    parentWidget()->show();
     event->accept();
 }

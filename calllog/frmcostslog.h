@@ -5,19 +5,19 @@
 #include <QDir>
 #include <QWidget>
 
-class frmTolvane;
 class LogView;
 class QLabel;
 class QPushButton;
 
 // Shows the call log under Date, Time and Costs and clears it. Built afresh
-// at every opening, so it always shows the file as it is now.
+// at every opening, so it always shows the file as it is now; leaving it
+// shows the window that opened it again.
 class frmCostsLog : public QWidget
 {
     Q_OBJECT
 
 public:
-    frmCostsLog(frmTolvane &main, MessageBoxes &boxes, QDir appFolder);
+    frmCostsLog(MessageBoxes &boxes, QDir appFolder, QWidget *parent);
 
     void Form_Load();
     void cmdClear_Click();
@@ -36,7 +36,6 @@ protected:
 private:
     void noLog();
 
-    frmTolvane &m_main;
     MessageBoxes &m_boxes;
     QDir m_appFolder;
 };

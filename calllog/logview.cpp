@@ -30,6 +30,13 @@ char16_t drawable(char16_t c)
     return c;
 }
 
+// The accessibility interface counts in int; a log beyond that many
+// characters is read as far as an int reaches rather than wrapping round.
+int clamped(qint64 offset)
+{
+    return int(std::clamp<qint64>(offset, 0, std::numeric_limits<int>::max()));
+}
+
 // What a screen reader learns of the box: a read-only multi-line text,
 // read through offsets as any text box is, without copying the whole log.
 class LogViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
@@ -66,21 +73,18 @@ public:
     {
         *start = *end = 0;
         if (index == 0 && selectionCount() == 1) {
-            *start = int(std::min(view()->anchorOffset(), view()->caretOffset()));
-            *end = int(std::max(view()->anchorOffset(), view()->caretOffset()));
+            *start = clamped(std::min(view()->anchorOffset(), view()->caretOffset()));
+            *end = clamped(std::max(view()->anchorOffset(), view()->caretOffset()));
         }
     }
     int selectionCount() const override { return view()->anchorOffset() != view()->caretOffset() ? 1 : 0; }
     void addSelection(int start, int end) override { view()->setSelectionOffsets(start, end); }
     void removeSelection(int) override { view()->setSelectionOffsets(view()->caretOffset(), view()->caretOffset()); }
     void setSelection(int, int start, int end) override { view()->setSelectionOffsets(start, end); }
-    int cursorPosition() const override { return int(view()->caretOffset()); }
+    int cursorPosition() const override { return clamped(view()->caretOffset()); }
     void setCursorPosition(int position) override { view()->setSelectionOffsets(position, position); }
     QString text(int start, int end) const override { return view()->textRange(start, end); }
-    int characterCount() const override
-    {
-        return int(std::min<qint64>(view()->characterCount(), std::numeric_limits<int>::max()));
-    }
+    int characterCount() const override { return clamped(view()->characterCount()); }
     QRect characterRect(int offset) const override
     {
         const QRect local = view()->characterRect(offset);
@@ -88,7 +92,7 @@ public:
     }
     int offsetAtPoint(const QPoint &point) const override
     {
-        return int(view()->offsetAt(view()->viewport()->mapFromGlobal(point)));
+        return clamped(view()->offsetAt(view()->viewport()->mapFromGlobal(point)));
     }
     void scrollToSubstring(int start, int) override { view()->setSelectionOffsets(start, start); }
     QString attributes(int offset, int *start, int *end) const override
@@ -126,14 +130,6 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent)
     QFont f = font();
     f.setKerning(false);
     setFont(f);
-    const QString all = TextFiles::fromWindows1252(QByteArray([] {
-        QByteArray bytes(256, 0);
-        for (int b = 0; b < 256; ++b)
-            bytes[b] = char(b);
-        return bytes;
-    }()));
-    for (int b = 0; b < 256; ++b)
-        m_chars[b] = all.at(b).unicode();
     measureFont();
     layoutRows();
 }
@@ -185,6 +181,16 @@ void LogView::selectAll()
     m_anchor = {};
     m_caret = {lineCount() - 1, 0};
     viewport()->update();
+    publishSelection();
+}
+
+// Selected text is offered as the X11 primary selection, as a text box
+// does, so a middle click pastes it elsewhere.
+void LogView::publishSelection() const
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    if (m_anchor != m_caret && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
 void LogView::copy() const
@@ -198,29 +204,23 @@ QByteArrayView LogView::lineBytes(qsizetype line) const
     return line < m_records.count() ? m_records.bytes(line) : QByteArrayView();
 }
 
-QString LogView::displayed(QByteArrayView bytes) const
+QString LogView::displayed(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (char b : bytes)
-        *out++ = QChar(drawable(m_chars[uchar(b)]));
-    return text;
-}
-
-QString LogView::plain(QByteArrayView bytes) const
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (char b : bytes)
-        *out++ = QChar(m_chars[uchar(b)]);
+    QString text = TextFiles::fromWindows1252(bytes);
+    for (QChar &c : text)
+        c = QChar(drawable(c.unicode()));
     return text;
 }
 
 void LogView::measureFont()
 {
+    QByteArray everyByte(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        everyByte[b] = char(b);
+    const QString drawn = displayed(everyByte); // one character for each byte
     const QFontMetricsF metrics(font());
     for (int b = 0; b < 256; ++b)
-        m_advance[b] = qint32(std::lround(metrics.horizontalAdvance(QChar(drawable(m_chars[b]))) * 64));
+        m_advance[b] = qint32(std::lround(metrics.horizontalAdvance(drawn.at(b)) * 64));
     m_lineSpacing = std::max(1, int(std::ceil(metrics.lineSpacing())));
     m_ascent = int(std::round(metrics.ascent()));
 }
@@ -471,10 +471,10 @@ void LogView::announceCaret()
 {
     if (!QAccessible::isActive())
         return;
-    QAccessibleTextCursorEvent cursor(this, int(caretOffset()));
+    QAccessibleTextCursorEvent cursor(this, clamped(caretOffset()));
     QAccessible::updateAccessibility(&cursor);
-    QAccessibleTextSelectionEvent selection(this, int(std::min(anchorOffset(), caretOffset())),
-                                            int(std::max(anchorOffset(), caretOffset())));
+    QAccessibleTextSelectionEvent selection(this, clamped(std::min(anchorOffset(), caretOffset())),
+                                            clamped(std::max(anchorOffset(), caretOffset())));
     QAccessible::updateAccessibility(&selection);
 }
 
@@ -549,7 +549,7 @@ QString LogView::textBetween(Position from, Position to, const char *lineEnd) co
         const QByteArrayView bytes = lineBytes(line);
         const qsizetype a = line == from.line ? std::min(from.column, bytes.size()) : 0;
         const qsizetype b = line == to.line ? std::min(to.column, bytes.size()) : bytes.size();
-        text += plain(bytes.sliced(a, b - a));
+        text += TextFiles::fromWindows1252(bytes.sliced(a, b - a));
         if (line < to.line)
             text += QLatin1String(lineEnd);
     }
@@ -567,6 +567,10 @@ void LogView::keyPressEvent(QKeyEvent *event)
         return;
     }
     const bool select = event->modifiers() & Qt::ShiftModifier;
+    const auto publish = qScopeGuard([&] {
+        if (select)
+            publishSelection();
+    });
     const bool control = event->modifiers() & Qt::ControlModifier;
     const int caretRow = rowOf(m_caret);
     const Row current = row(caretRow);
@@ -639,6 +643,13 @@ void LogView::mouseMoveEvent(QMouseEvent *event)
     moveCaret(positionAt(point), true);
 }
 
+void LogView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        publishSelection();
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
 void LogView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
@@ -653,6 +664,7 @@ void LogView::mouseDoubleClickEvent(QMouseEvent *event)
         ++end;
     m_anchor = {at.line, begin};
     moveCaret({at.line, end}, true);
+    publishSelection();
 }
 
 void LogView::contextMenuEvent(QContextMenuEvent *event)

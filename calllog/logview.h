@@ -49,6 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -76,8 +77,7 @@ private:
     // The records, then the empty line after the last line end.
     qsizetype lineCount() const { return m_records.count() + 1; }
     QByteArrayView lineBytes(qsizetype line) const;
-    QString displayed(QByteArrayView bytes) const;
-    QString plain(QByteArrayView bytes) const;
+    static QString displayed(QByteArrayView bytes);
 
     void measureFont();
     void layoutRows();
@@ -103,10 +103,10 @@ private:
     Position positionOf(qint64 offset) const;
     const std::vector<qint64> &lineOffsets() const;
     void announceCaret();
+    void publishSelection() const;
 
     CallLog::Records m_records;
     mutable std::vector<qint64> m_lineOffsets; // made only when asked for
-    std::array<char16_t, 256> m_chars{};    // the code page's character for each byte
     // Its width in the box's font, in 1/64 pixel: whole numbers add up
     // faster over a million lines and never drift.
     std::array<qint32, 256> m_advance{};

@@ -11,22 +11,6 @@ constexpr bool roundsUp(unsigned firstDroppedDigit) { return firstDroppedDigit >
 
 constexpr quint64 maxPositive = std::numeric_limits<qint64>::max();
 
-template<typename Text, typename ToChar>
-Money::Parsed parse(Text text, ToChar toChar)
-{
-    DecimalReader reader;
-    qsizetype length = 0;
-    qsizetype numberEnd = 0;
-    for (auto c : text) {
-        if (!reader.feed(toChar(c)))
-            break;
-        ++length;
-        if (reader.complete())
-            numberEnd = length;
-    }
-    return reader.result(numberEnd);
-}
-
 quint64 magnitudeOf(qint64 count)
 {
     return count < 0 ? 0 - quint64(count) : quint64(count);
@@ -38,7 +22,30 @@ char16_t byteAsChar(char c)
     return static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : u'\xFFFF';
 }
 
-} // namespace
+// Reads a decimal number one character at a time, so that a text of any
+// length costs no memory beyond this object.
+class DecimalReader
+{
+public:
+    // True while the character still belongs to the number.
+    bool feed(char16_t c);
+    // A number has been read so far (a point after the digits belongs to it).
+    bool complete() const { return m_sawDigit; }
+    Money::Parsed result(qsizetype length) const;
+
+private:
+    enum class State { Start, Sign, Integer, Fraction };
+    void addIntegerDigit(unsigned d);
+    void addFractionDigit(unsigned d);
+
+    State m_state = State::Start;
+    bool m_negative = false;
+    bool m_sawDigit = false;
+    bool m_roundUp = false;
+    quint64 m_integer = 0;
+    quint64 m_fraction = 0;
+    int m_fractionDigits = 0;
+};
 
 bool DecimalReader::feed(char16_t c)
 {
@@ -75,9 +82,9 @@ bool DecimalReader::feed(char16_t c)
     return false;
 }
 
-ParsedMoney DecimalReader::result(qsizetype length) const
+Money::Parsed DecimalReader::result(qsizetype length) const
 {
-    ParsedMoney parsed;
+    Money::Parsed parsed;
     if (!m_sawDigit)
         return parsed;
     parsed.length = length;
@@ -87,10 +94,10 @@ ParsedMoney DecimalReader::result(qsizetype length) const
         fraction *= 10;
     const quint64 magnitude = m_integer * Money::Scale + fraction + (m_roundUp ? 1 : 0);
     if (m_integer > limit / Money::Scale || magnitude > limit) {
-        parsed.reading = MoneyReading::Overflow;
+        parsed.reading = Money::Reading::Overflow;
         return parsed;
     }
-    parsed.reading = MoneyReading::Number;
+    parsed.reading = Money::Reading::Number;
     parsed.value = Money::fromTenThousandths(m_negative ? qint64(0 - magnitude) : qint64(magnitude));
     return parsed;
 }
@@ -117,28 +124,23 @@ void DecimalReader::addFractionDigit(unsigned d)
     }
 }
 
-void MoneyFieldReader::feed(char c)
+template<typename Text, typename ToChar>
+Money::Parsed parse(Text text, ToChar toChar)
 {
-    if (m_junk)
-        return;
-    if (!m_numberEnded) {
-        if (m_number.feed(byteAsChar(c))) {
-            if (m_number.complete())
-                m_length = 1; // only whether a number was read matters here
-            return;
-        }
-        m_numberEnded = true;
+    DecimalReader reader;
+    qsizetype length = 0;
+    qsizetype numberEnd = 0;
+    for (auto c : text) {
+        if (!reader.feed(toChar(c)))
+            break;
+        ++length;
+        if (reader.complete())
+            numberEnd = length;
     }
-    if (c != ' ' && c != '\t')
-        m_junk = true;
+    return reader.result(numberEnd);
 }
 
-ParsedMoney MoneyFieldReader::finish() const
-{
-    if (m_junk)
-        return {};
-    return m_number.result(m_length);
-}
+} // namespace
 
 std::optional<Money> Money::plus(Money other) const
 {
@@ -174,10 +176,15 @@ std::optional<Money> Money::fromLeadingNumber(QStringView text)
 
 Money::Parsed Money::fromFileField(QByteArrayView field)
 {
-    MoneyFieldReader reader;
-    for (char c : field)
-        reader.feed(c);
-    return reader.finish();
+    // A number with nothing but blanks after it.
+    DecimalReader reader;
+    qsizetype i = 0;
+    while (i < field.size() && reader.feed(byteAsChar(field[i])))
+        ++i;
+    for (; i < field.size(); ++i)
+        if (field[i] != ' ' && field[i] != '\t')
+            return {};
+    return reader.result(reader.complete() ? 1 : 0); // only whether a number was read matters here
 }
 
 QString Money::plainForm() const

@@ -7,11 +7,6 @@
 #include <compare>
 #include <optional>
 
-// How a text reads as a number: the longest leading decimal number
-// (blanks, sign, digits, at most one point followed by digits).
-enum class MoneyReading { Number, NotANumber, Overflow };
-struct ParsedMoney;
-
 // An amount of pounds sterling held exactly as a signed 64-bit count of
 // ten-thousandths. Arithmetic never wraps: a result outside the range is
 // reported to the caller, who decides what the user is told.
@@ -29,8 +24,10 @@ public:
     // Exact sum, or nothing when it leaves the range.
     std::optional<Money> plus(Money other) const;
 
-    using Reading = MoneyReading;
-    using Parsed = ParsedMoney;
+    // How a text reads as a number: the longest leading decimal number
+    // (blanks, sign, digits, at most one point followed by digits).
+    enum class Reading { Number, NotANumber, Overflow };
+    struct Parsed;
     static Parsed parseLeading(QStringView text);
     static Parsed parseLeading(QByteArrayView text);
 
@@ -54,49 +51,9 @@ private:
     qint64 m_count = 0;
 };
 
-struct ParsedMoney
+struct Money::Parsed
 {
-    MoneyReading reading = MoneyReading::NotANumber;
+    Reading reading = Reading::NotANumber;
     Money value;
     qsizetype length = 0; // characters taken by the number, leading blanks included
-};
-
-// Reads a decimal number one character at a time, so that a text of any
-// length costs no memory beyond this object.
-class DecimalReader
-{
-public:
-    // True while the character still belongs to the number.
-    bool feed(char16_t c);
-    // A number has been read so far (a point after the digits belongs to it).
-    bool complete() const { return m_sawDigit; }
-    ParsedMoney result(qsizetype length) const;
-
-private:
-    enum class State { Start, Sign, Integer, Fraction };
-    void addIntegerDigit(unsigned d);
-    void addFractionDigit(unsigned d);
-
-    State m_state = State::Start;
-    bool m_negative = false;
-    bool m_sawDigit = false;
-    bool m_roundUp = false;
-    quint64 m_integer = 0;
-    quint64 m_fraction = 0;
-    int m_fractionDigits = 0;
-};
-
-// Reads one field of a file a byte at a time: a number with nothing but
-// blanks around it, or no number at all.
-class MoneyFieldReader
-{
-public:
-    void feed(char c);
-    ParsedMoney finish() const;
-
-private:
-    DecimalReader m_number;
-    qsizetype m_length = 0;
-    bool m_numberEnded = false;
-    bool m_junk = false;
 };

@@ -42,16 +42,6 @@ QFont msSansSerif(qreal points, bool bold)
     return font;
 }
 
-void beforeApplication()
-{
-    // On X11 every repaint through shared memory first waits for the server
-    // to confirm the last one. The main window repaints two small values
-    // every second while a call runs, a few kilobytes that cost less to send
-    // over the connection than that wait. A user's own setting is kept.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
-}
-
 void setUpApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral(TOLVANE_TITLE));
@@ -128,11 +118,20 @@ void centreOnScreen(QWidget *window)
     window->move(frame.topLeft());
 }
 
-QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry)
+Qt::WindowFlags dialogFrame(bool closeBox)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (closeBox)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return flags;
+}
+
+QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry, qreal points)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
+    label->setFont(msSansSerif(points));
     return label;
 }
 

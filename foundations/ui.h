@@ -28,10 +28,6 @@ QFont msSansSerif(qreal points, bool bold = false);
 constexpr qreal DefaultPoints = 8.25;
 constexpr qreal LabelPoints = 9.75;
 
-// Settings that must be in place before the QApplication is made; main()
-// calls it first.
-void beforeApplication();
-
 // Title, version and font stand-ins for the whole application; main() and
 // the tests call it once before any window is made.
 void setUpApplication();
@@ -41,10 +37,14 @@ QIcon programIcon();
 // Places a top-level window at the centre of the screen it will show on.
 void centreOnScreen(QWidget *window);
 
+// The frame of a dialog owned by the main window: a title, a fixed size, no
+// minimise or maximise button, and a close box only where it has one.
+Qt::WindowFlags dialogFrame(bool closeBox);
+
 // Controls placed the way every window places them: named (as member and
-// objectName), at a given position. Buttons never press themselves on Enter;
-// only a window's own default button does.
-QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry);
+// objectName), at a given position, in "MS Sans Serif" at the given size.
+QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry,
+                 qreal points = DefaultPoints);
 QPushButton *addButton(QWidget *parent, const char *name, const QString &text, QRect geometry);
 
 } // namespace Gui

@@ -2,7 +2,6 @@
 
 #include "foundations/clockvalues.h"
 #include "foundations/ui.h"
-#include "foundations/valuelabel.h"
 #include "metering/tariff.h"
 #include "about/frmabout.h"
 #include "calllog/calllog.h"
@@ -44,16 +43,9 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
 
 frmTolvane::~frmTolvane() = default;
 
-QLabel *frmTolvane::addLabel(const char *name, const QString &text, QRect geometry)
+Gui::AutoSizeLabel *frmTolvane::addValue(const char *name, const QString &text, QRect geometry)
 {
-    QLabel *label = Gui::addLabel(centralWidget(), name, text, geometry);
-    label->setFont(Gui::msSansSerif(Gui::LabelPoints));
-    return label;
-}
-
-Gui::ValueLabel *frmTolvane::addValue(const char *name, const QString &text, QRect geometry)
-{
-    return new Gui::ValueLabel(centralWidget(), name, text, geometry, Gui::msSansSerif(Gui::LabelPoints));
+    return new Gui::AutoSizeLabel(centralWidget(), name, text, geometry, Gui::msSansSerif(Gui::LabelPoints));
 }
 
 void frmTolvane::createControls()
@@ -63,15 +55,15 @@ void frmTolvane::createControls()
     client->setFixedSize(Gui::twipsSize(5445, 3510));
     setCentralWidget(client);
 
-    Label1 = addLabel("Label1", QStringLiteral("Time Started:"), Gui::twips(240, 600, 1215, 255));
+    Label1 = Gui::addLabel(client, "Label1", QStringLiteral("Time Started:"), Gui::twips(240, 600, 1215, 255), Gui::LabelPoints);
     lblStart = addValue("lblStart", QStringLiteral("00:00:00"), Gui::twips(1560, 600, 720, 240));
-    Label3 = addLabel("Label3", QStringLiteral("Current Rate:"), Gui::twips(2760, 600, 1455, 255));
+    Label3 = Gui::addLabel(client, "Label3", QStringLiteral("Current Rate:"), Gui::twips(2760, 600, 1455, 255), Gui::LabelPoints);
     lblRate = addValue("lblRate", QStringLiteral("£0.00"), Gui::twips(4080, 600, 465, 240));
-    Label2 = addLabel("Label2", QStringLiteral("Time Now:"), Gui::twips(240, 1320, 1215, 255));
+    Label2 = Gui::addLabel(client, "Label2", QStringLiteral("Time Now:"), Gui::twips(240, 1320, 1215, 255), Gui::LabelPoints);
     lblTimeNow = addValue("lblTimeNow", QStringLiteral("00:00:00"), Gui::twips(1560, 1320, 720, 240));
-    Label4 = addLabel("Label4", QStringLiteral("Current Costs:"), Gui::twips(2760, 1320, 1335, 255));
+    Label4 = Gui::addLabel(client, "Label4", QStringLiteral("Current Costs:"), Gui::twips(2760, 1320, 1335, 255), Gui::LabelPoints);
     lblCosts = addValue("lblCosts", QStringLiteral("£0.00"), Gui::twips(4080, 1320, 465, 240));
-    Label5 = addLabel("Label5", QStringLiteral("Time Online:"), Gui::twips(240, 2040, 1215, 255));
+    Label5 = Gui::addLabel(client, "Label5", QStringLiteral("Time Online:"), Gui::twips(240, 2040, 1215, 255), Gui::LabelPoints);
     lblTimeOnline = addValue("lblTimeOnline", QStringLiteral("00:00:00"), Gui::twips(1560, 2040, 720, 240));
     // A screen reader reads each value as it stands ("£0.09") and tells
     // what it is from the caption beside it.
@@ -171,8 +163,8 @@ void frmTolvane::FileOpen()
 
 Money frmTolvane::rateAt(const QDateTime &when) const
 {
-    const Rates rates{curStandardRate, curEveningRate, curWeekendRate};
-    return rates.forBand(tariffBand(ClockValues::weekdayNumber(when.date()), ClockValues::timeOfDay(when)));
+    return rateFor(tariffBand(ClockValues::weekdayNumber(when.date()), ClockValues::timeOfDay(when)),
+                   {curStandardRate, curEveningRate, curWeekendRate});
 }
 
 void frmTolvane::PhoneRate()
@@ -360,14 +352,14 @@ void frmTolvane::changeRatesClosed()
 void frmTolvane::mnuOptionsDisplayLog_Click()
 {
     hide();
-    auto *costsLog = new frmCostsLog(*this, m_boxes, m_appFolder);
+    auto *costsLog = new frmCostsLog(m_boxes, m_appFolder, this);
     costsLog->show();
 }
 
 void frmTolvane::mnuAbout_Click()
 {
     hide();
-    auto *about = new frmAbout(*this);
+    auto *about = new frmAbout(this);
     about->show();
 }
 

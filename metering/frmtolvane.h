@@ -4,7 +4,7 @@
 #include "foundations/clockvalues.h"
 #include "foundations/messageboxes.h"
 #include "foundations/money.h"
-#include "foundations/valuelabel.h"
+#include "foundations/autosizelabel.h"
 #include "metering/minutemeter.h"
 
 #include <QDate>
@@ -77,15 +77,15 @@ public:
     void mnuAbout_Click();
 
     QLabel *Label1 = nullptr;
-    Gui::ValueLabel *lblStart = nullptr;
+    Gui::AutoSizeLabel *lblStart = nullptr;
     QLabel *Label3 = nullptr;
-    Gui::ValueLabel *lblRate = nullptr;
+    Gui::AutoSizeLabel *lblRate = nullptr;
     QLabel *Label2 = nullptr;
-    Gui::ValueLabel *lblTimeNow = nullptr;
+    Gui::AutoSizeLabel *lblTimeNow = nullptr;
     QLabel *Label4 = nullptr;
-    Gui::ValueLabel *lblCosts = nullptr;
+    Gui::AutoSizeLabel *lblCosts = nullptr;
     QLabel *Label5 = nullptr;
-    Gui::ValueLabel *lblTimeOnline = nullptr;
+    Gui::AutoSizeLabel *lblTimeOnline = nullptr;
     QPushButton *cmdStart = nullptr;
     QPushButton *cmdStop = nullptr;
     QPushButton *cmdExit = nullptr;
@@ -110,8 +110,7 @@ protected:
 private:
     void createControls();
     void createMenu();
-    QLabel *addLabel(const char *name, const QString &text, QRect geometry);
-    Gui::ValueLabel *addValue(const char *name, const QString &text, QRect geometry);
+    Gui::AutoSizeLabel *addValue(const char *name, const QString &text, QRect geometry);
     Money rateAt(const QDateTime &when) const;
     bool addMinute(Money rate);
     void stopTimers();

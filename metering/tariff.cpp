@@ -12,15 +12,15 @@ TariffBand tariffBand(int weekdayNumber, int timeOfDay)
     return timeOfDay >= dayStarts && timeOfDay < dayEnds ? TariffBand::Standard : TariffBand::Evening;
 }
 
-Money Rates::forBand(TariffBand band) const
+Money rateFor(TariffBand band, const Rates &rates)
 {
     switch (band) {
     case TariffBand::Standard:
-        return standard;
+        return rates.standard;
     case TariffBand::Evening:
-        return evening;
+        return rates.evening;
     case TariffBand::Weekend:
-        return weekend;
+        return rates.weekend;
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/money.h"
+#include "rates/rates.h"
 
 // Which of the three rates is in force at a given weekday and time of day.
 enum class TariffBand { Standard, Evening, Weekend };
@@ -10,11 +10,5 @@ enum class TariffBand { Standard, Evening, Weekend };
 // the day rate and the first second of six o'clock at the evening rate.
 TariffBand tariffBand(int weekdayNumber, int timeOfDay);
 
-struct Rates
-{
-    Money standard;
-    Money evening;
-    Money weekend;
-
-    Money forBand(TariffBand band) const;
-};
+// The rate of that band.
+Money rateFor(TariffBand band, const Rates &rates);

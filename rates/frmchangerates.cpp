@@ -24,9 +24,7 @@ bool typeable(QChar k)
 } // namespace
 
 frmChangeRates::frmChangeRates(frmTolvane &main, MessageBoxes &boxes, QDir appFolder)
-    : QWidget(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                         | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(&main, Gui::dialogFrame(true)),
       m_main(main), m_boxes(boxes), m_appFolder(std::move(appFolder))
 {
     setObjectName(QStringLiteral("frmChangeRates"));
@@ -35,16 +33,10 @@ frmChangeRates::frmChangeRates(frmTolvane &main, MessageBoxes &boxes, QDir appFo
     setFont(Gui::msSansSerif(Gui::DefaultPoints));
     setFixedSize(Gui::twipsSize(6030, 2025));
 
-    auto addLabel = [this](const char *name, const QString &text, QRect geometry) {
-        QLabel *label = Gui::addLabel(this, name, text, geometry);
-        label->setFont(Gui::msSansSerif(Gui::LabelPoints));
-        return label;
-    };
-
     // The blanks before "£" differ so that the pound signs line up in the original face.
-    Label1 = addLabel("Label1", QStringLiteral("Standard Rate:  £"), Gui::twips(240, 360, 1575, 255));
-    Label2 = addLabel("Label2", QStringLiteral("Evening Rate:    £"), Gui::twips(240, 840, 1575, 255));
-    Label3 = addLabel("Label3", QStringLiteral("Weekend Rate: £"), Gui::twips(240, 1320, 1575, 255));
+    Label1 = Gui::addLabel(this, "Label1", QStringLiteral("Standard Rate:  £"), Gui::twips(240, 360, 1575, 255), Gui::LabelPoints);
+    Label2 = Gui::addLabel(this, "Label2", QStringLiteral("Evening Rate:    £"), Gui::twips(240, 840, 1575, 255), Gui::LabelPoints);
+    Label3 = Gui::addLabel(this, "Label3", QStringLiteral("Weekend Rate: £"), Gui::twips(240, 1320, 1575, 255), Gui::LabelPoints);
     for (int i = 0; i < 3; ++i) {
         txtRate[i] = new QLineEdit(QStringLiteral("0.00"), this);
         txtRate[i]->setObjectName(QStringLiteral("txtRate(%1)").arg(i));

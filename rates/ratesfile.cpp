@@ -30,7 +30,10 @@ public:
         if (!m_inField && (c == ' ' || c == '\t'))
             return true; // blanks before a field
         m_inField = true;
-        m_field.feed(c);
+        // A run of blanks reads as one blank does, so a field costs memory
+        // only for its other bytes.
+        if (!((c == ' ' || c == '\t') && m_field.endsWith(' ')))
+            m_field += c == '\t' ? ' ' : c;
         return true;
     }
 
@@ -44,10 +47,10 @@ public:
 private:
     bool endField()
     {
-        const ParsedMoney parsed = m_field.finish();
-        m_field = {};
+        const Money::Parsed parsed = Money::fromFileField(m_field);
+        m_field.clear();
         m_inField = false;
-        if (parsed.reading != MoneyReading::Number) {
+        if (parsed.reading != Money::Reading::Number) {
             m_failed = true;
             return false;
         }
@@ -56,7 +59,7 @@ private:
     }
 
     ReadResult &m_result;
-    MoneyFieldReader m_field;
+    QByteArray m_field;
     bool m_inField = false;
     bool m_afterCR = false;
     bool m_failed = false;

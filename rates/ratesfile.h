@@ -2,7 +2,7 @@
 
 #include "foundations/money.h"
 #include "foundations/textfiles.h"
-#include "metering/tariff.h"
+#include "rates/rates.h"
 
 #include <QDir>
 

@@ -43,9 +43,9 @@ private slots:
     {
         const Rates rates{Money::fromTenThousandths(400), Money::fromTenThousandths(150),
                           Money::fromTenThousandths(100)};
-        QCOMPARE(rates.forBand(TariffBand::Standard), Money::fromTenThousandths(400));
-        QCOMPARE(rates.forBand(TariffBand::Evening), Money::fromTenThousandths(150));
-        QCOMPARE(rates.forBand(TariffBand::Weekend), Money::fromTenThousandths(100));
+        QCOMPARE(rateFor(TariffBand::Standard, rates), Money::fromTenThousandths(400));
+        QCOMPARE(rateFor(TariffBand::Evening, rates), Money::fromTenThousandths(150));
+        QCOMPARE(rateFor(TariffBand::Weekend, rates), Money::fromTenThousandths(100));
     }
 };
 
