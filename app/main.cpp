@@ -1,7 +1,7 @@
+#include "app/run.h"
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
 #include "foundations/ui.h"
-#include "metering/frmtolvane.h"
 
 #include <QApplication>
 
@@ -62,10 +62,5 @@ int main(int argc, char *argv[])
     SystemClock clock;
     QtMessageBoxes boxes;
     // The program keeps its two files beside itself, wherever it was started from.
-    frmTolvane window(clock, boxes, QDir(QCoreApplication::applicationDirPath()));
-    if (window.hasEnded())
-        return 0;
-    QObject::connect(&window, &frmTolvane::ended, &app, &QCoreApplication::quit);
-    window.showAtStartup();
-    return app.exec();
+    return runTolvane(clock, boxes, QDir(QCoreApplication::applicationDirPath()));
 }

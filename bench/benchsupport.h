@@ -12,7 +12,7 @@ class SilentBoxes final : public MessageBoxes
 {
 public:
     void tell(QWidget *, const QString &, const QString &, Icon) override {}
-    Answer ask(QWidget *, const QString &, const QString &, Icon) override { return Answer::No; }
+    Answer ask(QWidget *, const QString &, const QString &, Icon, Answer) override { return Answer::No; }
 };
 
 // The process's peak resident memory so far, in KiB.

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstring>
 
@@ -24,12 +25,30 @@ TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, 
     return TextFiles::appendDurably(TextFiles::pathFor(appFolder, FileName), record(date, startTime, cost));
 }
 
+namespace {
+
+// Whether the user's trash is there or can be made. Qt 6.4 falls back on it
+// when the log's own disk has none, and where it cannot make it either,
+// it "trashes" the log into a folder "files" under the current folder.
+bool homeTrashUsable()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return false;
+    const QFileInfo trash(data + QStringLiteral("/Trash"));
+    if (trash.exists())
+        return trash.isDir() && trash.isWritable();
+    return QDir().mkpath(data) && QFileInfo(data).isWritable();
+}
+
+} // namespace
+
 bool remove(const QDir &appFolder)
 {
     const QString path = TextFiles::findEntry(appFolder, FileName);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
-    return QFile::remove(path);
+    return (homeTrashUsable() && QFile::moveToTrash(path)) || QFile::remove(path);
 }
 
 Records Records::split(QByteArray bytes, bool complete)

@@ -21,8 +21,10 @@ QByteArray record(QDate date, int startTime, Money cost);
 
 TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, Money cost);
 
-// Removes the log, whatever the letter case of its name; false when there
-// was none or it could not be removed.
+// Removes the log, whatever the letter case of its name: into the desktop's
+// trash where its file system has one, so that it can be put back, and
+// deleted only where no trash takes it. False when there was none or it
+// could not be removed.
 bool remove(const QDir &appFolder);
 
 // The log's records as the reader's field rules split it, kept as the

@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 frmCostsLog::frmCostsLog(MessageBoxes &boxes, QDir appFolder, QWidget *parent)
-    : QWidget(parent, Gui::dialogFrame(false)), m_boxes(boxes), m_appFolder(std::move(appFolder))
+    : QDialog(parent, Gui::dialogFrame(false)), m_boxes(boxes), m_appFolder(std::move(appFolder))
 {
     setObjectName(QStringLiteral("frmCostsLog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,7 +55,10 @@ void frmCostsLog::Form_Load()
 
 void frmCostsLog::cmdClear_Click()
 {
-    if (m_boxes.ask(this, QStringLiteral("Are you sure?"), QStringLiteral("Clear Log?")) != MessageBoxes::Answer::Yes)
+    // Enter answers No, so a log is never lost to a key pressed once too often.
+    if (m_boxes.ask(this, QStringLiteral("Are you sure?"), QStringLiteral("Clear Log?"), MessageBoxes::Icon::None,
+                    MessageBoxes::Answer::No)
+        != MessageBoxes::Answer::Yes)
         return;
     if (!CallLog::remove(m_appFolder))
         return noLog();

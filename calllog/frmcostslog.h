@@ -3,7 +3,7 @@
 #include "foundations/messageboxes.h"
 
 #include <QDir>
-#include <QWidget>
+#include <QDialog>
 
 class LogView;
 class QLabel;
@@ -12,7 +12,7 @@ class QPushButton;
 // Shows the call log under Date, Time and Costs and clears it. Built afresh
 // at every opening, so it always shows the file as it is now; leaving it
 // shows the window that opened it again.
-class frmCostsLog : public QWidget
+class frmCostsLog : public QDialog
 {
     Q_OBJECT
 
@@ -29,6 +29,9 @@ public:
     LogView *Text1 = nullptr;
     QPushButton *cmdClear = nullptr;
     QPushButton *cmdOk = nullptr;
+
+    // Escape leaves the window as it is: there is no cancel button.
+    void reject() override {}
 
 protected:
     void closeEvent(QCloseEvent *event) override;

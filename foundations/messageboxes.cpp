@@ -21,12 +21,14 @@ QString shown(const QString &text)
 void QtMessageBoxes::tell(QWidget *parent, const QString &text, const QString &title, Icon icon)
 {
     QMessageBox box(qtIcon(icon), title, shown(text), QMessageBox::Ok, parent);
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
 
-MessageBoxes::Answer QtMessageBoxes::ask(QWidget *parent, const QString &text, const QString &title, Icon icon)
+MessageBoxes::Answer QtMessageBoxes::ask(QWidget *parent, const QString &text, const QString &title, Icon icon,
+                                         Answer byDefault)
 {
     QMessageBox box(qtIcon(icon), title, shown(text), QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(byDefault == Answer::No ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }

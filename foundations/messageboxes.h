@@ -15,13 +15,14 @@ public:
     virtual ~MessageBoxes() = default;
     // A box with an OK button.
     virtual void tell(QWidget *parent, const QString &text, const QString &title, Icon icon = Icon::None) = 0;
-    // A box with Yes and No buttons.
-    virtual Answer ask(QWidget *parent, const QString &text, const QString &title, Icon icon = Icon::None) = 0;
+    // A box with Yes and No buttons; Enter gives the default answer.
+    virtual Answer ask(QWidget *parent, const QString &text, const QString &title, Icon icon = Icon::None,
+                       Answer byDefault = Answer::Yes) = 0;
 };
 
 class QtMessageBoxes final : public MessageBoxes
 {
 public:
     void tell(QWidget *parent, const QString &text, const QString &title, Icon icon) override;
-    Answer ask(QWidget *parent, const QString &text, const QString &title, Icon icon) override;
+    Answer ask(QWidget *parent, const QString &text, const QString &title, Icon icon, Answer byDefault) override;
 };

@@ -5,6 +5,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <cerrno>
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -95,19 +98,26 @@ WriteResult appendDurably(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return {false, file.errorString()};
     const qint64 oldSize = file.size();
-    const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
-    if (written)
+    // A write the disk takes only part of is followed by one for the rest,
+    // which fails with the system's reason ("No space left on device").
+    QString error;
+    for (qint64 done = 0; done < bytes.size() && error.isEmpty();) {
+        const qint64 wrote = file.write(bytes.constData() + done, bytes.size() - done);
+        if (wrote <= 0)
+            error = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(errno);
+        done += std::max<qint64>(wrote, 0);
+    }
+    if (error.isEmpty() && !syncToDisk(file))
+        error = qt_error_string(errno);
+    if (error.isEmpty())
         return {};
-    WriteResult result{false, file.errorString()};
-    if (result.error.isEmpty() || file.error() == QFileDevice::NoError)
-        result.error = QStringLiteral("The data could not be written to the disk.");
     // No half record may stay behind, nor a file that was not there before.
     file.resize(oldSize);
     syncToDisk(file);
     file.close();
     if (!existed)
         QFile::remove(path);
-    return result;
+    return {false, error};
 }
 
 } // namespace TextFiles

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QIconEngine>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPixmapCache>
 #include <QPainter>
@@ -46,12 +47,10 @@ void setUpApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral(TOLVANE_TITLE));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
+    // Each window sets "MS Sans Serif" for itself; menus and message boxes
+    // keep the desktop's own font and size.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    // The windows' default face is the application's, menus and message
-    // boxes included, so one family of fonts is loaded rather than two.
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::setFont(msSansSerif(DefaultPoints));
 }
 
 namespace {
@@ -135,12 +134,40 @@ QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect g
     return label;
 }
 
+namespace {
+
+// Enter on a focused push button presses it, as Space does, in every
+// window; no button becomes a default button for it.
+class EnterPresses final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto *button = static_cast<QPushButton *>(watched);
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+};
+
+} // namespace
+
 QPushButton *addButton(QWidget *parent, const char *name, const QString &text, QRect geometry)
 {
+    static EnterPresses *const enterPresses = new EnterPresses(QCoreApplication::instance());
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
     button->setAutoDefault(false);
+    button->installEventFilter(enterPresses);
     return button;
 }
 

@@ -23,6 +23,13 @@ const Money CallSetUpCharge = Money::fromTenThousandths(500); // £0.05 the mome
 
 const QString Title = QStringLiteral("Tolvane");
 
+void bringForward(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace
 
 frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent)
@@ -334,9 +341,7 @@ void frmTolvane::mnuChangeRates_Click()
 {
     if (!m_changeRates)
         m_changeRates = new frmChangeRates(*this, m_boxes, m_appFolder);
-    m_changeRates->show();
-    m_changeRates->raise();
-    m_changeRates->activateWindow();
+    bringForward(m_changeRates);
     hide();
 }
 
@@ -352,15 +357,18 @@ void frmTolvane::changeRatesClosed()
 void frmTolvane::mnuOptionsDisplayLog_Click()
 {
     hide();
-    auto *costsLog = new frmCostsLog(m_boxes, m_appFolder, this);
-    costsLog->show();
+    if (m_costsLog)
+        return bringForward(m_costsLog);
+    m_costsLog = new frmCostsLog(m_boxes, m_appFolder, this);
+    m_costsLog->show();
 }
 
 void frmTolvane::mnuAbout_Click()
 {
     hide();
-    auto *about = new frmAbout(this);
-    about->show();
+    if (!m_about)
+        m_about = new frmAbout(this);
+    bringForward(m_about);
 }
 
 void frmTolvane::setMinuteLength(int ms)

@@ -13,7 +13,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class frmAbout;
 class frmChangeRates;
+class frmCostsLog;
 class QAction;
 class QLabel;
 class QMenu;
@@ -126,7 +128,10 @@ private:
     QString m_timeOfDayFormat;
     QString m_durationFormat;
     MinuteMeter m_minutes;
+    // Each window exists at most once; opening it again brings it forward.
     QPointer<frmChangeRates> m_changeRates;
+    QPointer<frmCostsLog> m_costsLog;
+    QPointer<frmAbout> m_about;
     bool m_ratesRead = false;
     bool m_ended = false;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -24,7 +25,7 @@ bool typeable(QChar k)
 } // namespace
 
 frmChangeRates::frmChangeRates(frmTolvane &main, MessageBoxes &boxes, QDir appFolder)
-    : QWidget(&main, Gui::dialogFrame(true)),
+    : QDialog(&main, Gui::dialogFrame(true)),
       m_main(main), m_boxes(boxes), m_appFolder(std::move(appFolder))
 {
     setObjectName(QStringLiteral("frmChangeRates"));
@@ -37,6 +38,9 @@ frmChangeRates::frmChangeRates(frmTolvane &main, MessageBoxes &boxes, QDir appFo
     Label1 = Gui::addLabel(this, "Label1", QStringLiteral("Standard Rate:  £"), Gui::twips(240, 360, 1575, 255), Gui::LabelPoints);
     Label2 = Gui::addLabel(this, "Label2", QStringLiteral("Evening Rate:    £"), Gui::twips(240, 840, 1575, 255), Gui::LabelPoints);
     Label3 = Gui::addLabel(this, "Label3", QStringLiteral("Weekend Rate: £"), Gui::twips(240, 1320, 1575, 255), Gui::LabelPoints);
+    // A whole text that could not have been typed is refused, as a typed
+    // letter is: a pasted "1,50" must not become 150 pounds.
+    auto *typeableOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
     for (int i = 0; i < 3; ++i) {
         txtRate[i] = new QLineEdit(QStringLiteral("0.00"), this);
         txtRate[i]->setObjectName(QStringLiteral("txtRate(%1)").arg(i));
@@ -44,7 +48,7 @@ frmChangeRates::frmChangeRates(frmTolvane &main, MessageBoxes &boxes, QDir appFo
         txtRate[i]->installEventFilter(this);
         txtRate[i]->setAccessibleName(QLatin1String(BoxTitles[i]));
         txtRate[i]->setAccessibleDescription(tr("Pounds per minute"));
-        connect(txtRate[i], &QLineEdit::textEdited, this, [this, i] { keepOnlyTypeableText(txtRate[i]); });
+        txtRate[i]->setValidator(typeableOnly);
     }
     OKButton = Gui::addButton(this, "OKButton", QStringLiteral("OK"), Gui::twips(4680, 120, 1215, 375));
     CancelButton = Gui::addButton(this, "CancelButton", QStringLiteral("Cancel"), Gui::twips(4680, 600, 1215, 375));
@@ -87,26 +91,6 @@ bool frmChangeRates::eventFilter(QObject *watched, QEvent *event)
         || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete)
         return false;
     return !txtRate_KeyPress(index, key->text().at(0));
-}
-
-// Pasted or dropped text keeps only what could have been typed, so a
-// pasted "£0.04" becomes 0.04 rather than a rate of nothing.
-void frmChangeRates::keepOnlyTypeableText(QLineEdit *box)
-{
-    const QString text = box->text();
-    QString kept;
-    int cursor = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        if (typeable(text.at(i)) && text.at(i) != u'\b') {
-            kept += text.at(i);
-            if (i < box->cursorPosition())
-                ++cursor;
-        }
-    }
-    if (kept != text) {
-        box->setText(kept);
-        box->setCursorPosition(cursor);
-    }
 }
 
 void frmChangeRates::OKButton_Click()

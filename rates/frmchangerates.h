@@ -3,7 +3,7 @@
 #include "foundations/messageboxes.h"
 
 #include <QDir>
-#include <QWidget>
+#include <QDialog>
 
 class frmTolvane;
 class QLabel;
@@ -14,7 +14,9 @@ class QPushButton;
 // rates file and makes the main window read the file again, so the file
 // stays the single source of truth; OK and Cancel only hide the dialog, so
 // the boxes keep their texts until the dialog is closed by its close box.
-class frmChangeRates : public QWidget
+// A text pasted or dropped into a box is taken only when every character of
+// it could have been typed there; otherwise the box stays as it was.
+class frmChangeRates : public QDialog
 {
     Q_OBJECT
 
@@ -34,13 +36,14 @@ public:
     QPushButton *OKButton = nullptr;
     QPushButton *CancelButton = nullptr;
 
+    // Escape leaves the dialog as it is: there is no cancel button.
+    void reject() override {}
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void keepOnlyTypeableText(QLineEdit *box);
-
     frmTolvane &m_main;
     MessageBoxes &m_boxes;
     QDir m_appFolder;

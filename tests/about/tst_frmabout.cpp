@@ -64,11 +64,11 @@ private slots:
         QCOMPARE(about->lblDisclaimer->palette().color(QPalette::WindowText), QColor(Qt::black));
         QVERIFY(!about->lblDisclaimer->text().isEmpty());
         QVERIFY(about->Label1->text().contains(u'©'));
-        QCOMPARE(about->size(), QSize(382, 237));
-        QCOMPARE(about->picIcon->geometry(), QRect(8, 16, 57, 101));
-        QCOMPARE(about->cmdOK->geometry(), QRect(283, 200, 84, 23));
-        QCOMPARE(about->Line1[1]->geometry(), QRect(QPoint(6, 163), QPoint(377, 163)));
-        QCOMPARE(about->Line1[0]->geometry().top(), 164);
+        QCOMPARE(about->size(), Gui::twipsSize(5730, 3555));
+        QCOMPARE(about->picIcon->geometry(), Gui::twips(120, 240, 855, 1515));
+        QCOMPARE(about->cmdOK->geometry(), Gui::twips(4245, 3000, 1260, 345));
+        QCOMPARE(about->Line1[1]->geometry(), QRect(QPoint(Gui::px(90), Gui::px(2445)), QPoint(Gui::px(5654), Gui::px(2445))));
+        QCOMPARE(about->Line1[0]->geometry().top(), Gui::px(2460));
         QVERIFY(about->cmdOK->isDefault());
         QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(about->windowIcon().isNull());
@@ -136,7 +136,7 @@ private slots:
         // 1x picture lacks.
         const QImage twice = renderAt(about->picIcon, 2);
         const QImage enlarged = renderAt(about->picIcon, 1).scaled(twice.size());
-        QCOMPARE(twice.size(), QSize(114, 202));
+        QCOMPARE(twice.size(), Gui::twipsSize(855, 1515) * 2);
         int differing = 0;
         for (int y = 0; y < twice.height(); ++y)
             for (int x = 0; x < twice.width(); ++x)

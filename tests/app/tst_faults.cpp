@@ -26,7 +26,6 @@ namespace {
 enum class Operation { RatesSave, LogAppend, ClearLog, RatesRead, LogRead };
 enum class Fault { DiskFull, NotWritable, FolderInPlace, Vanishes };
 
-const QByteArray RatesBytes("0.04\r\n0.015\r\n0.01\r\n");
 // A log filling its last 4 KiB page, so that on a full disk the next record needs a new one.
 const QByteArray Log = QByteArray(4094, 'x') + "\r\n";
 
@@ -166,7 +165,7 @@ private slots:
             temporary = std::make_unique<AppFolder>();
             folder = temporary.get();
         }
-        folder->write(QStringLiteral("PhoneRates.Txt"), RatesBytes);
+        folder->write(QStringLiteral("PhoneRates.Txt"), UsualRates);
         folder->write(QStringLiteral("Calls.log"), Log);
         if (fault == Fault::FolderInPlace) {
             const QString name = operation == Operation::RatesSave || operation == Operation::RatesRead

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 enum class Window { Main, ChangeRates, CostsLog, About };
@@ -45,6 +47,17 @@ QWidget *openWindow(MainWindowFixture &f, Window which)
 QRect fromTwips(int left, int top, int width, int height) { return Gui::twips(left, top, width, height); }
 
 QString withoutAccessKey(QString text) { return text.remove(u'&'); }
+
+// The contrast ratio of two colours, as accessibility guidelines measure it.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 void addControlTable()
 {
@@ -363,6 +376,153 @@ private slots:
         frmAbout *about = w.findChild<frmAbout *>();
         QCOMPARE(said(about->picIcon, QAccessible::Name), QStringLiteral("Picture of a payphone"));
         QCOMPARE(said(about->cmdOK, QAccessible::Name), QStringLiteral("OK"));
+    }
+
+    // Each window exists at most once: opening it again, by any route,
+    // brings the one there is forward.
+    void eachWindowExistsAtMostOnce_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Display Log again beside the no-log message") << "log" << "frmCostsLog";
+        QTest::newRow("About again after OK on the Costs Log") << "about" << "frmAbout";
+        QTest::newRow("Change Rates again beside the Costs Log") << "rates" << "frmChangeRates";
+    }
+    void eachWindowExistsAtMostOnce()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, window);
+        MainWindowFixture f; // no log: Display Log leaves the main window on screen too
+        frmTolvane &main = f.open();
+        main.showAtStartup();
+        main.mnuOptionsDisplayLog->trigger();
+        QVERIFY(main.isVisible());
+        if (route == QLatin1String("log")) {
+            main.mnuOptionsDisplayLog->trigger();
+        } else if (route == QLatin1String("about")) {
+            main.mnuAbout->trigger();
+            main.findChild<frmCostsLog *>()->cmdOk->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            main.mnuAbout->trigger();
+        } else {
+            main.mnuChangeRates->trigger();
+            main.changeRatesWindow()->CancelButton->click();
+            main.mnuChangeRates->trigger();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int count = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            count += w->objectName() == window;
+        QCOMPARE(count, 1);
+    }
+
+    // A screen reader hears every window as a frame or dialog named by its caption.
+    void screenReadersHearEachWindowByItsCaption_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("frmTolvane") << int(Window::Main) << int(QAccessible::Window) << "Tolvane";
+        QTest::newRow("frmChangeRates") << int(Window::ChangeRates) << int(QAccessible::Dialog) << "Change Phone Rates";
+        QTest::newRow("frmCostsLog") << int(Window::CostsLog) << int(QAccessible::Dialog) << "Costs Log";
+        QTest::newRow("frmAbout") << int(Window::About) << int(QAccessible::Dialog) << "About Tolvane";
+    }
+    void screenReadersHearEachWindowByItsCaption()
+    {
+        QFETCH(int, window);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        MainWindowFixture f;
+        QWidget *w = openWindow(f, Window(window));
+        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(w);
+        QCOMPARE(int(heard->role()), role);
+        QCOMPARE(heard->text(QAccessible::Name), name);
+    }
+
+    // Under a dark desktop palette every text can be read: the windows
+    // follow the palette, and About keeps its black texts on a light face.
+    void readableUnderADarkPalette_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::newRow("frmTolvane") << int(Window::Main);
+        QTest::newRow("frmChangeRates") << int(Window::ChangeRates);
+        QTest::newRow("frmCostsLog") << int(Window::CostsLog);
+        QTest::newRow("frmAbout") << int(Window::About);
+    }
+    void readableUnderADarkPalette()
+    {
+        QFETCH(int, window);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        QPalette dark(QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+        dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+        QApplication::setPalette(dark);
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), "\"09/12/2026      -      10:00:00      -      \xA3" "0.13\"\r\n");
+        QWidget *w = openWindow(f, Window(window));
+        const QColor face = w->palette().color(QPalette::Window);
+        for (QLabel *label : w->findChildren<QLabel *>()) {
+            const QColor ink = label->palette().color(QPalette::WindowText);
+            QVERIFY2(contrast(ink, face) >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1").arg(
+                label->objectName(), ink.name(), face.name()).arg(contrast(ink, face))));
+        }
+        for (QWidget *box : w->findChildren<QWidget *>()) {
+            if (qobject_cast<QLineEdit *>(box) || qobject_cast<LogView *>(box)) {
+                const QPalette p = box->palette();
+                QVERIFY2(contrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5, qPrintable(box->objectName()));
+            }
+        }
+        if (Window(window) == Window::About) {
+            QVERIFY(face.lightness() > 200);
+            QCOMPARE(static_cast<frmAbout *>(w)->lblTitle->palette().color(QPalette::WindowText), QColor(Qt::black));
+        }
+    }
+
+    // Enter on a focused button presses it, as Space does; Enter typed in a
+    // rate box presses nothing.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("Start") << int(Window::Main) << "cmdStart" << "metering";
+        QTest::newRow("Exit") << int(Window::Main) << "cmdExit" << "ended";
+        QTest::newRow("Change Rates OK") << int(Window::ChangeRates) << "OKButton" << "main shown";
+        QTest::newRow("Change Rates Cancel") << int(Window::ChangeRates) << "CancelButton" << "main shown";
+        QTest::newRow("a rate box") << int(Window::ChangeRates) << "txtRate(1)" << "nothing";
+        QTest::newRow("Clear Log") << int(Window::CostsLog) << "cmdClear" << "asked";
+        QTest::newRow("Costs Log OK") << int(Window::CostsLog) << "cmdOk" << "main shown";
+        QTest::newRow("About OK") << int(Window::About) << "cmdOK" << "main shown";
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, focus);
+        QFETCH(QString, then);
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), "\"x\"\r\n");
+        QWidget *w = openWindow(f, Window(window));
+        frmTolvane &main = *f.window;
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWidget *control = w->findChild<QWidget *>(focus);
+        control->setFocus();
+        QSignalSpy ended(&main, &frmTolvane::ended);
+        f.boxes.answers = {MessageBoxes::Answer::No};
+        QTest::keyClick(control, Qt::Key_Return);
+        if (then == QLatin1String("metering"))
+            QVERIFY(main.timMinute->isActive());
+        else if (then == QLatin1String("ended"))
+            QCOMPARE(ended.count(), 1);
+        else if (then == QLatin1String("main shown"))
+            QVERIFY(main.isVisible() && !w->isVisible());
+        else if (then == QLatin1String("asked"))
+            QCOMPARE(f.boxes.shown.size(), 1);
+        else
+            QVERIFY(w->isVisible() && !main.isVisible());
     }
 
 private:

@@ -2,14 +2,15 @@
 #include "foundations/clockvalues.h"
 
 #include "appfolder.h"
+#include "testdata.h"
 #include "scratchdisk.h"
+#include "trashhome.h"
 
 #include <QtTest>
 
 using ClockValues::timeOfDay;
 
 namespace {
-Money pounds(const char *text) { return *Money::fromLeadingNumber(QString::fromLatin1(text)); }
 const QByteArray June1999("\"07/06/1999      -      21:15:09      -      \xA3" "0.25\"\r\n");
 } // namespace
 
@@ -91,10 +92,7 @@ private slots:
         const QByteArray old = June1999.repeated(oldSize / June1999.size() + 1).left(oldSize);
         if (oldSize > 0)
             disk.write(QStringLiteral("Calls.log"), old);
-        if (fault == QLatin1String("full"))
-            disk.fill();
-        else
-            QVERIFY(disk.makeReadOnly());
+        QVERIFY(disk.bringAbout(fault));
         const TextFiles::WriteResult result
             = CallLog::append(disk.dir(), QDate(2026, 12, 9), timeOfDay(10, 0, 0), pounds("0.13"));
         QVERIFY(!result.ok);
@@ -180,8 +178,42 @@ private slots:
                  QStringLiteral("11/12/2026      -      23:59:30      -      £1234.57\r\n"));
     }
 
-    void removeDeletesTheLogWhateverItsCase()
+    // Cleared, the log goes to the user's trash where there is one, so a
+    // mistaken Yes can be undone; it is deleted only where no trash takes it,
+    // and nothing is left anywhere else.
+    void removeMovesTheLogToTheTrash_data()
     {
+        QTest::addColumn<bool>("trashUsable");
+        QTest::newRow("a trash") << true;
+        QTest::newRow("no trash") << false;
+    }
+    void removeMovesTheLogToTheTrash()
+    {
+        QFETCH(bool, trashUsable);
+        const TrashHome home;
+        if (!trashUsable) {
+            QVERIFY(QDir().mkpath(QFileInfo(home.trash()).path()));
+            QFile blocker(home.trash()); // a file where the trash folder would be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), June1999);
+        const QDir here = QDir::current();
+        const QStringList around = here.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QVERIFY(CallLog::remove(folder.dir()));
+        QVERIFY(folder.entries().isEmpty());
+        QCOMPARE(here.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), around);
+        QFile trashed(home.trashFiles() + QStringLiteral("/Calls.log"));
+        QCOMPARE(trashed.exists(), trashUsable);
+        if (trashUsable) {
+            QVERIFY(trashed.open(QIODevice::ReadOnly));
+            QCOMPARE(trashed.readAll(), June1999);
+        }
+    }
+
+    void removeFindsTheLogWhateverItsCase()
+    {
+        const TrashHome home;
         AppFolder folder;
         QVERIFY(!CallLog::remove(folder.dir()));
         folder.write(QStringLiteral("CALLS.log"), June1999);

@@ -78,12 +78,21 @@ private slots:
         QVERIFY(!f.folder.exists(QStringLiteral("Calls.log")));
     }
 
+    void aLogThatCannotBeWrittenIsReportedAndLeftAsItWas_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << "full" << "No space left on device";
+        QTest::newRow("read-only disk") << "readonly" << "Read-only file system";
+    }
     void aLogThatCannotBeWrittenIsReportedAndLeftAsItWas()
     {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
         ScratchDisk disk;
         if (!disk.mounted())
             QSKIP(ScratchDisk::why());
-        disk.write(QStringLiteral("PhoneRates.Txt"), MainWindowFixture::StandardRates);
+        disk.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
         // A log that fills its last 4 KiB page: the next record needs a new one.
         const QByteArray old = QByteArray(4094, 'x') + "\r\n";
         disk.write(QStringLiteral("Calls.log"), old);
@@ -94,12 +103,14 @@ private slots:
         w.cmdStart_Click();
         clock.advance(60);
         w.timMinute_Timer();
-        disk.fill();
+        QVERIFY(disk.bringAbout(fault));
         w.cmdStop->click();
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown[0].title, QStringLiteral("Tolvane"));
         QCOMPARE(boxes.shown[0].icon, MessageBoxes::Icon::Error);
         QVERIFY(boxes.shown[0].text.startsWith(QStringLiteral("This call could not be added to the log")));
+        // The system's own reason, so that the user knows what to put right.
+        QVERIFY2(boxes.shown[0].text.contains(reason), qPrintable(boxes.shown[0].text));
         QCOMPARE(disk.read(QStringLiteral("Calls.log")), old);
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
@@ -128,10 +139,10 @@ private slots:
         QCOMPARE(log->Label3->text(), QStringLiteral("Costs"));
         QCOMPARE(log->cmdClear->text(), QStringLiteral("&Clear Log"));
         QCOMPARE(log->cmdOk->text(), QStringLiteral("&OK"));
-        QCOMPARE(log->size(), QSize(302, 260));
-        QCOMPARE(log->Text1->geometry(), QRect(8, 32, 281, 177));
-        QCOMPARE(log->cmdClear->geometry(), QRect(8, 216, 81, 33));
-        QCOMPARE(log->cmdOk->geometry(), QRect(208, 216, 81, 33));
+        QCOMPARE(log->size(), Gui::twipsSize(4530, 3900));
+        QCOMPARE(log->Text1->geometry(), Gui::twips(120, 480, 4215, 2655));
+        QCOMPARE(log->cmdClear->geometry(), Gui::twips(120, 3240, 1215, 495));
+        QCOMPARE(log->cmdOk->geometry(), Gui::twips(3120, 3240, 1215, 495));
         QCOMPARE(log->findChild<QWidget *>(QStringLiteral("Text1")), log->Text1);
         QVERIFY(!(log->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(log->windowFlags() & Qt::WindowMinMaxButtonsHint));
@@ -189,6 +200,7 @@ private slots:
         QCOMPARE(f.boxes.shown[0].title, QStringLiteral("Clear Log?"));
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::None);
         QVERIFY(f.boxes.shown[0].question);
+        QCOMPARE(f.boxes.shown[0].byDefault, MessageBoxes::Answer::No); // Enter keeps the log
         QVERIFY(f.folder.entries().filter(QStringLiteral("log"), Qt::CaseInsensitive).isEmpty());
         QCOMPARE(log->Text1->text(), QString());
         QVERIFY(log->isVisible());

@@ -13,7 +13,6 @@
 
 namespace {
 
-Money pounds(const char *text) { return *Money::fromLeadingNumber(QString::fromLatin1(text)); }
 
 QString text(frmTolvane &w, const char *label)
 {
@@ -100,6 +99,22 @@ private slots:
         QVERIFY(!w.timMinute->isActive());
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
+    }
+
+    // The real timers on the real clock, with a minute shortened to a fifth
+    // of a second: both ticks reach their handlers.
+    void theTimersDriveTheMeter()
+    {
+        AppFolder folder;
+        folder.write(QStringLiteral("PhoneRates.Txt"), "0.04,0.04,0.04\r\n"); // one rate at any hour
+        SystemClock clock;
+        RecordingMessageBoxes boxes;
+        frmTolvane w(clock, boxes, folder.dir());
+        w.setMinuteLength(200);
+        w.cmdStart_Click();
+        // Two minutes charged before the first second's tick could catch them up.
+        QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblCosts"), QStringLiteral("£0.13"), 900);
+        QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblTimeOnline"), QStringLiteral("00:00:01"), 2000);
     }
 
     void chargesEachMinuteAtTheRateInForce()
@@ -399,15 +414,15 @@ private slots:
         frmTolvane &w = f.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.centralWidget()->size(), QSize(363, 234));
-        QCOMPARE(w.size(), QSize(363, 234 + w.menuBar()->height()));
+        QCOMPARE(w.centralWidget()->size(), Gui::twipsSize(5445, 3510));
+        QCOMPARE(w.size(), Gui::twipsSize(5445, 3510) + QSize(0, w.menuBar()->height()));
         QCOMPARE(w.minimumSize(), w.maximumSize());
-        QCOMPARE(w.cmdStart->geometry(), QRect(16, 184, 81, 33));
-        QCOMPARE(w.cmdStop->geometry(), QRect(112, 184, 81, 33));
-        QCOMPARE(w.cmdExit->geometry(), QRect(224, 184, 81, 33));
-        QCOMPARE(w.Label1->geometry(), QRect(16, 40, 81, 17));
-        QCOMPARE(w.lblStart->pos(), QPoint(104, 40));
-        QCOMPARE(w.lblStart->height(), 16);
+        QCOMPARE(w.cmdStart->geometry(), Gui::twips(240, 2760, 1215, 495));
+        QCOMPARE(w.cmdStop->geometry(), Gui::twips(1680, 2760, 1215, 495));
+        QCOMPARE(w.cmdExit->geometry(), Gui::twips(3360, 2760, 1215, 495));
+        QCOMPARE(w.Label1->geometry(), Gui::twips(240, 600, 1215, 255));
+        QCOMPARE(w.lblStart->pos(), Gui::twips(1560, 600, 720, 240).topLeft());
+        QCOMPARE(w.lblStart->height(), Gui::px(240));
         QCOMPARE(QFontInfo(w.Label1->font()).family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(w.Label1->font().pointSizeF(), 9.75);
         QCOMPARE(w.cmdStart->font().pointSizeF(), 8.25);
@@ -439,9 +454,9 @@ private slots:
         w.curPhoneCosts = pounds("123456.7891");
         w.curStandardRate = w.curEveningRate = w.curWeekendRate = pounds("123456.7891");
         w.PhoneRate();
-        QCOMPARE(w.lblRate->x(), 272);
+        QCOMPARE(w.lblRate->x(), Gui::px(4080));
         QVERIFY(w.lblRate->width() >= w.lblRate->sizeHint().width());
-        QVERIFY(w.lblRate->width() > 31);
+        QVERIFY(w.lblRate->width() > Gui::px(465));
     }
 
     void accessKeysPressTheButtons()

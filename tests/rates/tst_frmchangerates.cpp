@@ -17,7 +17,6 @@ const QString Question = QStringLiteral("File 'PhoneRates.Txt' cannont be found!
                                         "Reply 'Yes' to create a new one, reply 'No' to exit the program.");
 const QString QuestionTitle = QStringLiteral("File not found, create a new one?");
 
-Money pounds(const char *text) { return *Money::fromLeadingNumber(QString::fromLatin1(text)); }
 
 QLabel *label(QWidget *w, const char *name) { return w->findChild<QLabel *>(QLatin1String(name)); }
 
@@ -81,7 +80,7 @@ private slots:
         dialog->txtRate[2]->setText(QStringLiteral("0.01"));
         dialog->OKButton->click();
         QCOMPARE(f.folder.entries(), QStringList{"PhoneRates.Txt"});
-        QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), QByteArray("0.04\r\n0.015\r\n0.01\r\n"));
+        QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
         QVERIFY(!dialog->isVisible());
         QVERIFY(w.isVisible());
         QCOMPARE(w.curStandardRate, pounds("0.04"));
@@ -137,10 +136,10 @@ private slots:
         QCOMPARE(label(dialog, "Label2")->text(), QStringLiteral("Evening Rate:    £"));
         QCOMPARE(label(dialog, "Label3")->text(), QStringLiteral("Weekend Rate: £"));
         QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("txtRate(1)")), dialog->txtRate[1]);
-        QCOMPARE(dialog->size(), QSize(402, 135));
-        QCOMPARE(dialog->txtRate[2]->geometry(), QRect(128, 88, 81, 19));
-        QCOMPARE(dialog->OKButton->geometry(), QRect(312, 8, 81, 25));
-        QCOMPARE(dialog->CancelButton->geometry(), QRect(312, 40, 81, 25));
+        QCOMPARE(dialog->size(), Gui::twipsSize(6030, 2025));
+        QCOMPARE(dialog->txtRate[2]->geometry(), Gui::twips(1920, 1320, 1215, 285));
+        QCOMPARE(dialog->OKButton->geometry(), Gui::twips(4680, 120, 1215, 375));
+        QCOMPARE(dialog->CancelButton->geometry(), Gui::twips(4680, 600, 1215, 375));
         QVERIFY(!dialog->OKButton->isDefault() && !dialog->OKButton->autoDefault());
         QVERIFY(!dialog->CancelButton->isDefault() && !dialog->CancelButton->autoDefault());
         QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
@@ -219,16 +218,33 @@ private slots:
         }
     }
 
-    void pastedTextKeepsWhatCouldHaveBeenTyped()
+    // A pasted text is taken whole when every character of it could have
+    // been typed, and otherwise leaves the box as it was.
+    void pastedText_data()
     {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("decimal comma") << "1,50" << "0.01";
+        QTest::newRow("with a unit") << "0.04/min" << "0.01";
+        QTest::newRow("pence after it") << "0.04/min, 10p" << "0.01";
+        QTest::newRow("minus sign") << "-0.04" << "0.01";
+        QTest::newRow("pound sign") << "£0.04" << "0.01";
+        QTest::newRow("whole pounds") << "12" << "12";
+        QTest::newRow("point first") << ".5" << ".5";
+    }
+    void pastedText()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, box);
         MainWindowFixture f;
         frmChangeRates &dialog = openChangeRates(f);
-        QLineEdit *box = dialog.txtRate[2];
-        box->clear();
-        QApplication::clipboard()->setText(QStringLiteral("£0.04 per min"));
-        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(box->text(), QStringLiteral("0.04"));
-        QCOMPARE(box->cursorPosition(), 4);
+        QLineEdit *weekend = dialog.txtRate[2];
+        weekend->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(weekend, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(weekend->text(), box);
+        dialog.OKButton->click();
+        QCOMPARE(f.window->curWeekendRate, pounds(qPrintable(box)));
     }
 
     void okReadsEachBoxByItsLeadingNumber_data()
@@ -307,7 +323,7 @@ private slots:
         QTRY_VERIFY(watch.isNull());
         f.window->mnuChangeRates->trigger();
         QCOMPARE(f.window->changeRatesWindow()->txtRate[1]->text(), QStringLiteral("0.015"));
-        QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), QByteArray(MainWindowFixture::StandardRates));
+        QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
     }
 
     void exitDestroysTheHiddenWindow()
@@ -332,15 +348,13 @@ private slots:
         QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("weekend")));
         QVERIFY(dialog.isVisible());
         QVERIFY(!f.window->isVisible());
-        QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), QByteArray(MainWindowFixture::StandardRates));
+        QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
         QCOMPARE(f.window->curWeekendRate, pounds("0.01"));
     }
 
     void aSaveThatCannotBeWrittenKeepsEverything_data()
     {
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("disk full") << "full";
-        QTest::newRow("read-only disk") << "readonly";
+        ScratchDisk::addFaultRows();
     }
     void aSaveThatCannotBeWrittenKeepsEverything()
     {
@@ -348,7 +362,7 @@ private slots:
         ScratchDisk disk;
         if (!disk.mounted())
             QSKIP(ScratchDisk::why());
-        const QByteArray old("0.04\r\n0.015\r\n0.01\r\n");
+        const QByteArray old = UsualRates;
         disk.write(QStringLiteral("phonerates.TXT"), old);
         FakeClock clock;
         RecordingMessageBoxes boxes;
@@ -356,10 +370,7 @@ private slots:
         w.show();
         w.mnuChangeRates->trigger();
         frmChangeRates *dialog = w.changeRatesWindow();
-        if (fault == QLatin1String("full"))
-            disk.fill();
-        else
-            QVERIFY(disk.makeReadOnly());
+        QVERIFY(disk.bringAbout(fault));
         dialog->txtRate[0]->setText(QStringLiteral("0.5"));
         dialog->OKButton->click();
         QCOMPARE(boxes.shown.size(), 1);

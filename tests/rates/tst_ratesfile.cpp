@@ -1,6 +1,7 @@
 #include "rates/ratesfile.h"
 
 #include "appfolder.h"
+#include "testdata.h"
 #include "scratchdisk.h"
 
 #include <QBuffer>
@@ -21,7 +22,7 @@ private slots:
         QTest::addColumn<int>("fieldsRead");
         QTest::addColumn<QList<qint64>>("values");
         const QList<qint64> usual{tt("0.04"), tt("0.015"), tt("0.01")};
-        QTest::newRow("three lines") << QByteArray("0.04\r\n0.015\r\n0.01\r\n") << 3 << usual;
+        QTest::newRow("three lines") << UsualRates << 3 << usual;
         QTest::newRow("one line with commas") << QByteArray("0.04,0.015,0.01\r\n") << 3 << usual;
         QTest::newRow("blanks before fields") << QByteArray("  0.04, \t0.015,  0.01") << 3 << usual;
         QTest::newRow("points without zeros") << QByteArray(".04\r\n.015\r\n.01\r\n") << 3 << usual;
@@ -62,7 +63,7 @@ private slots:
     void findsTheFileWhateverItsCase()
     {
         AppFolder folder;
-        folder.write(QStringLiteral("PHONERATES.TXT"), "0.04\r\n0.015\r\n0.01\r\n");
+        folder.write(QStringLiteral("PHONERATES.TXT"), UsualRates);
         QVERIFY(RatesFile::read(folder.dir()).complete());
     }
 
@@ -76,7 +77,7 @@ private slots:
 
     void readsNoFurtherThanTheThirdField()
     {
-        QByteArray bytes("0.04\r\n0.015\r\n0.01\r\n");
+        QByteArray bytes = UsualRates;
         bytes += QByteArray(64 * 1024 * 1024, 'x');
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -91,7 +92,7 @@ private slots:
                           Money::fromTenThousandths(100)};
         QVERIFY(RatesFile::write(folder.dir(), rates).ok);
         QCOMPARE(folder.entries(), QStringList{"PhoneRates.Txt"});
-        QCOMPARE(folder.read(QStringLiteral("PhoneRates.Txt")), QByteArray("0.04\r\n0.015\r\n0.01\r\n"));
+        QCOMPARE(folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
         const RatesFile::ReadResult back = RatesFile::read(folder.dir());
         QVERIFY(back.complete());
         QCOMPARE(back.values[0], rates.standard);
@@ -110,9 +111,7 @@ private slots:
 
     void aFailedWriteLeavesTheOldFileWhole_data()
     {
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("disk full") << "full";
-        QTest::newRow("read-only disk") << "readonly";
+        ScratchDisk::addFaultRows();
     }
     void aFailedWriteLeavesTheOldFileWhole()
     {
@@ -120,12 +119,9 @@ private slots:
         ScratchDisk disk;
         if (!disk.mounted())
             QSKIP(ScratchDisk::why());
-        const QByteArray old("0.04\r\n0.015\r\n0.01\r\n");
+        const QByteArray old = UsualRates;
         disk.write(QStringLiteral("PhoneRates.Txt"), old);
-        if (fault == QLatin1String("full"))
-            disk.fill();
-        else
-            QVERIFY(disk.makeReadOnly());
+        QVERIFY(disk.bringAbout(fault));
         const TextFiles::WriteResult result
             = RatesFile::write(disk.dir(), {Money::fromTenThousandths(500), Money::fromTenThousandths(200), {}});
         QVERIFY(!result.ok);

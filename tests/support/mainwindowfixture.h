@@ -3,6 +3,7 @@
 #include "appfolder.h"
 #include "fakeclock.h"
 #include "recordingmessageboxes.h"
+#include "testdata.h"
 
 #include "metering/frmtolvane.h"
 
@@ -18,9 +19,7 @@ struct MainWindowFixture
     RecordingMessageBoxes boxes;
     std::unique_ptr<frmTolvane> window;
 
-    static constexpr char StandardRates[] = "0.04\r\n0.015\r\n0.01\r\n";
-
-    explicit MainWindowFixture(const QByteArray &rates = StandardRates)
+    explicit MainWindowFixture(const QByteArray &rates = UsualRates)
     {
         if (!rates.isNull())
             folder.write(QStringLiteral("PhoneRates.Txt"), rates);

@@ -19,6 +19,7 @@ public:
         QString title;
         Icon icon = Icon::None;
         bool question = false;
+        Answer byDefault = Answer::Ok; // what Enter answers
     };
 
     QList<Shown> shown;
@@ -28,14 +29,14 @@ public:
 
     void tell(QWidget *, const QString &text, const QString &title, Icon icon) override
     {
-        shown.append({text, title, icon, false});
+        shown.append({text, title, icon, false, Answer::Ok});
         if (whileShown)
             whileShown();
     }
 
-    Answer ask(QWidget *, const QString &text, const QString &title, Icon icon) override
+    Answer ask(QWidget *, const QString &text, const QString &title, Icon icon, Answer byDefault) override
     {
-        shown.append({text, title, icon, true});
+        shown.append({text, title, icon, true, byDefault});
         if (whileShown)
             whileShown();
         if (answers.isEmpty()) {

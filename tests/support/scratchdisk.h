@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtTest>
 
 // A tiny disk of its own (a tmpfs) for meeting real write failures: filled
 // to the last byte, or mounted read-only so that even root cannot write.
@@ -50,6 +51,22 @@ public:
         return QProcess::execute(QStringLiteral("mount"),
                                  {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_root.path()})
                == 0;
+    }
+
+    // The faults a save meets on this disk, as rows of a test's table.
+    static void addFaultRows()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("disk full") << "full";
+        QTest::newRow("read-only disk") << "readonly";
+    }
+    bool bringAbout(const QString &fault) const
+    {
+        if (fault == QLatin1String("full")) {
+            fill();
+            return true;
+        }
+        return makeReadOnly();
     }
 
 private:

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDir>
+
+class Clock;
+class MessageBoxes;
+
+// Runs Tolvane once the application exists: creates the main window on the
+// clock and message boxes given, with its two files in appFolder, shows it
+// and runs the event loop until the program ends. Returns the exit status.
+// An exit chosen while the window is still being created (No to the
+// start-up question) ends it at once, before any window is shown.
+int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder);

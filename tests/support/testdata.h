@@ -1,0 +1,14 @@
+#pragma once
+
+#include "foundations/money.h"
+
+#include <QByteArray>
+
+// An amount as a person writes it: pounds("0.04").
+inline Money pounds(const char *text)
+{
+    return *Money::fromLeadingNumber(QString::fromLatin1(text));
+}
+
+// The usual rates file: 4p by day, 1.5p in the evening, 1p at the weekend.
+inline const QByteArray UsualRates("0.04\r\n0.015\r\n0.01\r\n");
