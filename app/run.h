@@ -9,5 +9,7 @@ class MessageBoxes;
 // clock and message boxes given, with its two files in appFolder, shows it
 // and runs the event loop until the program ends. Returns the exit status.
 // An exit chosen while the window is still being created (No to the
-// start-up question) ends it at once, before any window is shown.
+// start-up question) ends it at once, before any window is shown. A meter
+// already running in the same folder is brought forward instead, and this
+// start ends with status 0.
 int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder);

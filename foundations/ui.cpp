@@ -47,6 +47,9 @@ void setUpApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral(TOLVANE_TITLE));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
+    // Task bars and docks match the window to its desktop entry by this name
+    // (the app_id on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tolvane.Tolvane"));
     // Each window sets "MS Sans Serif" for itself; menus and message boxes
     // keep the desktop's own font and size.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -198,12 +199,34 @@ void frmTolvane::cmdStart_Click()
     if (hadFocus)
         cmdStop->setFocus();
     lblCosts->setValue(curPhoneCosts.shortForm());
+    // Where the window is not told it is minimised (Wayland), or is hidden
+    // behind others, the cost is still in sight beside the clock.
+    if (!m_statusIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_statusIcon = new QSystemTrayIcon(Gui::programIcon(), this);
+        connect(m_statusIcon, &QSystemTrayIcon::activated, this, [this] {
+            if (isMinimized())
+                showNormal();
+            show();
+            raise();
+            activateWindow();
+        });
+        m_statusIcon->show();
+    }
+    showCostInStatusIcon();
+}
+
+void frmTolvane::showCostInStatusIcon()
+{
+    if (m_statusIcon)
+        m_statusIcon->setToolTip(Title + QStringLiteral(": ") + curPhoneCosts.shortForm());
 }
 
 void frmTolvane::stopTimers()
 {
     timSecond->stop();
     timMinute->stop();
+    delete m_statusIcon;
+    m_statusIcon = nullptr;
     const bool hadFocus = cmdStop->hasFocus();
     cmdStart->setEnabled(true);
     cmdStop->setEnabled(false);
@@ -275,6 +298,7 @@ void frmTolvane::timMinute_Timer()
         if (intDisplayFlag == 1)
             setWindowTitle(curPhoneCosts.shortForm());
         lblCosts->setValue(curPhoneCosts.shortForm());
+        showCostInStatusIcon();
     }
     // Keep the ticks on the minute boundaries counted from Start, even after a late one.
     const qint64 next = m_minutes.msToNextMinute(nowMs);
@@ -319,6 +343,8 @@ void frmTolvane::cmdExit_Click()
     // A call still running is not logged.
     timSecond->stop();
     timMinute->stop();
+    delete m_statusIcon;
+    m_statusIcon = nullptr;
     // Exit may come from inside the Change Rates window's own handler, so it
     // is hidden now and deleted once that handler has returned.
     if (m_changeRates) {
@@ -369,6 +395,19 @@ void frmTolvane::mnuAbout_Click()
     if (!m_about)
         m_about = new frmAbout(this);
     bringForward(m_about);
+}
+
+void frmTolvane::comeForward()
+{
+    for (QWidget *window : {static_cast<QWidget *>(m_changeRates), static_cast<QWidget *>(m_costsLog),
+                            static_cast<QWidget *>(m_about), static_cast<QWidget *>(this)}) {
+        if (window && window->isVisible()) {
+            if (window->isMinimized())
+                window->showNormal();
+            return bringForward(window);
+        }
+    }
+    bringForward(this);
 }
 
 void frmTolvane::setMinuteLength(int ms)

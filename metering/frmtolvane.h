@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSystemTrayIcon;
 class QTimer;
 
 // The main window: it is the program. It owns the call state and the three
@@ -62,6 +63,13 @@ public:
     frmChangeRates *changeRatesWindow() const;
     // The Change Rates window was closed by its close box.
     void changeRatesClosed();
+
+    // Brings forward the window that is on screen (this one, or the dialog
+    // open in its place), as when the program is started a second time.
+    void comeForward();
+    // The status icon in the desktop's notification area while a call is
+    // metered; none outside a call, or where the desktop has no such area.
+    QSystemTrayIcon *statusIcon() const { return m_statusIcon; }
 
     // Shows the window at start-up unless the Change Rates window was opened
     // while it was being created: then that window alone is on screen.
@@ -116,6 +124,7 @@ private:
     Money rateAt(const QDateTime &when) const;
     bool addMinute(Money rate);
     void stopTimers();
+    void showCostInStatusIcon();
     void costOverflow();
     // Hands the finished call to the call log.
     void LogCall();
@@ -132,6 +141,7 @@ private:
     QPointer<frmChangeRates> m_changeRates;
     QPointer<frmCostsLog> m_costsLog;
     QPointer<frmAbout> m_about;
+    QSystemTrayIcon *m_statusIcon = nullptr;
     bool m_ratesRead = false;
     bool m_ended = false;
 };

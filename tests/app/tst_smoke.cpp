@@ -1,0 +1,102 @@
+// The whole program once over on whatever platform it runs on (offscreen in
+// the suite; Wayland under Weston and X11 under Xvfb by the scripts beside
+// it): every window opens, the menus and a message box show, the access
+// keys work, and a call is metered and logged.
+#include "about/frmabout.h"
+#include "calllog/frmcostslog.h"
+#include "calllog/logview.h"
+#include "foundations/ui.h"
+#include "mainwindowfixture.h"
+#include "rates/frmchangerates.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestSmoke : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Gui::setUpApplication();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    }
+
+    void everyWindowOpensAndACallIsLogged()
+    {
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        w.showAtStartup();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // A display without a keyboard (Weston's headless backend) never
+        // makes a window active; there the buttons are pressed instead.
+        w.activateWindow();
+        const bool keyboard = QTest::qWaitFor([&] { return w.isActiveWindow(); }, 3000);
+        if (keyboard) {
+            QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+        } else {
+            qInfo("no keyboard on this display: the access keys are not tried");
+            w.cmdStart->click();
+        }
+        QTRY_VERIFY(w.timMinute->isActive());
+        f.startedAt = f.clock.elapsedMs();
+        f.run(60);
+        QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
+        if (keyboard)
+            QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
+        else
+            w.cmdStop->click();
+        QTRY_VERIFY(!w.timMinute->isActive());
+        if (keyboard) {
+            QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QCOMPARE(QApplication::activePopupWidget(), w.mnuOptions);
+            QApplication::activePopupWidget()->close();
+        } else {
+            w.mnuOptions->popup(w.mapToGlobal(QPoint(0, 0)));
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            w.mnuOptions->close();
+        }
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")),
+                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
+
+        w.mnuChangeRates->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(w.changeRatesWindow()));
+        w.changeRatesWindow()->CancelButton->click();
+        QTRY_VERIFY(w.isVisible());
+
+        w.mnuOptionsDisplayLog->trigger();
+        auto *log = w.findChild<frmCostsLog *>();
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+        QCOMPARE(log->Text1->recordCount(), 1);
+        log->cmdOk->click();
+        QTRY_VERIFY(w.isVisible());
+
+        w.mnuAbout->trigger();
+        auto *about = w.findChild<frmAbout *>();
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        about->cmdOK->click();
+        QTRY_VERIFY(w.isVisible());
+
+        // A real message box shows and is answered.
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = QTest::qWaitForWindowExposed(box);
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        QtMessageBoxes().tell(&w, QStringLiteral("No log exists at the moment!"), QStringLiteral("File Error"),
+                              MessageBoxes::Icon::None);
+        QVERIFY(shown);
+    }
+};
+
+QTEST_MAIN(TestSmoke)
+#include "tst_smoke.moc"
