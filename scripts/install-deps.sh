@@ -7,9 +7,12 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6test6
   libgl-dev
-  qt6-qpa-plugins
+  qt6-qpa-plugins qt6-wayland
   fonts-liberation2 tzdata
-  desktop-file-utils appstream
+  desktop-file-utils appstream groff-base man-db
+  # Real display servers for the tests: X11 with a window manager and a
+  # notification area, and a Wayland compositor.
+  xvfb openbox x11-utils trayer weston
 )
 if [ "${1:-}" = "--extra" ]; then
   shift

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built program into a fresh prefix and starts it from there,
-# as a user who installs into a folder of their own would.
+# as a user who installs into a folder of their own would; then the same
+# from the tarball, and an uninstall by the install manifest.
 # usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -8,14 +9,28 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/tolvane lib/tolvane/tolvane share/applications/org.tolvane.Tolvane.desktop \
-         share/metainfo/org.tolvane.Tolvane.metainfo.xml \
-         share/icons/hicolor/16x16/apps/org.tolvane.Tolvane.png \
-         share/icons/hicolor/32x32/apps/org.tolvane.Tolvane.png \
-         share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg; do
+installed=(bin/tolvane lib/tolvane/tolvane share/applications/org.tolvane.Tolvane.desktop
+           share/metainfo/org.tolvane.Tolvane.metainfo.xml
+           share/icons/hicolor/16x16/apps/org.tolvane.Tolvane.png
+           share/icons/hicolor/32x32/apps/org.tolvane.Tolvane.png
+           share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg
+           share/man/man1/tolvane.1 share/doc/tolvane/LICENSE)
+for f in "${installed[@]}"; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 [ "$(readlink -f "$prefix/bin/tolvane")" = "$(readlink -f "$prefix/lib/tolvane/tolvane")" ] || { echo "bin/tolvane does not lead to the program"; exit 1; }
+
+# The menu entry is valid and names the program by its full path, so it
+# starts even where the prefix's bin/ is not on the PATH.
+entry="$prefix/share/applications/org.tolvane.Tolvane.desktop"
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry"; fi
+grep -qx "Exec=\"$prefix/bin/tolvane\"" "$entry" || { echo "the entry does not name $prefix/bin/tolvane:"; grep ^Exec "$entry"; exit 1; }
+
+# Every file installed is in the manifest, so removing what it lists uninstalls it all.
+manifest="$build/install_manifest.txt"
+for f in "${installed[@]}"; do
+  grep -qx "$prefix/$f" "$manifest" || { echo "not in the install manifest: $f"; exit 1; }
+done
 
 # Without a display: one line on stderr and exit status 1, not a crash.
 set +e
@@ -29,8 +44,34 @@ set -e
 # started through bin/ from another folder, it runs until it is stopped.
 printf '0.04\r\n0.015\r\n0.01\r\n' > "$prefix/lib/tolvane/PhoneRates.Txt"
 set +e
-(cd / && QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/tolvane" >/dev/null 2>&1)
+runtime=$(mktemp -d)
+(cd / && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" timeout 3 "$prefix/bin/tolvane" >/dev/null 2>&1)
 status=$?
 set -e
+rm -rf "$runtime"
 [ "$status" -eq 124 ] || { echo "the installed program stopped with status $status"; exit 1; }
-echo "installed into a fresh prefix and started from there"
+
+# Installing over it keeps the rates file; removing what the manifest lists
+# leaves only the user's own files.
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ -f "$prefix/lib/tolvane/PhoneRates.Txt" ] || { echo "installing again lost the rates file"; exit 1; }
+xargs -d '\n' rm -f < "$manifest"
+left=$(cd "$prefix" && find . -type f -o -type l | sort)
+[ "$left" = "./lib/tolvane/PhoneRates.Txt" ] || { echo "left after removing the manifest's files:"; echo "$left"; exit 1; }
+echo "installed into a fresh prefix, started from there, reinstalled and removed"
+
+# The tarball unpacks straight into a prefix, and its entry is valid too.
+if command -v cpack >/dev/null; then
+  packages=$(mktemp -d)
+  trap 'rm -rf "$prefix" "$packages"' EXIT
+  (cd "$build" && cpack -G TGZ -B "$packages" >/dev/null)
+  unpacked=$(mktemp -d -p "$packages")
+  tar -xzf "$packages/Tolvane-"*"-Linux.tar.gz" -C "$unpacked"
+  for f in "${installed[@]}"; do
+    [ -e "$unpacked/$f" ] || { echo "missing from the tarball: $f"; ls "$unpacked"; exit 1; }
+  done
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$unpacked/share/applications/org.tolvane.Tolvane.desktop"
+  fi
+  echo "the tarball unpacks into a prefix"
+fi

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# One meter per program folder: a second start in the same folder hands over
+# to the first and ends; a copy in another folder runs beside it.
+# usage: single_instance_test.sh PROGRAM
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+for folder in one two; do
+  mkdir "$work/$folder"
+  cp "$program" "$work/$folder/tolvane"
+  printf '0.04\r\n0.015\r\n0.01\r\n' > "$work/$folder/PhoneRates.Txt"
+done
+"$work/one/tolvane" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do compgen -G "$XDG_RUNTIME_DIR/tolvane-*.socket" >/dev/null && break; sleep 0.1; done
+# A second start in the same folder ends at once, with status 0.
+set +e
+timeout 5 "$work/one/tolvane" >/dev/null 2>&1
+status=$?
+set -e
+[ "$status" -eq 0 ] || { echo "a second start in the same folder ended with status $status"; exit 1; }
+kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
+# Another folder's copy keeps running beside the first.
+"$work/two/tolvane" >/dev/null 2>&1 &
+pids+=($!)
+sleep 1.5
+kill -0 "${pids[1]}" 2>/dev/null || { echo "the copy in another folder did not keep running"; exit 1; }
+kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
+echo "one meter per folder; two folders side by side"
