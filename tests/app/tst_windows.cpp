@@ -320,9 +320,7 @@ private slots:
         for (QChar digit : QStringLiteral("123456789"))
             QCOMPARE(metrics.horizontalAdvance(digit), metrics.horizontalAdvance(u'0'));
         MainWindowFixture f;
-        f.clock.set(QDate(2026, 12, 9), 10, 0, 0);
-        frmTolvane &w = f.open();
-        f.start();
+        frmTolvane &w = f.startCall(QDate(2026, 12, 9), 10, 0, 0);
         f.run(1);
         const int width = w.lblTimeOnline->width();
         for (int i = 0; i < 200; ++i) {
@@ -334,9 +332,7 @@ private slots:
     void screenReadersHearValuesWithTheirCaptions()
     {
         MainWindowFixture f;
-        f.clock.set(QDate(2026, 12, 9), 10, 0, 0);
-        frmTolvane &w = f.open();
-        f.start();
+        frmTolvane &w = f.startCall(QDate(2026, 12, 9), 10, 0, 0);
         f.run(60);
         auto said = [](QObject *o, QAccessible::Text t) { return QAccessible::queryAccessibleInterface(o)->text(t); };
         QCOMPARE(said(w.lblCosts, QAccessible::Name), QStringLiteral("£0.09"));

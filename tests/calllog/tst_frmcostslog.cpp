@@ -52,10 +52,8 @@ private slots:
     void stopAppendsTheCall()
     {
         MainWindowFixture f;
-        f.clock.set(QDate(2026, 12, 9), 10, 0, 0);
-        frmTolvane &w = f.open();
+        frmTolvane &w = f.startCall(QDate(2026, 12, 9), 10, 0, 0);
         w.show();
-        f.start();
         f.run(125);
         QVERIFY(!f.folder.exists(QStringLiteral("Calls.log")));
         w.cmdStop->click();

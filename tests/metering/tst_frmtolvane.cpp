@@ -19,15 +19,6 @@ QString text(frmTolvane &w, const char *label)
     return w.findChild<QLabel *>(QLatin1String(label))->text();
 }
 
-// Rates of 4p (day), 1.5p (evening) and 1p (weekend) a minute.
-void setRates(frmTolvane &w)
-{
-    w.curStandardRate = pounds("0.04");
-    w.curEveningRate = pounds("0.015");
-    w.curWeekendRate = pounds("0.01");
-    w.PhoneRate();
-}
-
 const QDate Wednesday(2026, 12, 9);
 const QDate Friday(2026, 12, 11);
 const QDate Saturday(2026, 12, 12);
@@ -55,8 +46,7 @@ private slots:
     {
         MainWindowFixture f;
         f.clock.set(Wednesday, 9, 30, 15);
-        frmTolvane &w = f.open();
-        setRates(w);
+        frmTolvane &w = f.open(); // with the usual rates: 4p by day, 1.5p evenings, 1p weekends
         QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane"));
         QCOMPARE(text(w, "lblStart"), QStringLiteral("00:00:00"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:00:00"));
@@ -120,10 +110,7 @@ private slots:
     void chargesEachMinuteAtTheRateInForce()
     {
         MainWindowFixture f;
-        f.clock.set(Wednesday, 10, 0, 0);
-        frmTolvane &w = f.open();
-        setRates(w);
-        f.start();
+        frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
         QCOMPARE(text(w, "lblStart"), QStringLiteral("10:00:00"));
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.05"));
         f.run(59);
@@ -141,10 +128,7 @@ private slots:
     void theMinuteInWhichTheBandChangesIsChargedAtTheNewRate()
     {
         MainWindowFixture f;
-        f.clock.set(Wednesday, 17, 59, 30);
-        frmTolvane &w = f.open();
-        setRates(w);
-        f.start();
+        frmTolvane &w = f.startCall(Wednesday, 17, 59, 30);
         f.run(60); // ends 18:00:30
         QCOMPARE(w.curPhoneCosts, pounds("0.065"));
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.015"));
@@ -154,10 +138,7 @@ private slots:
     void intoTheWeekendAcrossMidnight()
     {
         MainWindowFixture f;
-        f.clock.set(Friday, 23, 59, 30);
-        frmTolvane &w = f.open();
-        setRates(w);
-        f.start();
+        frmTolvane &w = f.startCall(Friday, 23, 59, 30);
         f.run(40);
         QCOMPARE(text(w, "lblStart"), QStringLiteral("23:59:30"));
         QCOMPARE(text(w, "lblTimeNow"), QStringLiteral("00:00:10"));
@@ -172,9 +153,7 @@ private slots:
     void aCallLongerThanADayShowsTimeOnlineModuloADay()
     {
         MainWindowFixture f;
-        f.clock.set(Wednesday, 10, 0, 0);
-        frmTolvane &w = f.open();
-        f.start();
+        frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
         for (int i = 0; i < 25 * 60; ++i) {
             f.clock.advance(60);
             w.timSecond_Timer();
@@ -186,10 +165,7 @@ private slots:
     void aLateTickChargesEveryMinuteMissed()
     {
         MainWindowFixture f;
-        f.clock.set(Wednesday, 17, 58, 30);
-        frmTolvane &w = f.open();
-        setRates(w);
-        f.start();
+        frmTolvane &w = f.startCall(Wednesday, 17, 58, 30);
         // The machine stalls for 190 seconds and Qt delivers one tick at 18:01:40.
         // Minutes ended at 17:59:30 (day rate), 18:00:30 and 18:01:30 (evening rate).
         f.clock.advance(190);
@@ -215,10 +191,7 @@ private slots:
     void movingTheWallClockNeitherAddsNorDropsMinutes()
     {
         MainWindowFixture f;
-        f.clock.set(Wednesday, 10, 0, 0);
-        frmTolvane &w = f.open();
-        setRates(w);
-        f.start();
+        frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
         f.clock.setWall(Wednesday, 11, 30, 0); // the user puts the clock forward
         w.timMinute_Timer();
         QCOMPARE(w.curPhoneCosts, pounds("0.05"));
@@ -280,9 +253,7 @@ private slots:
         QFETCH(QString, costs);
         QFETCH(QByteArray, logged);
         MainWindowFixture f;
-        f.clock.set(start.date(), start.time().hour(), start.time().minute(), start.time().second());
-        frmTolvane &w = f.open();
-        f.start();
+        frmTolvane &w = f.startCall(start.date(), start.time().hour(), start.time().minute(), start.time().second());
         f.run(before);
         if (event == QLatin1String("step"))
             f.clock.step(amount);
@@ -314,11 +285,8 @@ private slots:
     void minimisedTitleShowsTheCost()
     {
         MainWindowFixture f;
-        f.clock.set(Wednesday, 10, 0, 0);
-        frmTolvane &w = f.open();
-        setRates(w);
+        frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
         w.show();
-        f.start();
         w.setWindowState(Qt::WindowMinimized);
         QCOMPARE(w.windowTitle(), QStringLiteral("£0.05"));
         QCOMPARE(w.intDisplayFlag, qint16(1));
@@ -338,10 +306,7 @@ private slots:
     void stopKeepsTheLastValuesAndStartBeginsAfresh()
     {
         MainWindowFixture f;
-        f.clock.set(Wednesday, 10, 0, 0);
-        frmTolvane &w = f.open();
-        setRates(w);
-        f.start();
+        frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
         f.run(125);
         w.cmdStop_Click();
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.13"));

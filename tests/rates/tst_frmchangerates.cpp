@@ -276,10 +276,8 @@ private slots:
     void okDuringACallShowsTheNewRateAtOnceButKeepsTheCost()
     {
         MainWindowFixture f;
-        f.clock.set(QDate(2026, 12, 9), 10, 0, 0);
-        frmTolvane &w = f.open();
+        frmTolvane &w = f.startCall(QDate(2026, 12, 9), 10, 0, 0);
         w.show();
-        f.start();
         f.run(60);
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
         w.mnuChangeRates->trigger();

@@ -43,6 +43,16 @@ struct MainWindowFixture
         }
     }
 
+    // Opens the window with the clock at this local date and time and
+    // starts a call there.
+    frmTolvane &startCall(QDate date, int hours, int minutes, int seconds)
+    {
+        clock.set(date, hours, minutes, seconds);
+        open();
+        start();
+        return *window;
+    }
+
     void start()
     {
         window->cmdStart_Click();
