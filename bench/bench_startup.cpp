@@ -4,6 +4,7 @@
 // Both link the same libraries, so loading them costs the same.
 #include "benchsupport.h"
 
+#include "app/singleinstance.h"
 #include "foundations/clock.h"
 #include "foundations/ui.h"
 #include "metering/frmtolvane.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     writeRatesFile(dir.path());
     SystemClock clock;
     SilentBoxes boxes;
+    std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<QMainWindow> window;
     if (bare) {
         window = std::make_unique<QMainWindow>();
@@ -43,6 +45,9 @@ int main(int argc, char *argv[])
         window->show();
     } else {
         Gui::setUpApplication();
+        // As the program starts: it claims its folder first.
+        instance = std::make_unique<SingleInstance>(QDir(dir.path()));
+        instance->claim();
         auto *main = new frmTolvane(clock, boxes, QDir(dir.path()));
         window.reset(main);
         main->showAtStartup();
