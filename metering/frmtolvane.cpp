@@ -63,15 +63,20 @@ void frmTolvane::createControls()
     client->setFixedSize(Gui::twipsSize(5445, 3510));
     setCentralWidget(client);
 
-    Label1 = Gui::addLabel(client, "Label1", QStringLiteral("Time Started:"), Gui::twips(240, 600, 1215, 255), Gui::LabelPoints);
+    Label1 = Gui::addLabel(client, "Label1", QStringLiteral("Time Started:"), Gui::twips(240, 600, 1215, 255),
+                            Gui::LabelPoints);
     lblStart = addValue("lblStart", QStringLiteral("00:00:00"), Gui::twips(1560, 600, 720, 240));
-    Label3 = Gui::addLabel(client, "Label3", QStringLiteral("Current Rate:"), Gui::twips(2760, 600, 1455, 255), Gui::LabelPoints);
+    Label3 = Gui::addLabel(client, "Label3", QStringLiteral("Current Rate:"), Gui::twips(2760, 600, 1455, 255),
+                            Gui::LabelPoints);
     lblRate = addValue("lblRate", QStringLiteral("£0.00"), Gui::twips(4080, 600, 465, 240));
-    Label2 = Gui::addLabel(client, "Label2", QStringLiteral("Time Now:"), Gui::twips(240, 1320, 1215, 255), Gui::LabelPoints);
+    Label2 = Gui::addLabel(client, "Label2", QStringLiteral("Time Now:"), Gui::twips(240, 1320, 1215, 255),
+                            Gui::LabelPoints);
     lblTimeNow = addValue("lblTimeNow", QStringLiteral("00:00:00"), Gui::twips(1560, 1320, 720, 240));
-    Label4 = Gui::addLabel(client, "Label4", QStringLiteral("Current Costs:"), Gui::twips(2760, 1320, 1335, 255), Gui::LabelPoints);
+    Label4 = Gui::addLabel(client, "Label4", QStringLiteral("Current Costs:"), Gui::twips(2760, 1320, 1335, 255),
+                            Gui::LabelPoints);
     lblCosts = addValue("lblCosts", QStringLiteral("£0.00"), Gui::twips(4080, 1320, 465, 240));
-    Label5 = Gui::addLabel(client, "Label5", QStringLiteral("Time Online:"), Gui::twips(240, 2040, 1215, 255), Gui::LabelPoints);
+    Label5 = Gui::addLabel(client, "Label5", QStringLiteral("Time Online:"), Gui::twips(240, 2040, 1215, 255),
+                            Gui::LabelPoints);
     lblTimeOnline = addValue("lblTimeOnline", QStringLiteral("00:00:00"), Gui::twips(1560, 2040, 720, 240));
     // A screen reader reads each value as it stands ("£0.09") and tells
     // what it is from the caption beside it.
@@ -169,6 +174,11 @@ void frmTolvane::FileOpen()
         cmdExit_Click();
 }
 
+QString frmTolvane::timeOfDayText(int seconds) const
+{
+    return ClockValues::displayForm(seconds, m_locale, m_timeOfDayFormat);
+}
+
 Money frmTolvane::rateAt(const QDateTime &when) const
 {
     return rateFor(tariffBand(ClockValues::weekdayNumber(when.date()), ClockValues::timeOfDay(when)),
@@ -179,7 +189,7 @@ void frmTolvane::PhoneRate()
 {
     const QDateTime now = m_clock.now();
     curPhoneRate = rateAt(now);
-    lblTimeNow->setValue(ClockValues::displayForm(ClockValues::timeOfDay(now), m_locale, m_timeOfDayFormat));
+    lblTimeNow->setValue(timeOfDayText(ClockValues::timeOfDay(now)));
     lblRate->setValue(curPhoneRate.shortForm());
 }
 
@@ -192,7 +202,7 @@ void frmTolvane::cmdStart_Click()
     dteStartTime = ClockValues::timeOfDay(now);
     dteDate = now.date();
     curPhoneCosts = CallSetUpCharge;
-    lblStart->setValue(ClockValues::displayForm(dteStartTime, m_locale, m_timeOfDayFormat));
+    lblStart->setValue(timeOfDayText(dteStartTime));
     const bool hadFocus = cmdStart->hasFocus();
     cmdStop->setEnabled(true);
     cmdStart->setEnabled(false);
@@ -206,9 +216,7 @@ void frmTolvane::cmdStart_Click()
         connect(m_statusIcon, &QSystemTrayIcon::activated, this, [this] {
             if (isMinimized())
                 showNormal();
-            show();
-            raise();
-            activateWindow();
+            bringForward(this);
         });
         m_statusIcon->show();
     }
@@ -265,7 +273,7 @@ void frmTolvane::timSecond_Timer()
     // Time online is real time since Start, whatever the wall clock did
     // meanwhile (summer time, the clock being set) and asleep or not.
     dteTimeOnline = ClockValues::wrapped(int(m_minutes.secondsSinceStart(nowMs) % ClockValues::SecondsPerDay));
-    lblTimeNow->setValue(ClockValues::displayForm(dteTimeNow, m_locale, m_timeOfDayFormat));
+    lblTimeNow->setValue(timeOfDayText(dteTimeNow));
     lblTimeOnline->setValue(ClockValues::displayForm(dteTimeOnline, m_locale, m_durationFormat));
     // The minute timer runs on a clock that stops while the machine sleeps;
     // after waking the minutes slept through are charged now, not up to a

@@ -121,6 +121,7 @@ private:
     void createControls();
     void createMenu();
     Gui::AutoSizeLabel *addValue(const char *name, const QString &text, QRect geometry);
+    QString timeOfDayText(int seconds) const; // in the user's format, read once
     Money rateAt(const QDateTime &when) const;
     bool addMinute(Money rate);
     void stopTimers();

@@ -35,9 +35,12 @@ frmChangeRates::frmChangeRates(frmTolvane &main, MessageBoxes &boxes, QDir appFo
     setFixedSize(Gui::twipsSize(6030, 2025));
 
     // The blanks before "£" differ so that the pound signs line up in the original face.
-    Label1 = Gui::addLabel(this, "Label1", QStringLiteral("Standard Rate:  £"), Gui::twips(240, 360, 1575, 255), Gui::LabelPoints);
-    Label2 = Gui::addLabel(this, "Label2", QStringLiteral("Evening Rate:    £"), Gui::twips(240, 840, 1575, 255), Gui::LabelPoints);
-    Label3 = Gui::addLabel(this, "Label3", QStringLiteral("Weekend Rate: £"), Gui::twips(240, 1320, 1575, 255), Gui::LabelPoints);
+    Label1 = Gui::addLabel(this, "Label1", QStringLiteral("Standard Rate:  £"), Gui::twips(240, 360, 1575, 255),
+                            Gui::LabelPoints);
+    Label2 = Gui::addLabel(this, "Label2", QStringLiteral("Evening Rate:    £"), Gui::twips(240, 840, 1575, 255),
+                            Gui::LabelPoints);
+    Label3 = Gui::addLabel(this, "Label3", QStringLiteral("Weekend Rate: £"), Gui::twips(240, 1320, 1575, 255),
+                            Gui::LabelPoints);
     // A whole text that could not have been typed is refused, as a typed
     // letter is: a pasted "1,50" must not become 150 pounds.
     auto *typeableOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);

@@ -10,6 +10,7 @@
 #include "rates/frmchangerates.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -75,6 +76,13 @@ private slots:
         auto *log = w.findChild<frmCostsLog *>();
         QVERIFY(QTest::qWaitForWindowExposed(log));
         QCOMPARE(log->Text1->recordCount(), 1);
+        // Selected text is offered as the primary selection where there is one (X11).
+        if (QApplication::clipboard()->supportsSelection()) {
+            log->Text1->setFocus();
+            QTest::keyClick(log->Text1, Qt::Key_End, Qt::ShiftModifier);
+            QTRY_COMPARE(QApplication::clipboard()->text(QClipboard::Selection),
+                         QStringLiteral("09/12/2026      -      10:00:00      -      £0.09"));
+        }
         log->cmdOk->click();
         QTRY_VERIFY(w.isVisible());
 
