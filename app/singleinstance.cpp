@@ -36,6 +36,10 @@ bool SingleInstance::claim()
         m_server.listen(socket);
         return true;
     }
+    // Where no lock can be made at all (no runtime folder to write in), the
+    // meter runs as it always did rather than not at all.
+    if (m_lock.error() != QLockFile::LockFailedError)
+        return true;
     QLocalSocket peer;
     peer.connectToServer(socket);
     peer.waitForConnected(2000);

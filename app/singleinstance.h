@@ -17,8 +17,9 @@ class SingleInstance : public QObject
 public:
     explicit SingleInstance(const QDir &appFolder);
 
-    // True for the first start in the folder, which then listens; false when
-    // another start holds the folder (it has been asked to come forward).
+    // True for the first start in the folder, which then listens, and where
+    // no lock can be made at all; false when another start holds the folder
+    // (it has been asked to come forward).
     bool claim();
 
 signals:

@@ -5,6 +5,7 @@
 #include "fakeclock.h"
 #include "foundations/ui.h"
 #include "recordingmessageboxes.h"
+#include "scratchdisk.h"
 #include "testdata.h"
 
 #include <QAbstractButton>
@@ -37,8 +38,27 @@ private slots:
         QCoreApplication::processEvents(); // the guard timer, so it does not outlive this test
     }
 
+    void exitEndsTheEventLoopWithStatusZero_data()
+    {
+        QTest::addColumn<bool>("runtimeWritable");
+        QTest::newRow("a runtime folder") << true;
+        // Without a place for the lock the meter still runs, as it did before.
+        QTest::newRow("a read-only runtime folder") << false;
+    }
     void exitEndsTheEventLoopWithStatusZero()
     {
+        QFETCH(bool, runtimeWritable);
+        ScratchDisk runtime;
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", before); });
+        if (!runtimeWritable) {
+            if (!runtime.mounted())
+                QSKIP(ScratchDisk::why());
+            QFile::setPermissions(runtime.dir().path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                            | QFileDevice::ExeOwner);
+            QVERIFY(runtime.makeReadOnly());
+            qputenv("XDG_RUNTIME_DIR", runtime.dir().path().toLocal8Bit());
+        }
         AppFolder folder;
         folder.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
         FakeClock clock;
