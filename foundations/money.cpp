@@ -177,14 +177,11 @@ std::optional<Money> Money::fromLeadingNumber(QStringView text)
 Money::Parsed Money::fromFileField(QByteArrayView field)
 {
     // A number with nothing but blanks after it.
-    DecimalReader reader;
-    qsizetype i = 0;
-    while (i < field.size() && reader.feed(byteAsChar(field[i])))
-        ++i;
-    for (; i < field.size(); ++i)
-        if (field[i] != ' ' && field[i] != '\t')
+    const Parsed number = parseLeading(field);
+    for (char c : field.sliced(number.length))
+        if (c != ' ' && c != '\t')
             return {};
-    return reader.result(reader.complete() ? 1 : 0); // only whether a number was read matters here
+    return number;
 }
 
 QString Money::plainForm() const
