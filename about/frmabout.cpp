@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -40,22 +41,6 @@ private:
     QSvgRenderer m_renderer;
 };
 
-// A straight line drawn across the window.
-class LineControl : public QWidget
-{
-public:
-    LineControl(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_colour); }
-
-private:
-    QColor m_colour;
-};
-
 } // namespace
 
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Gui::dialogFrame(false))
@@ -64,7 +49,6 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Gui::dialogFrame(false))
     // Its texts are drawn black, so its face stays light whatever the
     // desktop's colours: black on a dark face could not be read.
     setPalette(QPalette(QColor(0xF0, 0xF0, 0xF0)));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon());
     setFont(Gui::msSansSerif(Gui::DefaultPoints));
     setFixedSize(Gui::twipsSize(5730, 3555));
@@ -79,60 +63,51 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Gui::dialogFrame(false))
     lblTitle->setFont(Gui::msSansSerif(13.5, true));
     lblVersion = Gui::addLabel(this, "lblVersion", QString(), Gui::twips(1050, 780, 3885, 225));
     lblDescription = Gui::addLabel(this, "lblDescription",
-                              QStringLiteral("This program is provided as is, the author has no responsibility "
-                                             "for any damage or errors resuting from the use of the program."),
+                              tr("This program is provided as is, the author has no responsibility "
+                                                 "for any damage or errors resuting from the use of the program."),
                                    Gui::twips(1050, 1125, 3885, 1170));
     lblDescription->setWordWrap(true);
     lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    // The etched rule: a grey line with a white one just below it.
-    Line1[1] = new LineControl(QColor(128, 128, 128), this);
-    Line1[1]->setObjectName(QStringLiteral("Line1(1)"));
-    Line1[1]->setGeometry(QRect(QPoint(Gui::px(90), Gui::px(2445)), QPoint(Gui::px(5654), Gui::px(2445))));
-    Line1[0] = new LineControl(Qt::white, this);
-    Line1[0]->setObjectName(QStringLiteral("Line1(0)"));
-    Line1[0]->setGeometry(QRect(Gui::px(105), Gui::px(2460), Gui::px(5654) - Gui::px(105) + 1, 2));
+    // The etched rule across the window: a grey line with a white one just below it.
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+    Line1->setGeometry(QRect(QPoint(Gui::px(90), Gui::px(2445)), QPoint(Gui::px(5654), Gui::px(2460))));
 
     lblDisclaimer = Gui::addLabel(this, "lblDisclaimer", tr("Written by the Tolvane contributors."),
                                   Gui::twips(255, 2625, 3870, 225));
-    Label1 = Gui::addLabel(this, "Label1", QStringLiteral("© 2026 Tolvane"), Gui::twips(240, 3000, 1215, 255));
+    Label1 = Gui::addLabel(this, "Label1", tr("© 2026 Tolvane"), Gui::twips(240, 3000, 1215, 255));
 
-    cmdOK = Gui::addButton(this, "cmdOK", QStringLiteral("OK"), Gui::twips(4245, 3000, 1260, 345));
+    cmdOK = Gui::addButton(this, "cmdOK", tr("OK"), Gui::twips(4245, 3000, 1260, 345));
     cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
     setTabOrder(cmdOK, picIcon);
 
-    Gui::centreOnScreen(this);
-    Form_Load();
-    cmdOK->setFocus();
-}
-
-void frmAbout::Form_Load()
-{
     const QString title = QCoreApplication::applicationName();
-    setWindowTitle(QStringLiteral("About ") + title);
+    setWindowTitle(tr("About ") + title);
     const QVersionNumber version = QVersionNumber::fromString(QCoreApplication::applicationVersion());
-    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
+    lblVersion->setText(tr("Version %1.%2.%3")
                             .arg(version.majorVersion())
                             .arg(version.minorVersion())
                             .arg(version.microVersion()));
     lblTitle->setText(title);
-}
 
-void frmAbout::cmdOK_Click()
-{
-    close();
+    Gui::centreOnScreen(this);
+    cmdOK->setFocus();
 }
 
 // Escape presses OK, the cancel button.
 void frmAbout::reject()
 {
-    cmdOK_Click();
+    accept();
 }
 
+// The window has no close box, but a window manager can still ask it to close.
 void frmAbout::closeEvent(QCloseEvent *event)
 {
-    if (parentWidget())
-        parentWidget()->show();
     event->accept();
+    accept();
 }

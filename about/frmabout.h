@@ -2,12 +2,13 @@
 
 #include <QDialog>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
 // Title, version, the payphone picture and the notices. Built afresh at
 // every opening and destroyed by OK, which Enter and Escape also press;
-// leaving it shows the window that opened it again.
+// the window that opened it decides what follows.
 class frmAbout : public QDialog
 {
     Q_OBJECT
@@ -15,14 +16,12 @@ class frmAbout : public QDialog
 public:
     explicit frmAbout(QWidget *parent);
 
-    void Form_Load();
-    void cmdOK_Click();
 
     QWidget *picIcon = nullptr;
     QLabel *lblTitle = nullptr;
     QLabel *lblVersion = nullptr;
     QLabel *lblDescription = nullptr;
-    QWidget *Line1[2] = {};
+    QFrame *Line1 = nullptr;
     QLabel *lblDisclaimer = nullptr;
     QLabel *Label1 = nullptr;
     QPushButton *cmdOK = nullptr;

@@ -2,10 +2,10 @@
 //   bench_meter cpu SECONDS [hidden]
 //       CPU time the process uses while metering, per minute of call; with
 //       "hidden" the main window is hidden, as while another window is open
-//   bench_meter timers TICKS SECOND_MS MINUTE_MS
-//       lateness of every tick against the time it was due, with the
-//       one-second and one-minute intervals shortened as given, so that
-//       an hour's worth of ticks takes minutes
+//   bench_meter timers TICKS MINUTE_MS
+//       lateness of every tick against the time it was due, with the minute
+//       (and so the tick, a sixtieth of it) shortened as given, so that an
+//       hour's worth of ticks takes minutes
 #include "benchsupport.h"
 
 #include "foundations/clock.h"
@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
         QTimer::singleShot(500, &app, [&] {
             const double before = cpuMs();
             since.start();
-            window.cmdStart_Click();
+            window.startCall();
             QTimer::singleShot(seconds * 1000 + 200, Qt::PreciseTimer, &app, [&, before] {
                 const double used = cpuMs() - before;
                 std::printf("metering for %d s used %.1f ms of CPU: %.1f ms per minute of call (cost %s)\n", seconds,
@@ -82,28 +82,22 @@ int main(int argc, char *argv[])
     }
 
     const int ticks = argc > 2 ? atoi(argv[2]) : 3600;
-    const int secondMs = argc > 3 ? atoi(argv[3]) : 1000;
-    const int minuteMs = argc > 4 ? atoi(argv[4]) : 60000;
+    const int minuteMs = argc > 3 ? atoi(argv[3]) : 60000;
     window.setMinuteLength(minuteMs);
-    Lateness seconds, minutes;
-    qint64 secondTicks = 0, minuteTicks = 0;
+    const double tickMs = minuteMs / 60.0;
+    Lateness late;
+    qint64 tickCount = 0;
     QObject::connect(window.timSecond, &QTimer::timeout, &app, [&] {
-        ++secondTicks;
-        seconds.late.push_back(since.nsecsElapsed() / 1e6 - double(secondTicks * secondMs));
-        if (secondTicks >= ticks)
+        ++tickCount;
+        late.late.push_back(since.nsecsElapsed() / 1e6 - double(tickCount) * tickMs);
+        if (tickCount >= ticks)
             app.quit();
-    });
-    QObject::connect(window.timMinute, &QTimer::timeout, &app, [&] {
-        ++minuteTicks;
-        minutes.late.push_back(since.nsecsElapsed() / 1e6 - double(minuteTicks * minuteMs));
     });
     QTimer::singleShot(500, &app, [&] {
         since.start();
-        window.cmdStart_Click();
-        window.timSecond->start(secondMs);
+        window.startCall();
     });
     app.exec();
-    seconds.report("one-second tick", secondMs);
-    minutes.report("one-minute tick", minuteMs);
+    late.report("tick", tickMs);
     return 0;
 }

@@ -10,12 +10,17 @@
 
 namespace CallLog {
 
+QString recordText(QDate date, int startTime, Money cost)
+{
+    // Fixed formats write ASCII digits whatever the user's locale.
+    const QTime time = QTime(0, 0).addSecs(ClockValues::wrapped(startTime));
+    return date.toString(u"dd/MM/yyyy") + QLatin1String(Separator) + time.toString(u"HH:mm:ss")
+           + QLatin1String(Separator) + cost.twoDecimalForm();
+}
+
 QByteArray record(QDate date, int startTime, Money cost)
 {
-    const QString text = u'"' + ClockValues::logDateForm(date) + QLatin1String(Separator)
-                         + ClockValues::logTimeForm(startTime) + QLatin1String(Separator)
-                         + cost.twoDecimalForm() + u'"';
-    return TextFiles::toWindows1252(text) + TextFiles::LineEnd;
+    return TextFiles::toWindows1252(u'"' + recordText(date, startTime, cost) + u'"') + TextFiles::LineEnd;
 }
 
 TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, Money cost)

@@ -16,6 +16,9 @@ inline const QString FileName = QStringLiteral("Calls.log");
 // Six blanks, a dash, six blanks.
 inline constexpr char Separator[] = "      -      ";
 
+// A record's text: the date (dd/mm/yyyy), the separator, the start time's
+// time of day (hh:mm:ss, 24-hour) the separator and the cost to the penny.
+QString recordText(QDate date, int startTime, Money cost);
 // The quoted record and its line end, in the file's code page.
 QByteArray record(QDate date, int startTime, Money cost);
 

@@ -12,18 +12,17 @@ frmCostsLog::frmCostsLog(MessageBoxes &boxes, QDir appFolder, QWidget *parent)
     : QDialog(parent, Gui::dialogFrame(false)), m_boxes(boxes), m_appFolder(std::move(appFolder))
 {
     setObjectName(QStringLiteral("frmCostsLog"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Costs Log"));
+    setWindowTitle(tr("Costs Log"));
     // A dialog frame without an icon: an empty one stops the main window's showing through.
     setWindowIcon(QIcon());
     setFont(Gui::msSansSerif(Gui::DefaultPoints));
     setFixedSize(Gui::twipsSize(4530, 3900));
 
-    Label1 = Gui::addLabel(this, "Label1", QStringLiteral("Date"), Gui::twips(120, 240, 1215, 255));
-    Label2 = Gui::addLabel(this, "Label2", QStringLiteral("Time"), Gui::twips(1680, 240, 975, 255));
-    Label3 = Gui::addLabel(this, "Label3", QStringLiteral("Costs"), Gui::twips(2880, 240, 1215, 255));
-    cmdClear = Gui::addButton(this, "cmdClear", QStringLiteral("&Clear Log"), Gui::twips(120, 3240, 1215, 495));
-    cmdOk = Gui::addButton(this, "cmdOk", QStringLiteral("&OK"), Gui::twips(3120, 3240, 1215, 495));
+    Label1 = Gui::addLabel(this, "Label1", tr("Date"), Gui::twips(120, 240, 1215, 255));
+    Label2 = Gui::addLabel(this, "Label2", tr("Time"), Gui::twips(1680, 240, 975, 255));
+    Label3 = Gui::addLabel(this, "Label3", tr("Costs"), Gui::twips(2880, 240, 1215, 255));
+    cmdClear = Gui::addButton(this, "cmdClear", tr("&Clear Log"), Gui::twips(120, 3240, 1215, 495));
+    cmdOk = Gui::addButton(this, "cmdOk", tr("&OK"), Gui::twips(3120, 3240, 1215, 495));
     Text1 = new LogView(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(Gui::twips(120, 480, 4215, 2655));
@@ -31,21 +30,21 @@ frmCostsLog::frmCostsLog(MessageBoxes &boxes, QDir appFolder, QWidget *parent)
     Text1->setAccessibleDescription(tr("Date, time and cost of each call, one call a line"));
     setTabOrder(cmdClear, cmdOk);
     setTabOrder(cmdOk, Text1);
-    connect(cmdClear, &QPushButton::clicked, this, &frmCostsLog::cmdClear_Click);
-    connect(cmdOk, &QPushButton::clicked, this, &frmCostsLog::cmdOk_Click);
+    connect(cmdClear, &QPushButton::clicked, this, &frmCostsLog::clearLog);
+    connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
 
     Gui::centreOnScreen(this);
     cmdClear->setFocus();
-    Form_Load();
 }
 
 void frmCostsLog::noLog()
 {
-    m_boxes.tell(this, QStringLiteral("No log exists at the moment!"), QStringLiteral("File Error"));
-    parentWidget()->show();
+    m_boxes.tell(this, tr("No log exists at the moment!"), tr("File Error"));
+    emit noLogShown();
 }
 
-void frmCostsLog::Form_Load()
+void frmCostsLog::load()
 {
     CallLog::ReadResult read = CallLog::read(m_appFolder);
     Text1->setRecords(std::move(read.records));
@@ -53,11 +52,10 @@ void frmCostsLog::Form_Load()
         noLog();
 }
 
-void frmCostsLog::cmdClear_Click()
+void frmCostsLog::clearLog()
 {
     // Enter answers No, so a log is never lost to a key pressed once too often.
-    if (m_boxes.ask(this, QStringLiteral("Are you sure?"), QStringLiteral("Clear Log?"), MessageBoxes::Icon::None,
-                    MessageBoxes::Answer::No)
+    if (m_boxes.ask(this, tr("Are you sure?"), tr("Clear Log?"), MessageBoxes::Icon::None, MessageBoxes::Answer::No)
         != MessageBoxes::Answer::Yes)
         return;
     if (!CallLog::remove(m_appFolder))
@@ -65,15 +63,10 @@ void frmCostsLog::cmdClear_Click()
     Text1->clear();
 }
 
-void frmCostsLog::cmdOk_Click()
-{
-    close();
-}
-
 // The window has no close box, but a window manager can still ask it to
-// close; either way the main window comes back.
+// close: that is OK too.
 void frmCostsLog::closeEvent(QCloseEvent *event)
 {
-    parentWidget()->show();
     event->accept();
+    accept();
 }

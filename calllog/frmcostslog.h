@@ -10,8 +10,8 @@ class QLabel;
 class QPushButton;
 
 // Shows the call log under Date, Time and Costs and clears it. Built afresh
-// at every opening, so it always shows the file as it is now; leaving it
-// shows the window that opened it again.
+// at every opening, so it always shows the file as it is now; OK finishes
+// and destroys it, and the window that opened it decides what follows.
 class frmCostsLog : public QDialog
 {
     Q_OBJECT
@@ -19,9 +19,9 @@ class frmCostsLog : public QDialog
 public:
     frmCostsLog(MessageBoxes &boxes, QDir appFolder, QWidget *parent);
 
-    void Form_Load();
-    void cmdClear_Click();
-    void cmdOk_Click();
+    // Reads the log into the box.
+    void load();
+    void clearLog();
 
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
@@ -32,6 +32,11 @@ public:
 
     // Escape leaves the window as it is: there is no cancel button.
     void reject() override {}
+
+signals:
+    // The user has been told there is no log to show or clear; the window
+    // stays open with what it shows.
+    void noLogShown();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -80,37 +80,4 @@ QString displayForm(int seconds, const QLocale &locale, const QString &format)
     return locale.toString(QTime(0, 0).addSecs(wrapped(seconds)), format);
 }
 
-namespace {
-
-// Writes n as exactly `digits` decimal digits.
-QChar *putDigits(QChar *out, int n, int digits)
-{
-    for (int i = digits - 1; i >= 0; --i, n /= 10)
-        out[i] = QChar(u'0' + n % 10);
-    return out + digits;
-}
-
-} // namespace
-
-QString logTimeForm(int seconds)
-{
-    const int s = wrapped(seconds);
-    QString text(8, u':');
-    QChar *out = text.data();
-    putDigits(out, s / 3600, 2);
-    putDigits(out + 3, s / 60 % 60, 2);
-    putDigits(out + 6, s % 60, 2);
-    return text;
-}
-
-QString logDateForm(QDate date)
-{
-    QString text(10, u'/');
-    QChar *out = text.data();
-    putDigits(out, date.day(), 2);
-    putDigits(out + 3, date.month(), 2);
-    putDigits(out + 6, date.year(), 4);
-    return text;
-}
-
 } // namespace ClockValues

@@ -40,7 +40,4 @@ QString durationFormat(const QLocale &locale);
 // Seconds (taken modulo a day) written in one of those formats.
 QString displayForm(int seconds, const QLocale &locale, const QString &format);
 
-QString logTimeForm(int seconds); // hh:mm:ss, 24-hour
-QString logDateForm(QDate date);  // dd/mm/yyyy
-
 } // namespace ClockValues

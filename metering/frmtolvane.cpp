@@ -1,11 +1,10 @@
 #include "metering/frmtolvane.h"
 
-#include "foundations/clockvalues.h"
-#include "foundations/ui.h"
-#include "metering/tariff.h"
 #include "about/frmabout.h"
 #include "calllog/calllog.h"
 #include "calllog/frmcostslog.h"
+#include "foundations/clockvalues.h"
+#include "foundations/ui.h"
 #include "rates/frmchangerates.h"
 #include "rates/ratesfile.h"
 
@@ -19,8 +18,6 @@
 #include <QTimer>
 
 namespace {
-
-const Money CallSetUpCharge = Money::fromTenThousandths(500); // £0.05 the moment a call starts
 
 const QString Title = QStringLiteral("Tolvane");
 
@@ -46,7 +43,9 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     createControls();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Gui::centreOnScreen(this);
-    Form_Load();
+    readRates();
+    if (!m_ended)
+        showRateInForce();
 }
 
 frmTolvane::~frmTolvane() = default;
@@ -63,20 +62,16 @@ void frmTolvane::createControls()
     client->setFixedSize(Gui::twipsSize(5445, 3510));
     setCentralWidget(client);
 
-    Label1 = Gui::addLabel(client, "Label1", QStringLiteral("Time Started:"), Gui::twips(240, 600, 1215, 255),
-                            Gui::LabelPoints);
+    Label1 = Gui::addLabel(client, "Label1", tr("Time Started:"), Gui::twips(240, 600, 1215, 255), Gui::LabelPoints);
     lblStart = addValue("lblStart", QStringLiteral("00:00:00"), Gui::twips(1560, 600, 720, 240));
-    Label3 = Gui::addLabel(client, "Label3", QStringLiteral("Current Rate:"), Gui::twips(2760, 600, 1455, 255),
-                            Gui::LabelPoints);
+    Label3 = Gui::addLabel(client, "Label3", tr("Current Rate:"), Gui::twips(2760, 600, 1455, 255), Gui::LabelPoints);
     lblRate = addValue("lblRate", QStringLiteral("£0.00"), Gui::twips(4080, 600, 465, 240));
-    Label2 = Gui::addLabel(client, "Label2", QStringLiteral("Time Now:"), Gui::twips(240, 1320, 1215, 255),
-                            Gui::LabelPoints);
+    Label2 = Gui::addLabel(client, "Label2", tr("Time Now:"), Gui::twips(240, 1320, 1215, 255), Gui::LabelPoints);
     lblTimeNow = addValue("lblTimeNow", QStringLiteral("00:00:00"), Gui::twips(1560, 1320, 720, 240));
-    Label4 = Gui::addLabel(client, "Label4", QStringLiteral("Current Costs:"), Gui::twips(2760, 1320, 1335, 255),
-                            Gui::LabelPoints);
+    Label4 = Gui::addLabel(client, "Label4", tr("Current Costs:"), Gui::twips(2760, 1320, 1335, 255),
+                           Gui::LabelPoints);
     lblCosts = addValue("lblCosts", QStringLiteral("£0.00"), Gui::twips(4080, 1320, 465, 240));
-    Label5 = Gui::addLabel(client, "Label5", QStringLiteral("Time Online:"), Gui::twips(240, 2040, 1215, 255),
-                            Gui::LabelPoints);
+    Label5 = Gui::addLabel(client, "Label5", tr("Time Online:"), Gui::twips(240, 2040, 1215, 255), Gui::LabelPoints);
     lblTimeOnline = addValue("lblTimeOnline", QStringLiteral("00:00:00"), Gui::twips(1560, 2040, 720, 240));
     // A screen reader reads each value as it stands ("£0.09") and tells
     // what it is from the caption beside it.
@@ -85,28 +80,23 @@ void frmTolvane::createControls()
     for (auto [value, caption] : values)
         value->setAccessibleDescription(caption->text().chopped(1));
 
-    cmdStart = Gui::addButton(client, "cmdStart", QStringLiteral("&Start"), Gui::twips(240, 2760, 1215, 495));
-    cmdStop = Gui::addButton(client, "cmdStop", QStringLiteral("S&top"), Gui::twips(1680, 2760, 1215, 495));
-    cmdExit = Gui::addButton(client, "cmdExit", QStringLiteral("E&xit"), Gui::twips(3360, 2760, 1215, 495));
+    cmdStart = Gui::addButton(client, "cmdStart", tr("&Start"), Gui::twips(240, 2760, 1215, 495));
+    cmdStop = Gui::addButton(client, "cmdStop", tr("S&top"), Gui::twips(1680, 2760, 1215, 495));
+    cmdExit = Gui::addButton(client, "cmdExit", tr("E&xit"), Gui::twips(3360, 2760, 1215, 495));
     cmdStop->setEnabled(false);
     setTabOrder(cmdExit, cmdStart);
     setTabOrder(cmdStart, cmdStop);
     cmdExit->setFocus();
 
-    connect(cmdStart, &QPushButton::clicked, this, &frmTolvane::cmdStart_Click);
-    connect(cmdStop, &QPushButton::clicked, this, &frmTolvane::cmdStop_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &frmTolvane::cmdExit_Click);
+    connect(cmdStart, &QPushButton::clicked, this, &frmTolvane::startCall);
+    connect(cmdStop, &QPushButton::clicked, this, &frmTolvane::stopCall);
+    connect(cmdExit, &QPushButton::clicked, this, &frmTolvane::exitProgram);
 
     timSecond = new QTimer(this);
     timSecond->setObjectName(QStringLiteral("timSecond"));
     timSecond->setTimerType(Qt::PreciseTimer);
     timSecond->setInterval(1000);
-    timMinute = new QTimer(this);
-    timMinute->setObjectName(QStringLiteral("timMinute"));
-    timMinute->setTimerType(Qt::PreciseTimer);
-    timMinute->setInterval(int(MinuteMeter::MinuteMs));
-    connect(timSecond, &QTimer::timeout, this, &frmTolvane::timSecond_Timer);
-    connect(timMinute, &QTimer::timeout, this, &frmTolvane::timMinute_Timer);
+    connect(timSecond, &QTimer::timeout, this, &frmTolvane::tick);
 }
 
 void frmTolvane::createMenu()
@@ -121,18 +111,18 @@ void frmTolvane::createMenu()
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    mnuFile = addMenu("mnuFile", QStringLiteral("&File"));
-    mnuFileExit = addItem(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
-    mnuOptions = addMenu("mnuOptions", QStringLiteral("&Options"));
-    mnuChangeRates = addItem(mnuOptions, "mnuChangeRates", QStringLiteral("C&hange Rates"));
-    mnuOptionsDisplayLog = addItem(mnuOptions, "mnuOptionsDisplayLog", QStringLiteral("&Display Log"));
-    mnuHelp = addMenu("mnuHelp", QStringLiteral("&Help"));
-    mnuAbout = addItem(mnuHelp, "mnuAbout", QStringLiteral("&About"));
+    mnuFile = addMenu("mnuFile", tr("&File"));
+    mnuFileExit = addItem(mnuFile, "mnuFileExit", tr("E&xit"));
+    mnuOptions = addMenu("mnuOptions", tr("&Options"));
+    mnuChangeRates = addItem(mnuOptions, "mnuChangeRates", tr("C&hange Rates"));
+    mnuOptionsDisplayLog = addItem(mnuOptions, "mnuOptionsDisplayLog", tr("&Display Log"));
+    mnuHelp = addMenu("mnuHelp", tr("&Help"));
+    mnuAbout = addItem(mnuHelp, "mnuAbout", tr("&About"));
 
-    connect(mnuFileExit, &QAction::triggered, this, &frmTolvane::cmdExit_Click);
-    connect(mnuChangeRates, &QAction::triggered, this, &frmTolvane::mnuChangeRates_Click);
-    connect(mnuOptionsDisplayLog, &QAction::triggered, this, &frmTolvane::mnuOptionsDisplayLog_Click);
-    connect(mnuAbout, &QAction::triggered, this, &frmTolvane::mnuAbout_Click);
+    connect(mnuFileExit, &QAction::triggered, this, &frmTolvane::exitProgram);
+    connect(mnuChangeRates, &QAction::triggered, this, &frmTolvane::openChangeRates);
+    connect(mnuOptionsDisplayLog, &QAction::triggered, this, &frmTolvane::openCostsLog);
+    connect(mnuAbout, &QAction::triggered, this, &frmTolvane::openAbout);
 }
 
 void frmTolvane::showAtStartup()
@@ -144,34 +134,26 @@ void frmTolvane::showAtStartup()
     show();
 }
 
-void frmTolvane::Form_Load()
-{
-    curPhoneCosts = CallSetUpCharge;
-    FileOpen();
-    if (m_ended)
-        return;
-    PhoneRate();
-}
-
-void frmTolvane::FileOpen()
+bool frmTolvane::readRates()
 {
     const RatesFile::ReadResult read = RatesFile::read(m_appFolder);
     // Each rate takes its value as soon as its field has been read.
-    Money *const rates[3] = {&curStandardRate, &curEveningRate, &curWeekendRate};
+    Rates rates = m_meter.rates();
     for (int i = 0; i < read.fieldsRead; ++i)
-        *rates[i] = read.values[i];
-    m_ratesRead = read.complete();
-    if (m_ratesRead)
-        return;
+        rates[i] = read.rates[i];
+    m_meter.setRates(rates);
+    if (read.complete())
+        return true;
     const MessageBoxes::Answer answer = m_boxes.ask(
         isVisible() ? this : nullptr,
-        QStringLiteral("File 'PhoneRates.Txt' cannont be found!\r\n"
-                       "Reply 'Yes' to create a new one, reply 'No' to exit the program."),
-        QStringLiteral("File not found, create a new one?"), MessageBoxes::Icon::Error);
+        tr("File 'PhoneRates.Txt' cannont be found!\r\n"
+           "Reply 'Yes' to create a new one, reply 'No' to exit the program."),
+        tr("File not found, create a new one?"), MessageBoxes::Icon::Error);
     if (answer == MessageBoxes::Answer::Yes)
-        mnuChangeRates_Click();
+        openChangeRates();
     else
-        cmdExit_Click();
+        exitProgram();
+    return false;
 }
 
 QString frmTolvane::timeOfDayText(int seconds) const
@@ -179,36 +161,45 @@ QString frmTolvane::timeOfDayText(int seconds) const
     return ClockValues::displayForm(seconds, m_locale, m_timeOfDayFormat);
 }
 
-Money frmTolvane::rateAt(const QDateTime &when) const
-{
-    return rateFor(tariffBand(ClockValues::weekdayNumber(when.date()), ClockValues::timeOfDay(when)),
-                   {curStandardRate, curEveningRate, curWeekendRate});
-}
-
-void frmTolvane::PhoneRate()
+void frmTolvane::showRateInForce()
 {
     const QDateTime now = m_clock.now();
-    curPhoneRate = rateAt(now);
+    m_rateInForce = m_meter.rateAt(now);
     lblTimeNow->setValue(timeOfDayText(ClockValues::timeOfDay(now)));
-    lblRate->setValue(curPhoneRate.shortForm());
+    lblRate->setValue(m_rateInForce.shortForm());
 }
 
-void frmTolvane::cmdStart_Click()
+void frmTolvane::showCost()
 {
-    timSecond->start(1000);
-    timMinute->start(int(m_minutes.minuteLength()));
-    m_minutes.start(m_clock.elapsedMs());
-    const QDateTime now = m_clock.now();
-    dteStartTime = ClockValues::timeOfDay(now);
-    dteDate = now.date();
-    curPhoneCosts = CallSetUpCharge;
-    lblStart->setValue(timeOfDayText(dteStartTime));
-    const bool hadFocus = cmdStart->hasFocus();
-    cmdStop->setEnabled(true);
-    cmdStart->setEnabled(false);
+    lblCosts->setValue(m_meter.cost().shortForm());
+    showTitle();
+    if (m_statusIcon)
+        m_statusIcon->setToolTip(Title + QStringLiteral(": ") + m_meter.cost().shortForm());
+}
+
+// Minimised, the title shows the cost.
+void frmTolvane::showTitle()
+{
+    setWindowTitle(isMinimized() ? m_meter.cost().shortForm() : Title);
+}
+
+void frmTolvane::showButtonsForCall(bool running)
+{
+    QPushButton *from = running ? cmdStart : cmdStop;
+    QPushButton *to = running ? cmdStop : cmdStart;
+    const bool hadFocus = from->hasFocus();
+    to->setEnabled(true);
+    from->setEnabled(false);
     if (hadFocus)
-        cmdStop->setFocus();
-    lblCosts->setValue(curPhoneCosts.shortForm());
+        to->setFocus();
+}
+
+void frmTolvane::startCall()
+{
+    m_meter.start(m_clock.now(), m_clock.elapsedMs());
+    timSecond->start(int(m_meter.tickLength()));
+    lblStart->setValue(timeOfDayText(m_meter.startTime()));
+    showButtonsForCall(true);
     // Where the window is not told it is minimised (Wayland), or is hidden
     // behind others, the cost is still in sight beside the clock.
     if (!m_statusIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -220,145 +211,100 @@ void frmTolvane::cmdStart_Click()
         });
         m_statusIcon->show();
     }
-    showCostInStatusIcon();
+    lblCosts->setValue(m_meter.cost().shortForm());
+    showCost();
 }
 
-void frmTolvane::showCostInStatusIcon()
-{
-    if (m_statusIcon)
-        m_statusIcon->setToolTip(Title + QStringLiteral(": ") + curPhoneCosts.shortForm());
-}
-
-void frmTolvane::stopTimers()
+// The meter is idle again: no timer, no status icon.
+void frmTolvane::endCall()
 {
     timSecond->stop();
-    timMinute->stop();
     delete m_statusIcon;
     m_statusIcon = nullptr;
-    const bool hadFocus = cmdStop->hasFocus();
-    cmdStart->setEnabled(true);
-    cmdStop->setEnabled(false);
-    if (hadFocus)
-        cmdStart->setFocus();
+    showButtonsForCall(false);
 }
 
-void frmTolvane::cmdStop_Click()
+void frmTolvane::stopCall()
 {
-    if (!timMinute->isActive())
+    if (!m_meter.isRunning())
         return;
-    stopTimers();
-    LogCall();
+    const CallMeter::Record call = m_meter.stop();
+    endCall();
+    logCall(call);
 }
 
-void frmTolvane::LogCall()
+void frmTolvane::logCall(const CallMeter::Record &call)
 {
-    const TextFiles::WriteResult logged = CallLog::append(m_appFolder, dteDate, dteStartTime, curPhoneCosts);
+    const TextFiles::WriteResult logged = CallLog::append(m_appFolder, call.date, call.startTime, call.cost);
     if (!logged.ok) {
         m_boxes.tell(isVisible() ? this : nullptr,
-                     QStringLiteral("This call could not be added to the log 'Calls.log':\r\n%1\r\n"
-                                    "The log is as it was before the call.")
+                     tr("This call could not be added to the log 'Calls.log':\r\n%1\r\n"
+                        "The log is as it was before the call.")
                          .arg(logged.error),
                      Title, MessageBoxes::Icon::Error);
     }
 }
 
-void frmTolvane::timSecond_Timer()
+void frmTolvane::tick()
 {
-    const qint64 nowMs = m_clock.elapsedMs();
+    const qint64 elapsed = m_clock.elapsedMs();
     const QDateTime now = m_clock.now();
-    dteTimeNow = ClockValues::timeOfDay(now);
-    // Past midnight the start time is held as the day before's.
-    if (now.date() > dteDate && dteStartTime >= 0)
-        dteStartTime -= ClockValues::SecondsPerDay;
+    const CallMeter::Tick changed = m_meter.tick(now, elapsed);
+    if (changed.overflowed)
+        return costOverflow();
+    lblTimeNow->setValue(timeOfDayText(ClockValues::timeOfDay(now)));
     // Time online is real time since Start, whatever the wall clock did
     // meanwhile (summer time, the clock being set) and asleep or not.
-    dteTimeOnline = ClockValues::wrapped(int(m_minutes.secondsSinceStart(nowMs) % ClockValues::SecondsPerDay));
-    lblTimeNow->setValue(timeOfDayText(dteTimeNow));
-    lblTimeOnline->setValue(ClockValues::displayForm(dteTimeOnline, m_locale, m_durationFormat));
-    // The minute timer runs on a clock that stops while the machine sleeps;
-    // after waking the minutes slept through are charged now, not up to a
-    // minute later.
-    if (m_minutes.overdue(nowMs))
-        timMinute_Timer();
-}
-
-bool frmTolvane::addMinute(Money rate)
-{
-    const std::optional<Money> sum = curPhoneCosts.plus(rate);
-    if (!sum)
-        return false;
-    curPhoneCosts = *sum;
-    m_minutes.charge();
-    return true;
-}
-
-void frmTolvane::timMinute_Timer()
-{
-    const qint64 nowMs = m_clock.elapsedMs();
-    // After a stall or a sleep one tick stands for several minutes, each
-    // charged at the rate in force when it ended.
-    const QList<QDateTime> ended = m_minutes.dueMinuteEnds(nowMs, m_clock.now());
-    if (!ended.isEmpty()) {
-        PhoneRate(); // the rate in force now, shown with the time now
-        for (const QDateTime &end : ended)
-            if (!addMinute(rateAt(end)))
-                return costOverflow();
-        if (intDisplayFlag == 1)
-            setWindowTitle(curPhoneCosts.shortForm());
-        lblCosts->setValue(curPhoneCosts.shortForm());
-        showCostInStatusIcon();
+    const int online = int(m_meter.secondsOnline(elapsed) % ClockValues::SecondsPerDay);
+    lblTimeOnline->setValue(ClockValues::displayForm(online, m_locale, m_durationFormat));
+    if (changed.minutesCharged > 0) {
+        showRateInForce();
+        showCost();
     }
-    // Keep the ticks on the minute boundaries counted from Start, even after a late one.
-    const qint64 next = m_minutes.msToNextMinute(nowMs);
-    if (timMinute->isActive() && qAbs(next - timMinute->interval()) > 50)
-        timMinute->start(int(next));
+    // Keep the ticks on the seconds counted from Start, so that the cost
+    // changes on its minute boundaries even after a late tick or a sleep
+    // (the timer's own clock stops while the machine sleeps).
+    if (!m_meter.isRunning())
+        return;
+    const qint64 tickLength = m_meter.tickLength();
+    const qint64 next = m_meter.msToNextTick(elapsed);
+    const bool onTime = qAbs(next - tickLength) <= 50 || next <= 50;
+    const int interval = int(onTime ? tickLength : next);
+    if (timSecond->interval() != interval)
+        timSecond->start(interval);
 }
 
 void frmTolvane::costOverflow()
 {
-    stopTimers();
-    lblCosts->setValue(curPhoneCosts.shortForm());
+    endCall();
+    lblCosts->setValue(m_meter.cost().shortForm());
     m_boxes.tell(this,
-                 QStringLiteral("The cost of this call has grown beyond the largest amount "
-                                "Tolvane can hold, so metering has stopped.\r\n"
-                                "The call has not been added to the log."),
+                 tr("The cost of this call has grown beyond the largest amount "
+                    "Tolvane can hold, so metering has stopped.\r\n"
+                    "The call has not been added to the log."),
                  Title, MessageBoxes::Icon::Error);
-}
-
-void frmTolvane::Form_Resize()
-{
-    if (isMinimized()) {
-        setWindowTitle(curPhoneCosts.shortForm());
-        intDisplayFlag = 1;
-    } else {
-        setWindowTitle(Title);
-        intDisplayFlag = 0;
-    }
 }
 
 void frmTolvane::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        Form_Resize();
+        showTitle();
 }
 
-void frmTolvane::cmdExit_Click()
+void frmTolvane::exitProgram()
 {
     if (m_ended)
         return;
     m_ended = true;
     // A call still running is not logged.
-    timSecond->stop();
-    timMinute->stop();
-    delete m_statusIcon;
-    m_statusIcon = nullptr;
-    // Exit may come from inside the Change Rates window's own handler, so it
-    // is hidden now and deleted once that handler has returned.
+    endCall();
+    // Exit destroys the Change Rates window in whatever state it is. The
+    // question after a save can lead here while the dialog's own handler
+    // is still on the stack, so it is deleted once control is back in the event loop.
     if (m_changeRates) {
         m_changeRates->hide();
         m_changeRates->deleteLater();
-        m_changeRates = nullptr;
     }
     close();
     emit ended();
@@ -366,42 +312,47 @@ void frmTolvane::cmdExit_Click()
 
 void frmTolvane::closeEvent(QCloseEvent *event)
 {
-    if (!m_ended)
-        cmdExit_Click();
+    exitProgram();
     event->accept();
 }
 
-void frmTolvane::mnuChangeRates_Click()
+void frmTolvane::openChangeRates()
 {
-    if (!m_changeRates)
-        m_changeRates = new frmChangeRates(*this, m_boxes, m_appFolder);
+    if (!m_changeRates) {
+        m_changeRates = new frmChangeRates(m_meter.rates(), m_boxes, m_appFolder, this);
+        connect(m_changeRates, &QDialog::finished, this, &QWidget::show);
+        connect(m_changeRates, &frmChangeRates::ratesSaved, this, &frmTolvane::ratesSaved);
+    }
     bringForward(m_changeRates);
     hide();
 }
 
-void frmTolvane::changeRatesClosed()
+// The file, not the dialog, says what the rates are: it is read back.
+void frmTolvane::ratesSaved()
 {
-    if (m_changeRates) {
-        m_changeRates->deleteLater();
-        m_changeRates = nullptr;
-    }
-    show();
+    if (readRates())
+        showRateInForce();
 }
 
-void frmTolvane::mnuOptionsDisplayLog_Click()
+void frmTolvane::openCostsLog()
 {
     hide();
     if (m_costsLog)
         return bringForward(m_costsLog);
     m_costsLog = new frmCostsLog(m_boxes, m_appFolder, this);
+    connect(m_costsLog, &QDialog::finished, this, &QWidget::show);
+    connect(m_costsLog, &frmCostsLog::noLogShown, this, &QWidget::show);
+    m_costsLog->load();
     m_costsLog->show();
 }
 
-void frmTolvane::mnuAbout_Click()
+void frmTolvane::openAbout()
 {
     hide();
-    if (!m_about)
+    if (!m_about) {
         m_about = new frmAbout(this);
+        connect(m_about, &QDialog::finished, this, &QWidget::show);
+    }
     bringForward(m_about);
 }
 
@@ -420,8 +371,8 @@ void frmTolvane::comeForward()
 
 void frmTolvane::setMinuteLength(int ms)
 {
-    m_minutes.setMinuteLength(ms);
-    timMinute->setInterval(ms);
+    m_meter.setMinuteLength(ms);
+    timSecond->setInterval(int(m_meter.tickLength()));
 }
 
 frmChangeRates *frmTolvane::changeRatesWindow() const

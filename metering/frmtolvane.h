@@ -1,13 +1,10 @@
 #pragma once
 
-#include "foundations/clock.h"
-#include "foundations/clockvalues.h"
-#include "foundations/messageboxes.h"
-#include "foundations/money.h"
 #include "foundations/autosizelabel.h"
-#include "metering/minutemeter.h"
+#include "foundations/clock.h"
+#include "foundations/messageboxes.h"
+#include "metering/callmeter.h"
 
-#include <QDate>
 #include <QDir>
 #include <QLocale>
 #include <QMainWindow>
@@ -23,10 +20,11 @@ class QPushButton;
 class QSystemTrayIcon;
 class QTimer;
 
-// The main window: it is the program. It owns the call state and the three
-// rates, meters one call at a time between Start and Stop, and opens the
-// other windows from its menu. While a call runs both timers keep going,
-// whether this window is shown, hidden or minimised.
+// The main window: it shows the call that its CallMeter meters, starts and
+// stops it, and opens the other windows from its menu. One precise
+// one-second timer, started with the call, shows the time and charges each
+// minute as it ends; it keeps going whether this window is shown, hidden or
+// minimised.
 class frmTolvane : public QMainWindow
 {
     Q_OBJECT
@@ -35,35 +33,35 @@ public:
     frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent = nullptr);
     ~frmTolvane() override;
 
-    // Call state and rates, shared with the other windows.
-    int dteStartTime = 0; // seconds from midnight; below zero once the call passed midnight
-    QDate dteDate;
-    int dteTimeNow = 0;
-    int dteTimeOnline = 0;
-    Money curPhoneRate;
-    Money curPhoneCosts;
-    Money curStandardRate;
-    Money curEveningRate;
-    Money curWeekendRate;
-    qint16 intDisplayFlag = 0;
+    const CallMeter &meter() const { return m_meter; }
+    // The rate in force when it was last chosen.
+    Money rateInForce() const { return m_rateInForce; }
 
-    // Operations the other windows use.
-    void cmdExit_Click();
-    void FileOpen();
-    void PhoneRate();
+    // Reads the rates file; where it cannot be read, asks whether to create
+    // one (Yes opens Change Rates) or end the program. False in that case.
+    bool readRates();
+    // Chooses the rate in force now and shows it with the time now.
+    void showRateInForce();
 
-    // True once Exit has run; main() checks it because an exit chosen while
-    // the window is still being created comes before the event loop.
+    void startCall();
+    void stopCall();
+    // Ends the program: the one way out.
+    void exitProgram();
+    // One tick of the timer: the time now, the time online and any minute that has ended.
+    void tick();
+
+    void openChangeRates();
+    void openCostsLog();
+    void openAbout();
+
+    // True once the program is ending; an exit chosen while the window is
+    // still being created (No to the start-up question) comes before the
+    // event loop, so the caller checks.
     bool hasEnded() const { return m_ended; }
     // For benchmarks: meter "minutes" of this length, to see an hour of ticks in minutes.
     void setMinuteLength(int ms);
 
-    // Whether the last FileOpen read all three rates.
-    bool ratesRead() const { return m_ratesRead; }
     frmChangeRates *changeRatesWindow() const;
-    // The Change Rates window was closed by its close box.
-    void changeRatesClosed();
-
     // Brings forward the window that is on screen (this one, or the dialog
     // open in its place), as when the program is started a second time.
     void comeForward();
@@ -74,17 +72,6 @@ public:
     // Shows the window at start-up unless the Change Rates window was opened
     // while it was being created: then that window alone is on screen.
     void showAtStartup();
-
-    // Event handlers, public so that tests drive them with a fake clock.
-    void Form_Load();
-    void Form_Resize();
-    void cmdStart_Click();
-    void cmdStop_Click();
-    void timSecond_Timer();
-    void timMinute_Timer();
-    void mnuChangeRates_Click();
-    void mnuOptionsDisplayLog_Click();
-    void mnuAbout_Click();
 
     QLabel *Label1 = nullptr;
     Gui::AutoSizeLabel *lblStart = nullptr;
@@ -100,7 +87,6 @@ public:
     QPushButton *cmdStop = nullptr;
     QPushButton *cmdExit = nullptr;
     QTimer *timSecond = nullptr;
-    QTimer *timMinute = nullptr;
     QMenu *mnuFile = nullptr;
     QAction *mnuFileExit = nullptr;
     QMenu *mnuOptions = nullptr;
@@ -110,7 +96,7 @@ public:
     QAction *mnuAbout = nullptr;
 
 signals:
-    // Exit has run: the program is to end.
+    // The program is to end.
     void ended();
 
 protected:
@@ -121,28 +107,27 @@ private:
     void createControls();
     void createMenu();
     Gui::AutoSizeLabel *addValue(const char *name, const QString &text, QRect geometry);
-    QString timeOfDayText(int seconds) const; // in the user's format, read once
-    Money rateAt(const QDateTime &when) const;
-    bool addMinute(Money rate);
-    void stopTimers();
-    void showCostInStatusIcon();
+    QString timeOfDayText(int seconds) const; // in the user's format, worked out once
+    void showCost();
+    void showTitle();
+    void showButtonsForCall(bool running);
+    void endCall();
+    void logCall(const CallMeter::Record &call);
     void costOverflow();
-    // Hands the finished call to the call log.
-    void LogCall();
+    void ratesSaved();
 
     Clock &m_clock;
     MessageBoxes &m_boxes;
     QDir m_appFolder;
     QLocale m_locale;
-    // Read once: the clock ticks every second.
     QString m_timeOfDayFormat;
     QString m_durationFormat;
-    MinuteMeter m_minutes;
+    CallMeter m_meter;
+    Money m_rateInForce;
     // Each window exists at most once; opening it again brings it forward.
     QPointer<frmChangeRates> m_changeRates;
     QPointer<frmCostsLog> m_costsLog;
     QPointer<frmAbout> m_about;
     QSystemTrayIcon *m_statusIcon = nullptr;
-    bool m_ratesRead = false;
     bool m_ended = false;
 };

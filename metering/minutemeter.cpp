@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-constexpr qint64 EarlyTickMs = 1000;
+constexpr qint64 EarlyTickMs = 500;
 }
 
 void MinuteMeter::start(qint64 nowMs)
@@ -14,7 +14,7 @@ void MinuteMeter::start(qint64 nowMs)
 
 int MinuteMeter::minutesDue(qint64 nowMs) const
 {
-    const qint64 ended = (nowMs - m_startMs + std::min(EarlyTickMs, m_minuteMs / 60)) / m_minuteMs;
+    const qint64 ended = (nowMs - m_startMs + std::min(EarlyTickMs, m_minuteMs / 120)) / m_minuteMs;
     return int(std::max<qint64>(0, ended - m_charged));
 }
 
@@ -31,7 +31,3 @@ QList<QDateTime> MinuteMeter::dueMinuteEnds(qint64 nowMs, const QDateTime &wallN
     return ends;
 }
 
-qint64 MinuteMeter::msToNextMinute(qint64 nowMs) const
-{
-    return std::max<qint64>(1, nextMinuteEndsMs() - nowMs);
-}

@@ -22,9 +22,12 @@ public:
     // Whole seconds since Start: the call's time online.
     qint64 secondsSinceStart(qint64 nowMs) const { return (nowMs - m_startMs) / 1000; }
 
+    qint64 startedAt() const { return m_startMs; }
+
     // Minutes that have ended by nowMs and are not charged yet. A tick may
     // arrive a moment before its minute ends by this clock's reckoning; up to
-    // a second early still counts as the end of that minute.
+    // half a second early still counts as the end of that minute, while the
+    // one-second tick before it does not.
     int minutesDue(qint64 nowMs) const;
     // The wall-clock time at which each of those minutes ended, oldest first,
     // worked back from the wall clock now: each is charged at the rate in
@@ -33,14 +36,6 @@ public:
     void charge() { ++m_charged; }
     int charged() const { return m_charged; }
 
-    // A minute ended more than a second ago and is still not charged: its
-    // tick was held up, or the machine slept and the minute timer, which
-    // stops while it sleeps, has not caught up.
-    bool overdue(qint64 nowMs) const { return nowMs - nextMinuteEndsMs() >= 1000; }
-
-    // When the first minute not yet charged ends, and how long until then.
-    qint64 nextMinuteEndsMs() const { return m_startMs + (m_charged + 1) * m_minuteMs; }
-    qint64 msToNextMinute(qint64 nowMs) const;
 
 private:
     qint64 m_minuteMs = MinuteMs;

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "foundations/messageboxes.h"
+#include "rates/rates.h"
 
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 
-class frmTolvane;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The dialog in which the three rates are edited. OK saves them to the
-// rates file and makes the main window read the file again, so the file
-// stays the single source of truth; OK and Cancel only hide the dialog, so
-// the boxes keep their texts until the dialog is closed by its close box.
+// The dialog in which the three rates are edited. It is given the rates in
+// use; OK saves what was typed to the rates file, says so with ratesSaved
+// and hides the dialog, and Cancel only hides it, so the boxes keep their
+// texts until the dialog is closed by its close box, which destroys it.
+// Either way it is finished and the window that opened it decides what follows.
 // A text pasted or dropped into a box is taken only when every character of
 // it could have been typed there; otherwise the box stays as it was.
 class frmChangeRates : public QDialog
@@ -21,13 +22,10 @@ class frmChangeRates : public QDialog
     Q_OBJECT
 
 public:
-    frmChangeRates(frmTolvane &main, MessageBoxes &boxes, QDir appFolder);
+    frmChangeRates(const Rates &rates, MessageBoxes &boxes, QDir appFolder, QWidget *parent = nullptr);
 
-    void Form_Load();
-    void OKButton_Click();
-    void CancelButton_Click();
-    // Whether the typed character k stays in box `Index`.
-    bool txtRate_KeyPress(int Index, QChar k);
+    void save();
+    void cancel();
 
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
@@ -36,15 +34,17 @@ public:
     QPushButton *OKButton = nullptr;
     QPushButton *CancelButton = nullptr;
 
-    // Escape leaves the dialog as it is: there is no cancel button.
+    // Escape leaves the dialog as it is: no button answers it.
     void reject() override {}
 
+signals:
+    // The rates file now holds these rates.
+    void ratesSaved(const Rates &rates);
+
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    frmTolvane &m_main;
     MessageBoxes &m_boxes;
     QDir m_appFolder;
 };

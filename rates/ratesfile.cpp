@@ -50,11 +50,9 @@ private:
         const Money::Parsed parsed = Money::fromFileField(m_field);
         m_field.clear();
         m_inField = false;
-        if (parsed.reading != Money::Reading::Number) {
-            m_failed = true;
+        if (parsed.reading != Money::Reading::Number)
             return false;
-        }
-        m_result.values[m_result.fieldsRead++] = parsed.value;
+        m_result.rates[m_result.fieldsRead++] = parsed.value;
         return !m_result.complete();
     }
 
@@ -62,7 +60,6 @@ private:
     QByteArray m_field;
     bool m_inField = false;
     bool m_afterCR = false;
-    bool m_failed = false;
 };
 
 } // namespace
@@ -98,8 +95,8 @@ ReadResult read(const QDir &appFolder)
 QByteArray format(const Rates &rates)
 {
     QByteArray bytes;
-    for (Money rate : {rates.standard, rates.evening, rates.weekend})
-        bytes += TextFiles::toWindows1252(rate.fileForm()) + TextFiles::LineEnd;
+    for (int i = 0; i < 3; ++i)
+        bytes += TextFiles::toWindows1252(rates[i].fileForm()) + TextFiles::LineEnd;
     return bytes;
 }
 

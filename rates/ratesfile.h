@@ -18,9 +18,9 @@ inline const QString FileName = QStringLiteral("PhoneRates.Txt");
 
 struct ReadResult
 {
-    // Rates read before anything went wrong, in file order.
+    // Rates read before anything went wrong, in file order; the others are 0.
+    Rates rates;
     int fieldsRead = 0;
-    Money values[3];
     bool complete() const { return fieldsRead == 3; }
 };
 

@@ -35,7 +35,7 @@ echo "== Stop's durable append (a folder in build/, on the same disk as the prog
 echo "== CPU used while a call is metered"
 "$bench/bench_meter" cpu 60 2>/dev/null
 
-echo "== Tick lateness over an hour's worth of ticks, intervals shortened (one-second tick every 20 ms, one-minute tick every 1 s)"
-"$bench/bench_meter" timers 3600 20 1000 2>/dev/null
+echo "== Tick lateness over an hour's worth of ticks, the minute shortened to 1.2 s (a tick every 20 ms)"
+"$bench/bench_meter" timers 3600 1200 2>/dev/null
 echo "-- at the real one-second interval, for 60 ticks"
-"$bench/bench_meter" timers 60 1000 60000 2>/dev/null | head -1
+"$bench/bench_meter" timers 60 60000 2>/dev/null

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QFrame>
 #include <QtTest>
 
 namespace {
@@ -49,7 +50,7 @@ private slots:
         frmAbout *about = openAbout(f);
         QVERIFY(about->isVisible());
         QVERIFY(!f.window->isVisible());
-        QVERIFY(f.window->timMinute->isActive());
+        QVERIFY(f.window->timSecond->isActive());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Tolvane"));
         QCOMPARE(about->lblTitle->text(), QStringLiteral("Tolvane"));
         QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 1.0.0"));
@@ -67,8 +68,12 @@ private slots:
         QCOMPARE(about->size(), Gui::twipsSize(5730, 3555));
         QCOMPARE(about->picIcon->geometry(), Gui::twips(120, 240, 855, 1515));
         QCOMPARE(about->cmdOK->geometry(), Gui::twips(4245, 3000, 1260, 345));
-        QCOMPARE(about->Line1[1]->geometry(), QRect(QPoint(Gui::px(90), Gui::px(2445)), QPoint(Gui::px(5654), Gui::px(2445))));
-        QCOMPARE(about->Line1[0]->geometry().top(), Gui::px(2460));
+        // The etched rule: a grey line at 2445 twips with a white one below it.
+        QCOMPARE(about->Line1->frameShape(), QFrame::HLine);
+        QCOMPARE(about->Line1->frameShadow(), QFrame::Sunken);
+        QCOMPARE(about->Line1->geometry().left(), Gui::px(90));
+        QCOMPARE(about->Line1->geometry().right(), Gui::px(5654));
+        QCOMPARE(about->Line1->geometry().top(), Gui::px(2445));
         QVERIFY(about->cmdOK->isDefault());
         QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(about->windowIcon().isNull());

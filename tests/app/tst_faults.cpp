@@ -70,9 +70,9 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
             w.changeRatesWindow()->OKButton->click();
             break;
         case Operation::LogAppend:
-            w.cmdStart_Click();
+            w.startCall();
             clock.advance(61);
-            w.timMinute_Timer();
+            w.tick();
             w.cmdStop->click();
             break;
         case Operation::ClearLog:
@@ -87,8 +87,8 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
         }
         for (const auto &box : boxes.shown)
             outcome.boxes << box.title + QStringLiteral(": ") + box.text;
-        outcome.idle = w.cmdStart->isEnabled() && !w.timMinute->isActive();
-        outcome.ratesAsBefore = w.curStandardRate == Money::fromTenThousandths(400);
+        outcome.idle = w.cmdStart->isEnabled() && !w.timSecond->isActive();
+        outcome.ratesAsBefore = w.meter().rates().standard == Money::fromTenThousandths(400);
         outcome.running = !w.hasEnded();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

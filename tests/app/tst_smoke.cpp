@@ -44,15 +44,14 @@ private slots:
             qInfo("no keyboard on this display: the access keys are not tried");
             w.cmdStart->click();
         }
-        QTRY_VERIFY(w.timMinute->isActive());
-        f.startedAt = f.clock.elapsedMs();
+        QTRY_VERIFY(w.timSecond->isActive());
         f.run(60);
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
         if (keyboard)
             QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
         else
             w.cmdStop->click();
-        QTRY_VERIFY(!w.timMinute->isActive());
+        QTRY_VERIFY(!w.timSecond->isActive());
         if (keyboard) {
             QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
             QTRY_VERIFY(QApplication::activePopupWidget());

@@ -26,6 +26,37 @@ private slots:
         QCOMPARE(record.size(), 51 + 2);
     }
 
+    // The date and time are written in fixed forms with ASCII digits, in
+    // every locale, whatever the user's own.
+    void recordTextInAnyLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("text");
+        const QString sep = QLatin1String(CallLog::Separator);
+        for (const char *locale : {"C", "en_GB", "en_US", "ar_EG", "fa_IR", "hi_IN", "zh_TW"}) {
+            QTest::addRow("%s, five past seven", locale)
+                << locale << QDate(1999, 3, 3) << timeOfDay(7, 5, 9)
+                << "03/03/1999" + sep + "07:05:09" + sep + QStringLiteral("£0.25");
+            QTest::addRow("%s, last second, moved back a day", locale)
+                << locale << QDate(2026, 12, 31) << timeOfDay(23, 59, 59) - ClockValues::SecondsPerDay
+                << "31/12/2026" + sep + "23:59:59" + sep + QStringLiteral("£0.25");
+        }
+    }
+    void recordTextInAnyLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDate, date);
+        QFETCH(int, start);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QString got = CallLog::recordText(date, start, pounds("0.25"));
+        QLocale::setDefault(before);
+        QCOMPARE(got, text);
+    }
+
     void recordRoundsTheCostToThePenny_data()
     {
         QTest::addColumn<QString>("cost");

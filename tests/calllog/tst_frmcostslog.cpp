@@ -98,9 +98,9 @@ private slots:
         RecordingMessageBoxes boxes;
         frmTolvane w(clock, boxes, disk.dir());
         w.show();
-        w.cmdStart_Click();
+        w.startCall();
         clock.advance(60);
-        w.timMinute_Timer();
+        w.tick();
         QVERIFY(disk.bringAbout(fault));
         w.cmdStop->click();
         QCOMPARE(boxes.shown.size(), 1);
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(disk.read(QStringLiteral("Calls.log")), old);
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
-        QVERIFY(!w.timMinute->isActive());
+        QVERIFY(!w.timSecond->isActive());
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
     }
 
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(log);
         QVERIFY(log->isVisible());
         QVERIFY(!f.window->isVisible());
-        QVERIFY(f.window->timMinute->isActive());
+        QVERIFY(f.window->timSecond->isActive());
         QVERIFY(f.boxes.shown.isEmpty());
         QCOMPARE(log->windowTitle(), QStringLiteral("Costs Log"));
         QCOMPARE(log->Text1->text(), Line1 + "\r\n" + Line2 + "\r\n");

@@ -27,38 +27,6 @@ private slots:
     }
 
 
-    void logTime_data()
-    {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("midnight") << 0 << "00:00:00";
-        QTest::newRow("five past seven") << timeOfDay(7, 5, 9) << "07:05:09";
-        QTest::newRow("afternoon") << timeOfDay(21, 15, 9) << "21:15:09";
-        QTest::newRow("last second") << timeOfDay(23, 59, 59) << "23:59:59";
-        QTest::newRow("moved back a day") << timeOfDay(23, 59, 30) - SecondsPerDay << "23:59:30";
-    }
-    void logTime()
-    {
-        QFETCH(int, seconds);
-        QFETCH(QString, expected);
-        QCOMPARE(logTimeForm(seconds), expected);
-    }
-
-    void logDate_data()
-    {
-        QTest::addColumn<QDate>("date");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("March 1999") << QDate(1999, 3, 3) << "03/03/1999";
-        QTest::newRow("June 1999") << QDate(1999, 6, 7) << "07/06/1999";
-        QTest::newRow("end of year") << QDate(2026, 12, 31) << "31/12/2026";
-    }
-    void logDate()
-    {
-        QFETCH(QDate, date);
-        QFETCH(QString, expected);
-        QCOMPARE(logDateForm(date), expected);
-    }
-
     void weekdayNumbers()
     {
         // 6 December 2026 is a Sunday.

@@ -40,9 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QDate date = QDate(1, 1, 1).addDays(day % 3652059); // years 1 to 9999
         const int start = int(time % (2 * ClockValues::SecondsPerDay)) - ClockValues::SecondsPerDay;
         log += CallLog::record(date, start, Money::fromTenThousandths(cost));
-        expected << ClockValues::logDateForm(date) + QLatin1String(CallLog::Separator)
-                        + ClockValues::logTimeForm(start) + QLatin1String(CallLog::Separator)
-                        + Money::fromTenThousandths(cost).twoDecimalForm();
+        expected << CallLog::recordText(date, start, Money::fromTenThousandths(cost));
     }
     const CallLog::Records back = CallLog::Records::split(log);
     check(back.count() == expected.size());

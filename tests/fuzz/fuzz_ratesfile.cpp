@@ -17,7 +17,7 @@ static bool same(const RatesFile::ReadResult &a, const RatesFile::ReadResult &b)
     if (a.fieldsRead != b.fieldsRead)
         return false;
     for (int i = 0; i < a.fieldsRead; ++i)
-        if (a.values[i] != b.values[i])
+        if (a.rates[i] != b.rates[i])
             return false;
     return true;
 }
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A file that reads completely writes back as one that reads the same.
     if (read.complete()) {
         const RatesFile::ReadResult again
-            = parse(RatesFile::format({read.values[0], read.values[1], read.values[2]}));
+            = parse(RatesFile::format(read.rates));
         if (!same(read, again))
             std::abort();
     }

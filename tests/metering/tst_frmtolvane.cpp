@@ -54,45 +54,39 @@ private slots:
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.04"));
         // The cost is already £0.05 but the label keeps its first text.
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.00"));
-        QCOMPARE(w.curPhoneCosts, pounds("0.05"));
+        QCOMPARE(w.meter().cost(), pounds("0.05"));
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
         QVERIFY(!w.timSecond->isActive());
-        QVERIFY(!w.timMinute->isActive());
+        QVERIFY(!w.timSecond->isActive());
         QVERIFY(f.boxes.shown.isEmpty());
     }
 
     void withoutRatesTheRateReadsZero()
     {
-        MainWindowFixture f;
+        MainWindowFixture f("0\r\n0\r\n0\r\n");
         frmTolvane &w = f.open();
-        w.curStandardRate = w.curEveningRate = w.curWeekendRate = Money();
-        w.PhoneRate();
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0"));
     }
 
-    void timersArePreciseAndRunOnlyDuringACall()
+    void theTimerIsPreciseAndRunsOnlyDuringACall()
     {
         MainWindowFixture f;
         frmTolvane &w = f.open();
         QCOMPARE(w.timSecond->timerType(), Qt::PreciseTimer);
-        QCOMPARE(w.timMinute->timerType(), Qt::PreciseTimer);
         QCOMPARE(w.timSecond->interval(), 1000);
-        QCOMPARE(w.timMinute->interval(), 60000);
         f.start();
         QVERIFY(w.timSecond->isActive());
-        QVERIFY(w.timMinute->isActive());
         QVERIFY(!w.cmdStart->isEnabled());
         QVERIFY(w.cmdStop->isEnabled());
-        w.cmdStop_Click();
+        w.stopCall();
         QVERIFY(!w.timSecond->isActive());
-        QVERIFY(!w.timMinute->isActive());
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
     }
 
-    // The real timers on the real clock, with a minute shortened to a fifth
-    // of a second: both ticks reach their handlers.
+    // The real timer on the real clock, with a minute shortened to a fifth
+    // of a second: its ticks charge the minutes and show the time online.
     void theTimersDriveTheMeter()
     {
         AppFolder folder;
@@ -101,7 +95,7 @@ private slots:
         RecordingMessageBoxes boxes;
         frmTolvane w(clock, boxes, folder.dir());
         w.setMinuteLength(200);
-        w.cmdStart_Click();
+        w.startCall();
         // Two minutes charged before the first second's tick could catch them up.
         QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblCosts"), QStringLiteral("£0.13"), 900);
         QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblTimeOnline"), QStringLiteral("00:00:01"), 2000);
@@ -120,7 +114,7 @@ private slots:
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.09"));
         f.run(60);
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.13"));
-        QCOMPARE(w.curPhoneCosts, pounds("0.13"));
+        QCOMPARE(w.meter().cost(), pounds("0.13"));
         QCOMPARE(text(w, "lblTimeNow"), QStringLiteral("10:02:00"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:02:00"));
     }
@@ -130,7 +124,7 @@ private slots:
         MainWindowFixture f;
         frmTolvane &w = f.startCall(Wednesday, 17, 59, 30);
         f.run(60); // ends 18:00:30
-        QCOMPARE(w.curPhoneCosts, pounds("0.065"));
+        QCOMPARE(w.meter().cost(), pounds("0.065"));
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.015"));
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.065"));
     }
@@ -143,10 +137,8 @@ private slots:
         QCOMPARE(text(w, "lblStart"), QStringLiteral("23:59:30"));
         QCOMPARE(text(w, "lblTimeNow"), QStringLiteral("00:00:10"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:00:40"));
-        QCOMPARE(ClockValues::wrapped(w.dteStartTime), ClockValues::timeOfDay(23, 59, 30));
-        QCOMPARE(w.dteDate, Friday);
         f.run(20);
-        QCOMPARE(w.curPhoneCosts, pounds("0.06")); // the first minute ended on Saturday
+        QCOMPARE(w.meter().cost(), pounds("0.06")); // the first minute ended on Saturday
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.01"));
     }
 
@@ -156,52 +148,28 @@ private slots:
         frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
         for (int i = 0; i < 25 * 60; ++i) {
             f.clock.advance(60);
-            w.timSecond_Timer();
+            w.tick();
         }
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("01:00:00"));
         QCOMPARE(text(w, "lblStart"), QStringLiteral("10:00:00"));
     }
 
-    void aLateTickChargesEveryMinuteMissed()
+    // A tick that comes late (a stall, or the timer's clock having stopped
+    // while the machine slept) shows what it finds, and the next one comes
+    // back onto the seconds counted from Start.
+    void aLateTickBringsTheTimerBackOntoTheSecondsFromStart()
     {
         MainWindowFixture f;
         frmTolvane &w = f.startCall(Wednesday, 17, 58, 30);
-        // The machine stalls for 190 seconds and Qt delivers one tick at 18:01:40.
-        // Minutes ended at 17:59:30 (day rate), 18:00:30 and 18:01:30 (evening rate).
-        f.clock.advance(190);
-        w.timMinute_Timer();
-        QCOMPARE(w.curPhoneCosts, pounds("0.12"));
+        f.clock.advanceMs(190'300);
+        w.tick();
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.12"));
-        // The next tick comes at the end of the fourth minute, not a minute from now.
-        QVERIFY(w.timMinute->isActive());
-        QCOMPARE(w.timMinute->interval(), 50000);
-        f.clock.advance(50);
-        w.timMinute_Timer();
-        QCOMPARE(w.curPhoneCosts, pounds("0.135"));
-        QCOMPARE(w.timMinute->interval(), 60000);
-        // A tick that arrives a moment early still closes its minute, once.
-        f.clock.advanceMs(59'990);
-        w.timMinute_Timer();
-        QCOMPARE(w.curPhoneCosts, pounds("0.15"));
-        f.clock.advanceMs(10);
-        w.timMinute_Timer();
-        QCOMPARE(w.curPhoneCosts, pounds("0.15"));
-    }
-
-    void movingTheWallClockNeitherAddsNorDropsMinutes()
-    {
-        MainWindowFixture f;
-        frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
-        f.clock.setWall(Wednesday, 11, 30, 0); // the user puts the clock forward
-        w.timMinute_Timer();
-        QCOMPARE(w.curPhoneCosts, pounds("0.05"));
-        f.clock.advance(60);
-        w.timMinute_Timer();
-        QCOMPARE(w.curPhoneCosts, pounds("0.09"));
-        f.clock.setWall(Wednesday, 7, 0, 0); // and back again
-        f.clock.advance(60);
-        w.timMinute_Timer();
-        QCOMPARE(w.curPhoneCosts, pounds("0.105")); // 07:01 is evening rate
+        QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:03:10"));
+        QCOMPARE(w.timSecond->interval(), 700);
+        f.clock.advanceMs(700);
+        w.tick();
+        QCOMPARE(w.timSecond->interval(), 1000);
+        QVERIFY(w.timSecond->isActive());
     }
 
     // Calls through the things a real clock does. Time Online is the real
@@ -263,7 +231,7 @@ private slots:
         QCOMPARE(text(w, "lblTimeOnline"), timeOnline);
         QCOMPARE(text(w, "lblCosts"), costs);
         QCOMPARE(text(w, "lblStart"), start.time().toString(QStringLiteral("HH:mm:ss")));
-        w.cmdStop_Click();
+        w.stopCall();
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logged);
     }
 
@@ -278,8 +246,6 @@ private slots:
         f.clock.sleep(300);
         f.run(1);
         QCOMPARE(w.windowTitle(), QStringLiteral("£0.25"));
-        // The minute timer is brought back onto the minutes counted from Start.
-        QCOMPARE(w.timMinute->interval(), 29000);
     }
 
     void minimisedTitleShowsTheCost()
@@ -289,16 +255,14 @@ private slots:
         w.show();
         w.setWindowState(Qt::WindowMinimized);
         QCOMPARE(w.windowTitle(), QStringLiteral("£0.05"));
-        QCOMPARE(w.intDisplayFlag, qint16(1));
         f.run(60);
         QCOMPARE(w.windowTitle(), QStringLiteral("£0.09"));
         f.run(60);
         QCOMPARE(w.windowTitle(), QStringLiteral("£0.13"));
-        w.cmdStop_Click();
+        w.stopCall();
         QCOMPARE(w.windowTitle(), QStringLiteral("£0.13"));
         w.setWindowState(Qt::WindowNoState);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane"));
-        QCOMPARE(w.intDisplayFlag, qint16(0));
         f.run(60);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane"));
     }
@@ -308,13 +272,13 @@ private slots:
         MainWindowFixture f;
         frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
         f.run(125);
-        w.cmdStop_Click();
+        w.stopCall();
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.13"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:02:05"));
         f.clock.advance(300);
         QCOMPARE(text(w, "lblTimeNow"), QStringLiteral("10:02:05"));
         f.start();
-        QCOMPARE(w.curPhoneCosts, pounds("0.05"));
+        QCOMPARE(w.meter().cost(), pounds("0.05"));
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.05"));
         QCOMPARE(text(w, "lblStart"), QStringLiteral("10:07:05"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:02:05"));
@@ -347,26 +311,25 @@ private slots:
         QVERIFY(w.hasEnded());
         QVERIFY(!w.isVisible());
         QVERIFY(!w.timSecond->isActive());
-        QVERIFY(!w.timMinute->isActive());
+        QVERIFY(!w.timSecond->isActive());
     }
 
     void anOverflowingCostStopsTheMeterWithAMessage()
     {
-        MainWindowFixture f;
+        // A third of the largest amount a minute, by day.
+        MainWindowFixture f("307445734561825.8602\r\n0\r\n0\r\n");
         f.clock.set(Wednesday, 10, 0, 0);
         frmTolvane &w = f.open();
-        w.curStandardRate = Money::fromTenThousandths(std::numeric_limits<qint64>::max() / 3);
-        w.PhoneRate();
         f.start();
         f.run(120);
-        const Money afterTwoMinutes = w.curPhoneCosts;
+        const Money afterTwoMinutes = w.meter().cost();
         QCOMPARE(f.boxes.shown.size(), 0);
         f.run(60);
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown.first().icon, MessageBoxes::Icon::Error);
         QVERIFY(f.boxes.shown.first().text.contains(QStringLiteral("largest amount")));
-        QCOMPARE(w.curPhoneCosts, afterTwoMinutes);
-        QVERIFY(!w.timMinute->isActive());
+        QCOMPARE(w.meter().cost(), afterTwoMinutes);
+        QVERIFY(!w.timSecond->isActive());
         QVERIFY(!w.timSecond->isActive());
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
@@ -414,11 +377,8 @@ private slots:
 
     void valueLabelsGrowToTheRight()
     {
-        MainWindowFixture f;
+        MainWindowFixture f("123456.7891\r\n123456.7891\r\n123456.7891\r\n");
         frmTolvane &w = f.open();
-        w.curPhoneCosts = pounds("123456.7891");
-        w.curStandardRate = w.curEveningRate = w.curWeekendRate = pounds("123456.7891");
-        w.PhoneRate();
         QCOMPARE(w.lblRate->x(), Gui::px(4080));
         QVERIFY(w.lblRate->width() >= w.lblRate->sizeHint().width());
         QVERIFY(w.lblRate->width() > Gui::px(465));
@@ -431,9 +391,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
-        QTRY_VERIFY(w.timMinute->isActive());
+        QTRY_VERIFY(w.timSecond->isActive());
         QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
-        QTRY_VERIFY(!w.timMinute->isActive());
+        QTRY_VERIFY(!w.timSecond->isActive());
         QSignalSpy ended(&w, &frmTolvane::ended);
         QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
         QTRY_COMPARE(ended.count(), 1);

@@ -72,24 +72,6 @@ private slots:
             QCOMPARE(got[i].toTimeZone(London).time(), ends[i].toTimeZone(London).time());
         }
     }
-
-    void overdueOnlyWhenAMinuteTickWasMissed_data()
-    {
-        QTest::addColumn<qint64>("sinceStart");
-        QTest::addColumn<bool>("overdue");
-        QTest::newRow("the one-second tick beside the minute's") << qint64(60'000) << false;
-        QTest::newRow("half a second late") << qint64(60'500) << false;
-        QTest::newRow("a second late") << qint64(61'000) << true;
-        QTest::newRow("woken after ten minutes") << qint64(632'000) << true;
-    }
-    void overdueOnlyWhenAMinuteTickWasMissed()
-    {
-        QFETCH(qint64, sinceStart);
-        QFETCH(bool, overdue);
-        MinuteMeter meter;
-        meter.start(0);
-        QCOMPARE(meter.overdue(sinceStart), overdue);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestMinuteMeter)

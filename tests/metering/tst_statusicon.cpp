@@ -17,8 +17,7 @@ private slots:
         Gui::setUpApplication();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         // A tray may take a moment to claim the notification area.
-        QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 3000);
-        if (!QSystemTrayIcon::isSystemTrayAvailable())
+        if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 3000))
             QSKIP("this desktop has no notification area");
     }
 
@@ -40,7 +39,7 @@ private slots:
         w.showMinimized();
         emit icon->activated(QSystemTrayIcon::Trigger);
         QTRY_VERIFY(w.isVisible() && !w.isMinimized());
-        w.cmdStop_Click();
+        w.stopCall();
         QVERIFY(!w.statusIcon());
     }
 
@@ -50,7 +49,7 @@ private slots:
         frmTolvane &w = f.open();
         f.start();
         QVERIFY(w.statusIcon());
-        w.cmdExit_Click();
+        w.exitProgram();
         QVERIFY(!w.statusIcon());
     }
 };

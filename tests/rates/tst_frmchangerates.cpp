@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -83,8 +84,8 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
         QVERIFY(!dialog->isVisible());
         QVERIFY(w.isVisible());
-        QCOMPARE(w.curStandardRate, pounds("0.04"));
-        QCOMPARE(w.curPhoneRate, pounds("0.04"));
+        QCOMPARE(w.meter().rates().standard, pounds("0.04"));
+        QCOMPARE(w.rateInForce(), pounds("0.04"));
         QCOMPARE(w.lblRate->text(), QStringLiteral("£0.04"));
         QCOMPARE(f.boxes.shown.size(), 1);
     }
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(dialog->isVisible());
         QVERIFY(!w.isVisible());
         QVERIFY(w.timSecond->isActive());
-        QVERIFY(w.timMinute->isActive());
+        QVERIFY(w.timSecond->isActive());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Change Phone Rates"));
         QCOMPARE(dialog->txtRate[0]->text(), QStringLiteral("0.04"));
         QCOMPARE(dialog->txtRate[1]->text(), QStringLiteral("0.015"));
@@ -244,7 +245,7 @@ private slots:
         QTest::keyClick(weekend, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(weekend->text(), box);
         dialog.OKButton->click();
-        QCOMPARE(f.window->curWeekendRate, pounds(qPrintable(box)));
+        QCOMPARE(f.window->meter().rates().weekend, pounds(qPrintable(box)));
     }
 
     void okReadsEachBoxByItsLeadingNumber_data()
@@ -269,8 +270,41 @@ private slots:
         dialog.txtRate[0]->setText(typed);
         dialog.OKButton->click();
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), saved + "\r\n0.015\r\n0.01\r\n");
-        QCOMPARE(f.window->curStandardRate.plainForm(), shown);
+        QCOMPARE(f.window->meter().rates().standard.plainForm(), shown);
         QVERIFY(f.boxes.shown.isEmpty());
+    }
+
+    // The dialog stands alone: given the rates, it saves what was typed and
+    // says what it saved; it shows no other window and asks nothing.
+    void savesAndHandsBackTheRatesItWasGiven()
+    {
+        AppFolder folder;
+        RecordingMessageBoxes boxes;
+        const Rates given{pounds("0.04"), pounds("0.015"), pounds("0.01")};
+        frmChangeRates dialog(given, boxes, folder.dir());
+        QSignalSpy saved(&dialog, &frmChangeRates::ratesSaved);
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        QCOMPARE(dialog.txtRate[0]->text(), QStringLiteral("0.04"));
+        QCOMPARE(dialog.txtRate[2]->text(), QStringLiteral("0.01"));
+        dialog.txtRate[1]->setText(QStringLiteral("0.02"));
+        dialog.OKButton->click();
+        QCOMPARE(saved.size(), 1);
+        const Rates expected{pounds("0.04"), pounds("0.02"), pounds("0.01")};
+        QCOMPARE(saved.first().first().value<Rates>(), expected);
+        QCOMPARE(folder.read(QStringLiteral("PhoneRates.Txt")), QByteArray("0.04\r\n0.02\r\n0.01\r\n"));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(boxes.shown.isEmpty());
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); }));
+
+        dialog.show();
+        dialog.CancelButton->click();
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(finished.size(), 2);
+        QCOMPARE(finished.last().first().toInt(), int(QDialog::Rejected));
     }
 
     void okDuringACallShowsTheNewRateAtOnceButKeepsTheCost()
@@ -288,7 +322,7 @@ private slots:
         QCOMPARE(w.lblRate->text(), QStringLiteral("£0.1"));
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
         QCOMPARE(w.lblTimeNow->text(), QStringLiteral("10:01:30"));
-        QVERIFY(w.timMinute->isActive());
+        QVERIFY(w.timSecond->isActive());
         f.run(30);
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.19"));
     }
@@ -303,7 +337,7 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QVERIFY(f.window->isVisible());
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), before);
-        QCOMPARE(f.window->curEveningRate, pounds("0.015"));
+        QCOMPARE(f.window->meter().rates().evening, pounds("0.015"));
         f.window->mnuChangeRates->trigger();
         QCOMPARE(f.window->changeRatesWindow(), &dialog);
         QCOMPARE(dialog.txtRate[1]->text(), QStringLiteral("9.99"));
@@ -317,8 +351,8 @@ private slots:
         dialog.txtRate[1]->setText(QStringLiteral("9.99"));
         dialog.close();
         QVERIFY(f.window->isVisible());
-        QVERIFY(!f.window->changeRatesWindow());
         QTRY_VERIFY(watch.isNull());
+        QVERIFY(!f.window->changeRatesWindow());
         f.window->mnuChangeRates->trigger();
         QCOMPARE(f.window->changeRatesWindow()->txtRate[1]->text(), QStringLiteral("0.015"));
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
@@ -347,7 +381,7 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(!f.window->isVisible());
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
-        QCOMPARE(f.window->curWeekendRate, pounds("0.01"));
+        QCOMPARE(f.window->meter().rates().weekend, pounds("0.01"));
     }
 
     void aSaveThatCannotBeWrittenKeepsEverything_data()
@@ -376,7 +410,7 @@ private slots:
         QCOMPARE(boxes.shown[0].icon, MessageBoxes::Icon::Error);
         QVERIFY(boxes.shown[0].text.startsWith(QStringLiteral("The rates could not be saved")));
         QCOMPARE(disk.read(QStringLiteral("phonerates.TXT")), old);
-        QCOMPARE(w.curStandardRate, pounds("0.04"));
+        QCOMPARE(w.meter().rates().standard, pounds("0.04"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->txtRate[0]->text(), QStringLiteral("0.5"));
         dialog->CancelButton->click();
@@ -393,7 +427,7 @@ private slots:
         dialog.OKButton->click();
         QCOMPARE(f.folder.entries(), QStringList{"PHONERATES.TXT"});
         QCOMPARE(f.folder.read(QStringLiteral("PHONERATES.TXT")), QByteArray("0.03\r\n0.01\r\n0.005\r\n"));
-        QCOMPARE(f.window->curStandardRate, pounds("0.03"));
+        QCOMPARE(f.window->meter().rates().standard, pounds("0.03"));
     }
 };
 

@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(read.fieldsRead, fieldsRead);
         QCOMPARE(read.complete(), fieldsRead == 3);
         for (int i = 0; i < values.size(); ++i)
-            QCOMPARE(read.values[i].tenThousandths(), values[i]);
+            QCOMPARE(read.rates[i].tenThousandths(), values[i]);
     }
 
     void findsTheFileWhateverItsCase()
@@ -95,9 +95,7 @@ private slots:
         QCOMPARE(folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
         const RatesFile::ReadResult back = RatesFile::read(folder.dir());
         QVERIFY(back.complete());
-        QCOMPARE(back.values[0], rates.standard);
-        QCOMPARE(back.values[1], rates.evening);
-        QCOMPARE(back.values[2], rates.weekend);
+        QCOMPARE(back.rates, rates);
     }
 
     void replacesTheFileThatExistsWhateverItsCase()

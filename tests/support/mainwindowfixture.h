@@ -31,15 +31,12 @@ struct MainWindowFixture
         return *window;
     }
 
-    // Runs both tick handlers as the timers would at every second from now
-    // for `seconds` seconds.
+    // Ticks as the timer would at every second from now for `seconds` seconds.
     void run(int seconds)
     {
         for (int i = 0; i < seconds; ++i) {
             clock.advance(1);
-            window->timSecond_Timer();
-            if ((clock.elapsedMs() - startedAt) % 60000 == 0)
-                window->timMinute_Timer();
+            window->tick();
         }
     }
 
@@ -55,9 +52,6 @@ struct MainWindowFixture
 
     void start()
     {
-        window->cmdStart_Click();
-        startedAt = clock.elapsedMs();
+        window->startCall();
     }
-
-    qint64 startedAt = 0;
 };

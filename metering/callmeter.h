@@ -1,0 +1,79 @@
+#pragma once
+
+#include "foundations/money.h"
+#include "metering/minutemeter.h"
+#include "rates/rates.h"
+
+#include <QDate>
+#include <QDateTime>
+
+// One call and what it costs. Start sets the cost to the set-up charge; each
+// tick charges every minute that has ended since the last one, counted from
+// Start on the elapsed-time clock, each at the rate in force on the wall
+// clock when that minute ended. The cost never wraps: a minute that would
+// take it past the largest amount is not charged, and the call is over.
+// No window, file or timer: the main window asks it what to show, and the
+// call log is handed the record it gives at the end.
+class CallMeter
+{
+public:
+    // £0.05, charged the moment a call starts.
+    static constexpr Money SetUpCharge = Money::fromTenThousandths(500);
+
+    // What a call leaves in the log: the wall-clock date and time of day at
+    // Start, and its cost.
+    struct Record
+    {
+        QDate date;
+        int startTime = 0; // seconds since midnight
+        Money cost;
+        friend bool operator==(const Record &, const Record &) = default;
+    };
+
+    // What one tick changed.
+    struct Tick
+    {
+        int minutesCharged = 0;
+        bool overflowed = false; // the call is over: its cost can grow no further
+    };
+
+    void setRates(const Rates &rates) { m_rates = rates; }
+    const Rates &rates() const { return m_rates; }
+    // The rate in force at a wall-clock moment.
+    Money rateAt(const QDateTime &when) const;
+
+    void start(const QDateTime &wallNow, qint64 elapsedMs);
+    Tick tick(const QDateTime &wallNow, qint64 elapsedMs);
+    // Ends the call and gives what is to be logged.
+    Record stop();
+
+    bool isRunning() const { return m_running; }
+    Money cost() const { return m_cost; }
+    int minutesCharged() const { return m_minutes.charged(); }
+    Record record() const;
+    // Seconds since midnight of the start; below zero once the wall clock
+    // has passed into the next day, so that now minus start stays the time
+    // since Start on the wall clock.
+    int startTime() const { return m_startTime; }
+    QDate startDate() const { return m_startDate; }
+    // Real time since Start, whatever the wall clock did meanwhile.
+    qint64 secondsOnline(qint64 elapsedMs) const { return m_minutes.secondsSinceStart(elapsedMs); }
+    // A sixtieth of a minute: the interval of the tick that shows the time
+    // and charges the minutes.
+    qint64 tickLength() const { return m_minutes.minuteLength() / 60; }
+    // How long until the next whole tick counted from Start, so that the
+    // ticks land on the minute boundaries too.
+    qint64 msToNextTick(qint64 elapsedMs) const;
+
+    // A shorter "minute" lets an hour of metering be measured in minutes.
+    void setMinuteLength(qint64 ms) { m_minutes.setMinuteLength(ms); }
+    qint64 minuteLength() const { return m_minutes.minuteLength(); }
+
+private:
+    Rates m_rates;
+    MinuteMeter m_minutes;
+    QDate m_startDate;
+    int m_startTime = 0;
+    Money m_cost = SetUpCharge;
+    bool m_running = false;
+};
