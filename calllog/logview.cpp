@@ -131,22 +131,18 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent)
     f.setKerning(false);
     setFont(f);
     measureFont();
-    layoutRows();
+    m_text.setWrapWidth(lineWidthLimit());
+    updateScrollBar();
 }
 
 void LogView::setRecords(CallLog::Records records)
 {
-    m_records = std::move(records);
-    m_lineOffsets.clear();
-    m_caret = m_anchor = {};
-    m_goalX = -1;
-    m_rowStart.clear();
-    m_rows = int(std::min<qsizetype>(lineCount(), std::numeric_limits<int>::max()));
     // Before the first show the box does not know its width yet: laying the
     // rows out now would wrap every line at a width it will never have.
     m_layoutPending = testAttribute(Qt::WA_PendingResizeEvent);
-    if (!m_layoutPending)
-        layoutRows();
+    m_text.setWrapWidth(m_layoutPending ? 0 : lineWidthLimit());
+    m_text.setRecords(std::move(records));
+    updateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
 }
@@ -156,21 +152,6 @@ void LogView::clear()
     setRecords({});
 }
 
-QString LogView::text() const
-{
-    return m_records.joined();
-}
-
-QString LogView::selectedText() const
-{
-    return textBetween(std::min(m_anchor, m_caret), std::max(m_anchor, m_caret), "\n");
-}
-
-int LogView::rowCount() const
-{
-    return m_rows;
-}
-
 int LogView::firstVisibleRow() const
 {
     return verticalScrollBar()->value();
@@ -178,8 +159,7 @@ int LogView::firstVisibleRow() const
 
 void LogView::selectAll()
 {
-    m_anchor = {};
-    m_caret = {lineCount() - 1, 0};
+    m_text.selectAll();
     viewport()->update();
     publishSelection();
 }
@@ -189,28 +169,27 @@ void LogView::selectAll()
 void LogView::publishSelection() const
 {
     QClipboard *clipboard = QApplication::clipboard();
-    if (m_anchor != m_caret && clipboard->supportsSelection())
+    if (m_text.hasSelection() && clipboard->supportsSelection())
         clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
 void LogView::copy() const
 {
-    if (m_anchor != m_caret)
+    if (m_text.hasSelection())
         QApplication::clipboard()->setText(selectedText());
 }
 
-QByteArrayView LogView::lineBytes(qsizetype line) const
-{
-    return line < m_records.count() ? m_records.bytes(line) : QByteArrayView();
-}
+namespace {
 
-QString LogView::displayed(QByteArrayView bytes)
+QString displayed(QByteArrayView bytes)
 {
     QString text = TextFiles::fromWindows1252(bytes);
     for (QChar &c : text)
         c = QChar(drawable(c.unicode()));
     return text;
 }
+
+} // namespace
 
 void LogView::measureFont()
 {
@@ -219,8 +198,10 @@ void LogView::measureFont()
         everyByte[b] = char(b);
     const QString drawn = displayed(everyByte); // one character for each byte
     const QFontMetricsF metrics(font());
+    std::array<qint32, 256> advances{};
     for (int b = 0; b < 256; ++b)
-        m_advance[b] = qint32(std::lround(metrics.horizontalAdvance(drawn.at(b)) * 64));
+        advances[size_t(b)] = qint32(std::lround(metrics.horizontalAdvance(drawn.at(b)) * 64));
+    m_text.setAdvances(advances);
     m_lineSpacing = std::max(1, int(std::ceil(metrics.lineSpacing())));
     m_ascent = int(std::round(metrics.ascent()));
 }
@@ -230,130 +211,11 @@ int LogView::lineWidthLimit() const
     return std::max(1, viewport()->width() - 2 * Margin);
 }
 
-qint64 LogView::advance(QByteArrayView bytes) const
-{
-    qint64 width = 0;
-    for (char b : bytes)
-        width += m_advance[uchar(b)];
-    return width;
-}
-
-void LogView::layoutRows()
-{
-    m_layoutPending = false;
-    m_wrapWidth = lineWidthLimit();
-    m_rowStart.clear();
-    m_breaksLine = -1;
-    const qsizetype lines = lineCount();
-    const qint64 limit = qint64(m_wrapWidth) * 64;
-    qsizetype line = 0;
-    while (line < lines && advance(lineBytes(line)) <= limit)
-        ++line;
-    if (line == lines) {
-        m_rows = int(lines);
-    } else {
-        // Some line wraps: from here on rows and lines part ways.
-        m_rowStart.resize(size_t(lines));
-        for (qsizetype l = 0; l < line; ++l)
-            m_rowStart[size_t(l)] = int(l);
-        qint64 rows = line;
-        for (qsizetype l = line; l < lines; ++l) {
-            m_rowStart[size_t(l)] = int(rows);
-            rows += advance(lineBytes(l)) <= limit ? 1 : qint64(breaksOf(l).size());
-        }
-        m_rows = int(std::min<qint64>(rows, std::numeric_limits<int>::max()));
-    }
-    updateScrollBar();
-}
-
-std::vector<qsizetype> LogView::breaksOf(qsizetype line) const
-{
-    // Greedy wrapping as a text box does it: break after the last blank that
-    // fits, or inside a word that is wider than the box; blanks may hang
-    // past the edge.
-    const QByteArrayView bytes = lineBytes(line);
-    const qint64 limit = qint64(m_wrapWidth) * 64;
-    std::vector<qsizetype> starts{0};
-    qsizetype rowBegin = 0;
-    qsizetype afterBlank = -1;
-    qint64 x = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char b = bytes[i];
-        const qint64 w = m_advance[uchar(b)];
-        if (b != ' ' && x + w > limit && i > rowBegin) {
-            rowBegin = afterBlank > rowBegin ? afterBlank : i;
-            starts.push_back(rowBegin);
-            x = advance(bytes.sliced(rowBegin, i - rowBegin));
-            afterBlank = -1;
-        }
-        x += w;
-        if (b == ' ')
-            afterBlank = i + 1;
-    }
-    return starts;
-}
-
-const std::vector<qsizetype> &LogView::cachedBreaks(qsizetype line) const
-{
-    if (m_breaksLine != line) {
-        m_breaks = breaksOf(line);
-        m_breaksLine = line;
-    }
-    return m_breaks;
-}
-
-int LogView::firstRowOf(qsizetype line) const
-{
-    return m_rowStart.empty() ? int(line) : m_rowStart[size_t(line)];
-}
-
-LogView::Row LogView::row(int index) const
-{
-    if (m_rowStart.empty()) {
-        const qsizetype line = std::clamp<qsizetype>(index, 0, lineCount() - 1);
-        return {line, 0, lineBytes(line).size()};
-    }
-    const auto it = std::upper_bound(m_rowStart.begin(), m_rowStart.end(), index);
-    const qsizetype line = std::max<qsizetype>(0, (it - m_rowStart.begin()) - 1);
-    const qsizetype length = lineBytes(line).size();
-    const int rowsOfLine = (line + 1 < lineCount() ? m_rowStart[size_t(line + 1)] : m_rows) - m_rowStart[size_t(line)];
-    if (rowsOfLine <= 1)
-        return {line, 0, length};
-    const std::vector<qsizetype> &breaks = cachedBreaks(line);
-    const size_t k = size_t(std::clamp(index - m_rowStart[size_t(line)], 0, int(breaks.size()) - 1));
-    return {line, breaks[k], k + 1 < breaks.size() ? breaks[k + 1] : length};
-}
-
-int LogView::rowOf(Position position) const
-{
-    const int first = firstRowOf(position.line);
-    const int next = position.line + 1 < lineCount() ? firstRowOf(position.line + 1) : m_rows;
-    if (next - first <= 1)
-        return first;
-    const std::vector<qsizetype> &breaks = cachedBreaks(position.line);
-    const auto it = std::upper_bound(breaks.begin(), breaks.end(), position.column);
-    return first + int(std::max<qsizetype>(0, (it - breaks.begin()) - 1));
-}
-
-qsizetype LogView::columnAt(const Row &r, qreal x) const
-{
-    const QByteArrayView bytes = lineBytes(r.line);
-    const qint64 target = qint64(std::floor(x * 64));
-    qint64 left = 0;
-    for (qsizetype c = r.begin; c < r.end; ++c) {
-        const qint64 w = m_advance[uchar(bytes[c])];
-        if (target < left + w / 2)
-            return c;
-        left += w;
-    }
-    return r.end;
-}
-
 LogView::Position LogView::positionAt(QPoint point) const
 {
-    const int index = std::clamp(firstVisibleRow() + (point.y() - Margin) / rowHeight(), 0, m_rows - 1);
-    const Row r = row(index);
-    return {r.line, columnAt(r, point.x() - Margin)};
+    const int index = std::clamp(firstVisibleRow() + (point.y() - Margin) / rowHeight(), 0, rowCount() - 1);
+    const LogText::Row r = m_text.row(index);
+    return {r.line, m_text.columnAt(r, point.x() - Margin)};
 }
 
 int LogView::visibleRows() const
@@ -364,7 +226,7 @@ int LogView::visibleRows() const
 void LogView::updateScrollBar()
 {
     QScrollBar *bar = verticalScrollBar();
-    bar->setRange(0, std::max(0, m_rows - visibleRows()));
+    bar->setRange(0, std::max(0, rowCount() - visibleRows()));
     bar->setPageStep(visibleRows());
     bar->setSingleStep(1);
 }
@@ -378,30 +240,20 @@ void LogView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     const QPalette &pal = palette();
-    const Position selBegin = std::min(m_anchor, m_caret);
-    const Position selEnd = std::max(m_anchor, m_caret);
-    const bool selection = selBegin != selEnd;
     const int first = firstVisibleRow();
-    const int last = std::min(m_rows, first + visibleRows() + 1);
+    const int last = std::min(rowCount(), first + visibleRows() + 1);
     for (int index = first; index < last; ++index) {
-        const Row r = row(index);
-        const QByteArrayView bytes = lineBytes(r.line);
+        const LogText::Row r = m_text.row(index);
+        const QByteArrayView bytes = m_text.lineBytes(r.line);
         const int y = Margin + (index - first) * rowHeight();
-        // The selected columns of this row, if any.
-        qsizetype a = r.end, b = r.end;
-        bool lineEndSelected = false;
-        if (selection && r.line >= selBegin.line && r.line <= selEnd.line) {
-            a = std::clamp(r.line == selBegin.line ? selBegin.column : 0, r.begin, r.end);
-            b = std::clamp(r.line == selEnd.line ? selEnd.column : r.end, r.begin, r.end);
-            lineEndSelected = r.line < selEnd.line && r.end == bytes.size();
-        }
+        const LogText::RowSelection selected = m_text.selectionIn(r);
         qreal x = Margin;
-        auto run = [&](qsizetype from, qsizetype to, bool selected) {
+        auto run = [&](qsizetype from, qsizetype to, bool inSelection) {
             if (from >= to)
                 return;
             const QByteArrayView part = bytes.sliced(from, to - from);
-            const qreal width = pixels(advance(part));
-            if (selected) {
+            const qreal width = m_text.advance(part) / 64.0;
+            if (inSelection) {
                 painter.fillRect(QRectF(x, y, width, rowHeight()), pal.brush(QPalette::Highlight));
                 painter.setPen(pal.color(QPalette::HighlightedText));
             } else {
@@ -410,17 +262,16 @@ void LogView::paintEvent(QPaintEvent *)
             painter.drawText(QPointF(x, y + m_ascent), displayed(part));
             x += width;
         };
-        run(r.begin, a, false);
-        run(a, b, true);
-        run(b, r.end, false);
-        if (lineEndSelected)
-            painter.fillRect(QRectF(x, y, pixels(m_advance[uchar(' ')]), rowHeight()), pal.brush(QPalette::Highlight));
+        run(r.begin, selected.begin, false);
+        run(selected.begin, selected.end, true);
+        run(selected.end, r.end, false);
+        if (selected.lineEnd)
+            painter.fillRect(QRectF(x, y, m_text.advance(' ') / 64.0, rowHeight()), pal.brush(QPalette::Highlight));
     }
     if (hasFocus() && m_caretShown) {
-        const int index = rowOf(m_caret);
+        const int index = m_text.rowOf(m_text.caret());
         if (index >= first && index < last) {
-            const Row r = row(index);
-            const qreal x = Margin + pixels(advance(lineBytes(r.line).sliced(r.begin, m_caret.column - r.begin)));
+            const qreal x = Margin + m_text.xOf(m_text.row(index), m_text.caret().column);
             const int y = Margin + (index - first) * rowHeight();
             painter.fillRect(QRectF(std::floor(x), y, 1, rowHeight()), pal.color(QPalette::Text));
         }
@@ -430,10 +281,11 @@ void LogView::paintEvent(QPaintEvent *)
 void LogView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (m_layoutPending || lineWidthLimit() != m_wrapWidth)
-        layoutRows();
-    else
-        updateScrollBar();
+    if (m_layoutPending || lineWidthLimit() != m_text.wrapWidth()) {
+        m_layoutPending = false;
+        m_text.setWrapWidth(lineWidthLimit());
+    }
+    updateScrollBar();
 }
 
 void LogView::changeEvent(QEvent *event)
@@ -441,13 +293,13 @@ void LogView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         measureFont();
-        layoutRows();
+        updateScrollBar();
     }
 }
 
 void LogView::ensureCaretVisible()
 {
-    const int index = rowOf(m_caret);
+    const int index = m_text.rowOf(m_text.caret());
     QScrollBar *bar = verticalScrollBar();
     if (index < bar->value())
         bar->setValue(index);
@@ -455,11 +307,8 @@ void LogView::ensureCaretVisible()
         bar->setValue(index - visibleRows() + 1);
 }
 
-void LogView::moveCaret(Position to, bool select)
+void LogView::caretMoved()
 {
-    m_caret = to;
-    if (!select)
-        m_anchor = to;
     if (hasFocus())
         restartBlink();
     ensureCaretVisible();
@@ -478,155 +327,68 @@ void LogView::announceCaret()
     QAccessible::updateAccessibility(&selection);
 }
 
-const std::vector<qint64> &LogView::lineOffsets() const
-{
-    if (m_lineOffsets.empty()) {
-        m_lineOffsets.reserve(size_t(lineCount()));
-        qint64 offset = 0;
-        for (qsizetype line = 0; line < lineCount(); ++line) {
-            m_lineOffsets.push_back(offset);
-            offset += lineBytes(line).size() + 2; // the record and its CR LF
-        }
-    }
-    return m_lineOffsets;
-}
-
-qint64 LogView::characterCount() const
-{
-    const std::vector<qint64> &offsets = lineOffsets();
-    return offsets.back(); // the last line is the empty one after the final line end
-}
-
-qint64 LogView::offsetOf(Position position) const
-{
-    return lineOffsets()[size_t(position.line)] + position.column;
-}
-
-LogView::Position LogView::positionOf(qint64 offset) const
-{
-    const std::vector<qint64> &offsets = lineOffsets();
-    offset = std::clamp<qint64>(offset, 0, offsets.back());
-    const auto it = std::upper_bound(offsets.begin(), offsets.end(), offset);
-    const qsizetype line = (it - offsets.begin()) - 1;
-    // An offset inside a line end stands for the end of its line.
-    return {line, std::min<qsizetype>(offset - offsets[size_t(line)], lineBytes(line).size())};
-}
-
-QString LogView::textRange(qint64 from, qint64 to) const
-{
-    if (to < 0)
-        to = characterCount();
-    const QString text = textBetween(positionOf(std::min(from, to)), positionOf(std::max(from, to)), "\r\n");
-    return text;
-}
-
 void LogView::setSelectionOffsets(qint64 anchor, qint64 caret)
 {
-    m_anchor = positionOf(anchor);
-    moveCaret(positionOf(caret), true);
+    m_text.setSelectionOffsets(anchor, caret);
+    caretMoved();
 }
 
 QRect LogView::characterRect(qint64 offset) const
 {
-    const Position at = positionOf(offset);
-    const int index = rowOf(at);
-    const Row r = row(index);
-    const QByteArrayView bytes = lineBytes(at.line);
-    const qreal x = Margin + pixels(advance(bytes.sliced(r.begin, at.column - r.begin)));
-    const qreal w = at.column < bytes.size() ? pixels(m_advance[uchar(bytes[at.column])]) : 0;
+    const Position at = m_text.positionOf(offset);
+    const int index = m_text.rowOf(at);
+    const LogText::Row r = m_text.row(index);
+    const QByteArrayView bytes = m_text.lineBytes(at.line);
+    const qreal x = Margin + m_text.xOf(r, at.column);
+    const qreal w = at.column < bytes.size() ? m_text.advance(bytes[at.column]) / 64.0 : 0;
     return QRectF(x, Margin + (index - firstVisibleRow()) * rowHeight(), w, rowHeight()).toAlignedRect();
 }
 
 qint64 LogView::offsetAt(QPoint point) const
 {
-    return offsetOf(positionAt(point));
-}
-
-QString LogView::textBetween(Position from, Position to, const char *lineEnd) const
-{
-    QString text;
-    for (qsizetype line = from.line; line <= to.line; ++line) {
-        const QByteArrayView bytes = lineBytes(line);
-        const qsizetype a = line == from.line ? std::min(from.column, bytes.size()) : 0;
-        const qsizetype b = line == to.line ? std::min(to.column, bytes.size()) : bytes.size();
-        text += TextFiles::fromWindows1252(bytes.sliced(a, b - a));
-        if (line < to.line)
-            text += QLatin1String(lineEnd);
-    }
-    return text;
+    return m_text.offsetOf(positionAt(point));
 }
 
 void LogView::keyPressEvent(QKeyEvent *event)
 {
-    if (event == QKeySequence::Copy) {
-        copy();
-        return;
-    }
-    if (event == QKeySequence::SelectAll) {
-        selectAll();
-        return;
-    }
+    if (event == QKeySequence::Copy)
+        return copy();
+    if (event == QKeySequence::SelectAll)
+        return selectAll();
     const bool select = event->modifiers() & Qt::ShiftModifier;
-    const auto publish = qScopeGuard([&] {
-        if (select)
-            publishSelection();
-    });
     const bool control = event->modifiers() & Qt::ControlModifier;
-    const int caretRow = rowOf(m_caret);
-    const Row current = row(caretRow);
-    auto caretX = [&] {
-        return m_goalX >= 0 ? m_goalX
-                            : pixels(advance(lineBytes(current.line).sliced(current.begin, m_caret.column - current.begin)));
-    };
-    auto toRow = [&](int index) {
-        const qreal x = caretX();
-        const Row target = row(std::clamp(index, 0, m_rows - 1));
-        moveCaret({target.line, columnAt(target, x)}, select);
-        m_goalX = x;
-    };
-    const qsizetype lastLine = lineCount() - 1;
+    using Move = LogText::Move;
+    Move how;
     switch (event->key()) {
-    case Qt::Key_Up:
-        return toRow(caretRow - 1);
-    case Qt::Key_Down:
-        return toRow(caretRow + 1);
+    case Qt::Key_Up: how = Move::Up; break;
+    case Qt::Key_Down: how = Move::Down; break;
     case Qt::Key_PageUp:
         verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
-        return toRow(caretRow - visibleRows());
+        how = Move::PageUp;
+        break;
     case Qt::Key_PageDown:
         verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
-        return toRow(caretRow + visibleRows());
-    case Qt::Key_Left:
-        m_goalX = -1;
-        if (m_caret.column > 0)
-            return moveCaret({m_caret.line, m_caret.column - 1}, select);
-        if (m_caret.line > 0)
-            return moveCaret({m_caret.line - 1, lineBytes(m_caret.line - 1).size()}, select);
-        return moveCaret(m_caret, select);
-    case Qt::Key_Right:
-        m_goalX = -1;
-        if (m_caret.column < lineBytes(m_caret.line).size())
-            return moveCaret({m_caret.line, m_caret.column + 1}, select);
-        if (m_caret.line < lastLine)
-            return moveCaret({m_caret.line + 1, 0}, select);
-        return moveCaret(m_caret, select);
-    case Qt::Key_Home:
-        m_goalX = -1;
-        return moveCaret(control ? Position{} : Position{current.line, current.begin}, select);
-    case Qt::Key_End:
-        m_goalX = -1;
-        return moveCaret(control ? Position{lastLine, 0} : Position{current.line, current.end}, select);
+        how = Move::PageDown;
+        break;
+    case Qt::Key_Left: how = Move::Left; break;
+    case Qt::Key_Right: how = Move::Right; break;
+    case Qt::Key_Home: how = control ? Move::TextStart : Move::RowStart; break;
+    case Qt::Key_End: how = control ? Move::TextEnd : Move::RowEnd; break;
     default:
-        event->ignore();
+        return event->ignore();
     }
+    m_text.move(how, select, visibleRows());
+    caretMoved();
+    if (select)
+        publishSelection();
 }
 
 void LogView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
-    m_goalX = -1;
-    moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    m_text.moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    caretMoved();
 }
 
 void LogView::mouseMoveEvent(QMouseEvent *event)
@@ -639,8 +401,8 @@ void LogView::mouseMoveEvent(QMouseEvent *event)
         verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
     else if (point.y() > viewport()->height())
         verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
-    m_goalX = -1;
-    moveCaret(positionAt(point), true);
+    m_text.moveCaret(positionAt(point), true);
+    caretMoved();
 }
 
 void LogView::mouseReleaseEvent(QMouseEvent *event)
@@ -654,16 +416,8 @@ void LogView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const Position at = positionAt(event->position().toPoint());
-    const QByteArrayView bytes = lineBytes(at.line);
-    auto blank = [&](qsizetype c) { return bytes[c] == ' ' || bytes[c] == '\t'; };
-    qsizetype begin = at.column, end = at.column;
-    while (begin > 0 && !blank(begin - 1))
-        --begin;
-    while (end < bytes.size() && !blank(end))
-        ++end;
-    m_anchor = {at.line, begin};
-    moveCaret({at.line, end}, true);
+    m_text.selectWordAt(positionAt(event->position().toPoint()));
+    caretMoved();
     publishSelection();
 }
 
@@ -671,7 +425,7 @@ void LogView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
     QAction *copyAction = menu.addAction(tr("&Copy"), this, &LogView::copy);
-    copyAction->setEnabled(m_anchor != m_caret);
+    copyAction->setEnabled(m_text.hasSelection());
     menu.addSeparator();
     menu.addAction(tr("Select All"), this, &LogView::selectAll);
     menu.exec(event->globalPos());

@@ -32,6 +32,23 @@ CallLog::Records manyRecords(int count, const QByteArray &record = Record1)
 
 } // namespace
 
+// How many rows of the box have anything drawn in the text colour.
+int inkedRows(LogView &view)
+{
+    const QImage image = view.viewport()->grab().toImage();
+    const int rowHeight = QFontMetrics(view.font()).lineSpacing();
+    const QColor base = view.palette().color(QPalette::Base);
+    int inked = 0;
+    for (int top = 4; top + rowHeight <= image.height(); top += rowHeight) {
+        bool ink = false;
+        for (int y = top; y < top + rowHeight && !ink; ++y)
+            for (int x = 0; x < image.width() && !ink; ++x)
+                ink = qAbs(qGray(image.pixel(x, y)) - qGray(base.rgb())) > 96;
+        inked += ink;
+    }
+    return inked;
+}
+
 class TestFrmCostsLog : public QObject
 {
     Q_OBJECT
@@ -304,7 +321,7 @@ private slots:
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view.viewport(), &wheel);
         QCOMPARE(bar->value(), bar->maximum() - bar->pageStep() - QApplication::wheelScrollLines());
-        QVERIFY(!view.grab().isNull());
+        QVERIFY(inkedRows(view) >= bar->pageStep() - 1);
     }
 
     void longLinesWrapAtTheBoxWidth()
@@ -324,9 +341,11 @@ private slots:
         view.selectAll();
         QCOMPARE(view.selectedText(), Line1 + "\n" + QString(8 * 1024 * 1024, u'x') + "\n" + QString::fromLatin1(blanks)
                                           + "\n" + Line2 + "\n");
-        QVERIFY(!view.grab().isNull());
+        // The top rows are the first record and the long line's first rows.
+        QVERIFY(inkedRows(view) >= view.verticalScrollBar()->pageStep());
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
-        QVERIFY(!view.grab().isNull());
+        // At the bottom: the line of blanks and the last record, drawn.
+        QVERIFY(inkedRows(view) >= 3);
     }
 
     void damagedBytesAreShownNotTrusted()
@@ -338,7 +357,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.recordCount(), 2);
-        QVERIFY(!view.grab().isNull());
+        QCOMPARE(inkedRows(view), 2);
         view.selectAll();
         QCOMPARE(view.selectedText(), QString::fromUtf16(u"a\0b\x81\nunterminated\n", 18));
     }
