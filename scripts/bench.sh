@@ -5,7 +5,7 @@
 # Takes about four minutes; nothing else should be running meanwhile.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --all
 bench="$root/build/bench"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 

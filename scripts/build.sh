@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds Tolvane and its tests in build/.
+# Installs what is missing, then configures build/ and builds in it.
+#   scripts/build.sh              the program alone
+#   scripts/build.sh --all        the program, its tests and benchmarks,
+#                                 warnings as errors
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --parallel "$(nproc)"
+cd "$root"
+if [ "${1:-}" = "--all" ]; then
+  scripts/install-deps.sh --tests
+  cmake --preset dev >/dev/null
+  cmake --build build --parallel "$(nproc)"
+else
+  scripts/install-deps.sh
+  cmake --preset default >/dev/null
+  cmake --build build --parallel "$(nproc)" --target tolvane
+fi

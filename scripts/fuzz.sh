@@ -7,8 +7,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-10}"
-"$root/scripts/install-deps.sh" --extra clang libclang-rt-14-dev
-CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_FUZZ=ON >/dev/null
+"$root/scripts/install-deps.sh" --fuzz
+(cd "$root" && cmake --preset fuzz >/dev/null)
 cmake --build "$root/build-fuzz" --parallel "$(nproc)"
 for target in money ratesfile calllog; do
   corpus="$root/build-fuzz/corpus/$target"

@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
-# Installs what Tolvane needs to build, run and test, using Debian's packages.
+# Installs what Tolvane needs to build and run (and with --tests, to test),
+# using Debian's packages.
 # Packages already present are skipped; nothing is downloaded from anywhere else.
 set -euo pipefail
 
+# What it takes to build and run the program.
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6test6
   libgl-dev
   qt6-qpa-plugins qt6-wayland
   fonts-liberation2 tzdata
-  desktop-file-utils appstream groff-base man-db
-  # Real display servers for the tests: X11 with a window manager and a
-  # notification area, and a Wayland compositor.
-  xvfb openbox x11-utils trayer weston
 )
-if [ "${1:-}" = "--extra" ]; then
-  shift
-  packages+=("$@")
-fi
+# What the tests need besides: validators for the menu entry, metadata and
+# manual page; real display servers (X11 with a window manager and a
+# notification area, and a Wayland compositor); a session bus; the Debian
+# package tools; clang for the fuzz targets.
+tests=(
+  desktop-file-utils appstream groff-base man-db
+  xvfb openbox x11-utils trayer weston
+  dbus dbus-x11
+  dpkg-dev lintian fakeroot file
+  clang libclang-rt-14-dev
+)
+fuzz=(clang libclang-rt-14-dev)
+case "${1:-}" in
+  --tests) packages+=("${tests[@]}") ;;
+  --fuzz) packages+=("${fuzz[@]}") ;;
+  --extra) shift; packages+=("$@") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

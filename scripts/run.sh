@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Tolvane and starts it. Its rates file and call log live beside the executable (build/).
+# Builds Tolvane alone and starts it; the terminal is held until the program ends.
+# Its rates file and call log live beside the executable (build/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
-exec "$root/build/tolvane"
+exec "$root/build/tolvane" "$@"

@@ -6,14 +6,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
 
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --all
 (cd "$root/build" && ctest --output-on-failure --timeout 600)
 
 echo "== fuzz targets, a short run each"
 "$root/scripts/fuzz.sh" 10
 
 echo "== the tests again, under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=ON >/dev/null
+(cd "$root" && cmake --preset sanitize >/dev/null)
 cmake --build "$root/build-asan" --parallel "$(nproc)"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions="$root/tests/lsan-suppressions.txt" \

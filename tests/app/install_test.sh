@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the built program into a fresh prefix and starts it from there,
 # as a user who installs into a folder of their own would; then the same
-# from the tarball, and an uninstall by the install manifest.
+# from the tarball, and an uninstall by the install manifest as the README
+# says. It installs the component by name, so it writes a manifest of its
+# own and leaves the user's build/install_manifest.txt as it was.
 # usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --component tolvane >/dev/null
 
 installed=(bin/tolvane lib/tolvane/tolvane share/applications/org.tolvane.Tolvane.desktop
            share/metainfo/org.tolvane.Tolvane.metainfo.xml
@@ -27,7 +29,7 @@ if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$ent
 grep -qx "Exec=\"$prefix/bin/tolvane\"" "$entry" || { echo "the entry does not name $prefix/bin/tolvane:"; grep ^Exec "$entry"; exit 1; }
 
 # Every file installed is in the manifest, so removing what it lists uninstalls it all.
-manifest="$build/install_manifest.txt"
+manifest="$build/install_manifest_tolvane.txt"
 for f in "${installed[@]}"; do
   grep -qx "$prefix/$f" "$manifest" || { echo "not in the install manifest: $f"; exit 1; }
 done
@@ -53,11 +55,12 @@ rm -rf "$runtime"
 
 # Installing over it keeps the rates file; removing what the manifest lists
 # leaves only the user's own files.
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --component tolvane >/dev/null
 [ -f "$prefix/lib/tolvane/PhoneRates.Txt" ] || { echo "installing again lost the rates file"; exit 1; }
 xargs -d '\n' rm -f < "$manifest"
-left=$(cd "$prefix" && find . -type f -o -type l | sort)
-[ "$left" = "./lib/tolvane/PhoneRates.Txt" ] || { echo "left after removing the manifest's files:"; echo "$left"; exit 1; }
+xargs -d '\n' -n 1 dirname < "$manifest" | sort -ru | xargs -d '\n' rmdir -p --ignore-fail-on-non-empty 2>/dev/null || true
+left=$(cd "$prefix" && find . | sort | tr '\n' ' ')
+[ "$left" = ". ./lib ./lib/tolvane ./lib/tolvane/PhoneRates.Txt " ] || { echo "left after the uninstall:"; echo "$left"; exit 1; }
 echo "installed into a fresh prefix, started from there, reinstalled and removed"
 
 # The tarball unpacks straight into a prefix, and its entry is valid too.
