@@ -1,9 +1,10 @@
 #include "app/run.h"
 
+#include "app/exitsignals.h"
 #include "app/singleinstance.h"
 #include "metering/frmtolvane.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder)
 {
@@ -12,9 +13,15 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder)
         return 0; // the meter already running in this folder comes forward instead
     frmTolvane window(clock, boxes, appFolder);
     if (window.hasEnded())
-        return 0;
+        return window.exitCode();
     QObject::connect(&instance, &SingleInstance::comeForward, &window, &frmTolvane::comeForward);
-    QObject::connect(&window, &frmTolvane::ended, QCoreApplication::instance(), &QCoreApplication::quit);
+    QObject::connect(&window, &frmTolvane::ended, QCoreApplication::instance(),
+                     [&window] { QCoreApplication::exit(window.exitCode()); });
+    // Asked to end by a signal or by the desktop session ending: a running
+    // call is logged first, as Exit does.
+    ExitSignals exitSignals;
+    QObject::connect(&exitSignals, &ExitSignals::received, &window, &frmTolvane::endWithoutWindows);
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, &frmTolvane::endWithoutWindows);
     window.showAtStartup();
     return QCoreApplication::exec();
 }

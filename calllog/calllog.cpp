@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstring>
 
 namespace CallLog {
@@ -23,11 +24,49 @@ QByteArray record(QDate date, int startTime, Money cost)
     return TextFiles::toWindows1252(u'"' + recordText(date, startTime, cost) + u'"') + TextFiles::LineEnd;
 }
 
+std::optional<Call> parseRecord(QByteArrayView text)
+{
+    // dd/mm/yyyy, separator, hh:mm:ss, separator, [-]£pounds.pp
+    const qsizetype separator = qsizetype(sizeof(Separator) - 1);
+    const qsizetype costAt = 10 + separator + 8 + separator;
+    if (text.size() < costAt + 5 || text.sliced(10, separator) != QByteArrayView(Separator)
+        || text.sliced(10 + separator + 8, separator) != QByteArrayView(Separator))
+        return {};
+    const QDate date = QDate::fromString(QLatin1String(text.first(10)), u"dd/MM/yyyy");
+    const QTime time = QTime::fromString(QLatin1String(text.sliced(10 + separator, 8)), u"HH:mm:ss");
+    QByteArrayView cost = text.sliced(costAt);
+    const bool negative = cost.startsWith('-');
+    if (negative)
+        cost = cost.sliced(1);
+    // "£" and then digits, a point and exactly two digits.
+    if (!date.isValid() || !time.isValid() || cost.size() < 5 || cost[0] != '\xA3' || cost[cost.size() - 3] != '.'
+        || !std::all_of(cost.begin() + 1, cost.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+        return {};
+    const Money::Parsed amount = Money::fromFileField(cost.sliced(1));
+    if (amount.reading != Money::Reading::Number)
+        return {};
+    const Money value = negative ? Money::fromTenThousandths(-amount.value.tenThousandths()) : amount.value;
+    return Call{date, time.msecsSinceStartOfDay() / 1000, value};
+}
+
 TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, Money cost)
+{
+    return append(appFolder, QList<Call>{Call{date, startTime, cost}});
+}
+
+TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls)
 {
     // Append to the log that is there whatever its letter case; only a
     // folder without one gets a new "Calls.log".
-    return TextFiles::appendDurably(TextFiles::pathFor(appFolder, FileName), record(date, startTime, cost));
+    const QString path = TextFiles::pathFor(appFolder, FileName);
+    QByteArray bytes;
+    QFile log(path);
+    if (log.size() > 0 && log.open(QIODevice::ReadOnly) && log.seek(log.size() - 1) && log.read(1) != "\n")
+        bytes = TextFiles::LineEnd;
+    log.close();
+    for (const Call &call : calls)
+        bytes += record(call);
+    return TextFiles::appendDurably(path, bytes);
 }
 
 namespace {

@@ -4,8 +4,10 @@
 #include "foundations/textfiles.h"
 
 #include <QDate>
+#include <QList>
 #include <QDir>
 
+#include <optional>
 #include <vector>
 
 // The call log: one quoted line per stopped call (date, start time, cost),
@@ -16,13 +18,32 @@ inline const QString FileName = QStringLiteral("Calls.log");
 // Six blanks, a dash, six blanks.
 inline constexpr char Separator[] = "      -      ";
 
+// One call as the log holds it: the date and time of day it started, and
+// its cost.
+struct Call
+{
+    QDate date;
+    int startTime = 0; // seconds since midnight
+    Money cost;
+    friend bool operator==(const Call &, const Call &) = default;
+};
+
 // A record's text: the date (dd/mm/yyyy), the separator, the start time's
 // time of day (hh:mm:ss, 24-hour) the separator and the cost to the penny.
 QString recordText(QDate date, int startTime, Money cost);
 // The quoted record and its line end, in the file's code page.
 QByteArray record(QDate date, int startTime, Money cost);
 
+inline QByteArray record(const Call &call) { return record(call.date, call.startTime, call.cost); }
+
+// A record's text read back as a call, or nothing where it is not exactly
+// what the log writes (a hand-made or damaged line is never guessed at).
+std::optional<Call> parseRecord(QByteArrayView text);
+
 TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, Money cost);
+// Appends the calls' records in one durable write. Where the log's last
+// line was cut short (a power cut during an append), they start on a line of their own.
+TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls);
 
 // Removes the log, whatever the letter case of its name: into the desktop's
 // trash where its file system has one, so that it can be put back, and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calllog/calllog.h"
 #include "foundations/money.h"
 #include "metering/minutemeter.h"
 #include "rates/rates.h"
@@ -22,13 +23,7 @@ public:
 
     // What a call leaves in the log: the wall-clock date and time of day at
     // Start, and its cost.
-    struct Record
-    {
-        QDate date;
-        int startTime = 0; // seconds since midnight
-        Money cost;
-        friend bool operator==(const Record &, const Record &) = default;
-    };
+    using Record = CallLog::Call;
 
     // What one tick changed.
     struct Tick

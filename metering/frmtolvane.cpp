@@ -12,10 +12,13 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -33,7 +36,7 @@ void bringForward(QWidget *window)
 frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent)
     : QMainWindow(parent), m_clock(clock), m_boxes(boxes), m_appFolder(std::move(appFolder)),
       m_timeOfDayFormat(ClockValues::timeOfDayFormat(m_locale)),
-      m_durationFormat(ClockValues::durationFormat(m_locale))
+      m_durationFormat(ClockValues::durationFormat(m_locale)), m_pending(m_appFolder)
 {
     setObjectName(QStringLiteral("frmTolvane"));
     setWindowTitle(Title);
@@ -43,6 +46,7 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     createControls();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Gui::centreOnScreen(this);
+    logCallsLeftBehind();
     readRates();
     if (!m_ended)
         showRateInForce();
@@ -173,8 +177,12 @@ void frmTolvane::showCost()
 {
     lblCosts->setValue(m_meter.cost().shortForm());
     showTitle();
-    if (m_statusIcon)
-        m_statusIcon->setToolTip(Title + QStringLiteral(": ") + m_meter.cost().shortForm());
+    if (m_statusIcon) {
+        const int minutes = m_meter.minutesCharged();
+        const QString cost = m_meter.cost().shortForm();
+        m_statusIcon->setToolTip(minutes == 1 ? tr("%1: %2, 1 minute").arg(Title, cost)
+                                              : tr("%1: %2, %3 minutes").arg(Title, cost, QString::number(minutes)));
+    }
 }
 
 // Minimised, the title shows the cost.
@@ -197,31 +205,61 @@ void frmTolvane::showButtonsForCall(bool running)
 void frmTolvane::startCall()
 {
     m_meter.start(m_clock.now(), m_clock.elapsedMs());
+    keepRunningCall();
     timSecond->start(int(m_meter.tickLength()));
     lblStart->setValue(timeOfDayText(m_meter.startTime()));
     showButtonsForCall(true);
-    // Where the window is not told it is minimised (Wayland), or is hidden
-    // behind others, the cost is still in sight beside the clock.
-    if (!m_statusIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_statusIcon = new QSystemTrayIcon(Gui::programIcon(), this);
-        connect(m_statusIcon, &QSystemTrayIcon::activated, this, [this] {
-            if (isMinimized())
-                showNormal();
-            bringForward(this);
-        });
-        m_statusIcon->show();
-    }
-    lblCosts->setValue(m_meter.cost().shortForm());
+    showStatusIcon();
     showCost();
 }
 
-// The meter is idle again: no timer, no status icon.
+// Where the window is not told it is minimised (Wayland), or is hidden
+// behind others, the cost is still in sight beside the clock, and the call
+// can be stopped from there.
+void frmTolvane::showStatusIcon()
+{
+    if (m_statusIcon || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!m_statusMenu) {
+        m_statusMenu = new QMenu(this);
+        m_statusMenu->setObjectName(QStringLiteral("statusMenu"));
+        connect(m_statusMenu->addAction(tr("Show Tolvane")), &QAction::triggered, this, [this] {
+            if (isMinimized())
+                showNormal();
+            comeForward();
+        });
+        connect(m_statusMenu->addAction(tr("Stop")), &QAction::triggered, this, &frmTolvane::stopCall);
+    }
+    m_statusIcon = new QSystemTrayIcon(Gui::programIcon(), this);
+    m_statusIcon->setContextMenu(m_statusMenu);
+    connect(m_statusIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Context)
+            return;
+        if (isMinimized())
+            showNormal();
+        bringForward(this);
+    });
+    m_statusIcon->show();
+}
+
+// The call as it stands is kept beside the log, so that a crash or a power
+// cut cannot lose it.
+void frmTolvane::keepRunningCall()
+{
+    m_pending.keepRunning(m_meter.isRunning() ? std::optional(m_meter.record()) : std::nullopt);
+}
+
+// The meter is idle again: no status icon, and the timer only while the window is in sight.
 void frmTolvane::endCall()
 {
-    timSecond->stop();
-    delete m_statusIcon;
-    m_statusIcon = nullptr;
+    // Not deleted at once: Stop may have been chosen from the icon's own menu.
+    if (m_statusIcon) {
+        m_statusIcon->hide();
+        m_statusIcon->deleteLater();
+        m_statusIcon = nullptr;
+    }
     showButtonsForCall(false);
+    updateTimer();
 }
 
 void frmTolvane::stopCall()
@@ -230,23 +268,64 @@ void frmTolvane::stopCall()
         return;
     const CallMeter::Record call = m_meter.stop();
     endCall();
-    logCall(call);
+    logCalls(call, true);
 }
 
-void frmTolvane::logCall(const CallMeter::Record &call)
+namespace {
+
+QString listed(const QList<CallLog::Call> &calls)
 {
-    const TextFiles::WriteResult logged = CallLog::append(m_appFolder, call.date, call.startTime, call.cost);
-    if (!logged.ok) {
-        m_boxes.tell(isVisible() ? this : nullptr,
-                     tr("This call could not be added to the log 'Calls.log':\r\n%1\r\n"
-                        "The log is as it was before the call.")
-                         .arg(logged.error),
-                     Title, MessageBoxes::Icon::Error);
+    QStringList lines;
+    for (const CallLog::Call &call : calls)
+        lines << CallLog::recordText(call.date, call.startTime, call.cost);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+bool frmTolvane::logCalls(std::optional<CallMeter::Record> stopped, bool windowsCanBeShown)
+{
+    const PendingCalls::Logged logged = m_pending.log(stopped);
+    QWidget *parent = isVisible() ? this : nullptr;
+    if (!logged.result.ok) {
+        const QString what = stopped ? tr("This call could not be added to the log 'Calls.log':")
+                                     : tr("Calls kept from before could not be added to the log 'Calls.log':");
+        const QString kept = tr("It is kept in 'Calls.pending' beside the log and will be added at the next Stop "
+                                "or the next start.");
+        std::fprintf(stderr, "tolvane: %s %s\n%s\n%s\n", qPrintable(what), qPrintable(logged.result.error),
+                     qPrintable(listed(m_pending.owed())), qPrintable(kept));
+        if (windowsCanBeShown)
+            m_boxes.tell(parent, what + QStringLiteral("\r\n") + logged.result.error + QStringLiteral("\r\n") + kept,
+                         Title, MessageBoxes::Icon::Error);
+        return false;
     }
+    // Calls that could not be logged before are told of once, as they reach the log.
+    QList<CallLog::Call> added = logged.calls;
+    if (stopped)
+        added.removeAll(*stopped);
+    if (!added.isEmpty() && windowsCanBeShown)
+        m_boxes.tell(parent,
+                     tr("These calls were not yet in the log 'Calls.log' when Tolvane last stopped one or "
+                        "ended (a call cut off is kept as of its last charged minute). They have now been "
+                        "added:\r\n%1")
+                         .arg(listed(added)),
+                     Title);
+    return true;
+}
+
+// A call left behind by a run that ended without logging it (a crash, a
+// kill, a power cut) or that could not be logged then goes in the log now.
+void frmTolvane::logCallsLeftBehind()
+{
+    m_pending.load();
+    if (!m_pending.owed().isEmpty())
+        logCalls(std::nullopt, true);
 }
 
 void frmTolvane::tick()
 {
+    if (!m_meter.isRunning())
+        return showRateInForce(); // idle, in sight: the clock and the rate in force now
     const qint64 elapsed = m_clock.elapsedMs();
     const QDateTime now = m_clock.now();
     const CallMeter::Tick changed = m_meter.tick(now, elapsed);
@@ -258,6 +337,7 @@ void frmTolvane::tick()
     const int online = int(m_meter.secondsOnline(elapsed) % ClockValues::SecondsPerDay);
     lblTimeOnline->setValue(ClockValues::displayForm(online, m_locale, m_durationFormat));
     if (changed.minutesCharged > 0) {
+        keepRunningCall();
         showRateInForce();
         showCost();
     }
@@ -276,6 +356,7 @@ void frmTolvane::tick()
 
 void frmTolvane::costOverflow()
 {
+    keepRunningCall(); // the call is over and not logged: nothing to keep
     endCall();
     lblCosts->setValue(m_meter.cost().shortForm());
     m_boxes.tell(this,
@@ -288,16 +369,60 @@ void frmTolvane::costOverflow()
 void frmTolvane::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         showTitle();
+        updateTimer();
+    }
+}
+
+void frmTolvane::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    updateTimer();
+}
+
+void frmTolvane::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    updateTimer();
+}
+
+void frmTolvane::updateTimer()
+{
+    if (m_meter.isRunning())
+        return;
+    const bool inSight = isVisible() && !isMinimized() && !m_ended;
+    if (inSight && !timSecond->isActive()) {
+        showRateInForce();
+        timSecond->start(1000);
+    } else if (!inSight) {
+        timSecond->stop();
+    }
 }
 
 void frmTolvane::exitProgram()
 {
+    endProgram(true);
+}
+
+void frmTolvane::endWithoutWindows()
+{
+    endProgram(false);
+}
+
+void frmTolvane::endProgram(bool windowsCanBeShown)
+{
     if (m_ended)
         return;
     m_ended = true;
-    // A call still running is not logged.
+    // A running call is stopped now and logged as Stop would, so that
+    // leaving the program never loses it.
+    if (m_meter.isRunning()) {
+        const CallMeter::Record call = m_meter.stop();
+        if (!logCalls(call, windowsCanBeShown))
+            m_exitCode = 1;
+    }
+    timSecond->stop();
     endCall();
     // Exit destroys the Change Rates window in whatever state it is. The
     // question after a save can lead here while the dialog's own handler
@@ -312,7 +437,8 @@ void frmTolvane::exitProgram()
 
 void frmTolvane::closeEvent(QCloseEvent *event)
 {
-    exitProgram();
+    if (!m_ended)
+        exitProgram();
     event->accept();
 }
 

@@ -3,6 +3,7 @@
 #include "foundations/autosizelabel.h"
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
+#include "calllog/pendingcalls.h"
 #include "metering/callmeter.h"
 
 #include <QDir>
@@ -22,9 +23,12 @@ class QTimer;
 
 // The main window: it shows the call that its CallMeter meters, starts and
 // stops it, and opens the other windows from its menu. One precise
-// one-second timer, started with the call, shows the time and charges each
-// minute as it ends; it keeps going whether this window is shown, hidden or
-// minimised.
+// one-second timer shows the time and charges each minute as it ends.
+// During a call it keeps going whether this window is shown, hidden or
+// minimised; outside a call it runs only while the window is in sight, so
+// that the clock and the rate shown stay current and an idle meter costs
+// nothing. Every way out of the program stops a running call and logs it
+// first, and a call that cannot be logged is kept (PendingCalls) until it can.
 class frmTolvane : public QMainWindow
 {
     Q_OBJECT
@@ -45,8 +49,14 @@ public:
 
     void startCall();
     void stopCall();
-    // Ends the program: the one way out.
+    // Ends the program at the user's wish (Exit, File > Exit, the close box).
     void exitProgram();
+    // Ends the program where no window can be shown any more: a signal to
+    // end, or the end of the desktop session. A call that cannot be logged
+    // is told on stderr alone.
+    void endWithoutWindows();
+    // Non-zero when the call running at the end could not be logged.
+    int exitCode() const { return m_exitCode; }
     // One tick of the timer: the time now, the time online and any minute that has ended.
     void tick();
 
@@ -102,6 +112,8 @@ signals:
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void createControls();
@@ -112,9 +124,17 @@ private:
     void showTitle();
     void showButtonsForCall(bool running);
     void endCall();
-    void logCall(const CallMeter::Record &call);
+    void endProgram(bool windowsCanBeShown);
+    // Logs the calls owed from before and `stopped`; false where the log
+    // could not take them (they are kept).
+    bool logCalls(std::optional<CallMeter::Record> stopped, bool windowsCanBeShown);
+    void logCallsLeftBehind();
+    void keepRunningCall();
     void costOverflow();
     void ratesSaved();
+    // Runs the timer during a call, and outside one while the window is in sight.
+    void updateTimer();
+    void showStatusIcon();
 
     Clock &m_clock;
     MessageBoxes &m_boxes;
@@ -123,11 +143,14 @@ private:
     QString m_timeOfDayFormat;
     QString m_durationFormat;
     CallMeter m_meter;
+    PendingCalls m_pending;
     Money m_rateInForce;
     // Each window exists at most once; opening it again brings it forward.
     QPointer<frmChangeRates> m_changeRates;
     QPointer<frmCostsLog> m_costsLog;
     QPointer<frmAbout> m_about;
     QSystemTrayIcon *m_statusIcon = nullptr;
+    QMenu *m_statusMenu = nullptr;
     bool m_ended = false;
+    int m_exitCode = 0;
 };

@@ -87,7 +87,7 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
         }
         for (const auto &box : boxes.shown)
             outcome.boxes << box.title + QStringLiteral(": ") + box.text;
-        outcome.idle = w.cmdStart->isEnabled() && !w.timSecond->isActive();
+        outcome.idle = w.cmdStart->isEnabled() && !w.meter().isRunning();
         outcome.ratesAsBefore = w.meter().rates().standard == Money::fromTenThousandths(400);
         outcome.running = !w.hasEnded();
     }
@@ -197,8 +197,13 @@ private slots:
             QVERIFY2(outcome.boxes.isEmpty(), qPrintable(seen));
         else
             QVERIFY2(!outcome.boxes.isEmpty() && outcome.boxes.last().startsWith(told), qPrintable(seen));
+        QMap<QString, QByteArray> after = snapshot(folder->dir());
+        // A call the log cannot take is kept beside it, where the folder takes the file.
+        if (operation == Operation::LogAppend && after.contains(QStringLiteral("Calls.pending")))
+            QCOMPARE(after.take(QStringLiteral("Calls.pending")),
+                     QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
         if (unchanged)
-            QCOMPARE(snapshot(folder->dir()), before);
+            QCOMPARE(after, before);
         QVERIFY(outcome.running);
         QVERIFY(outcome.idle);
         if (operation == Operation::RatesSave && fault != Fault::FolderInPlace)

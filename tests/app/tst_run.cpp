@@ -1,6 +1,7 @@
 // The program's start: the main window on its clock and message boxes, the
 // event loop, and an end before any window when the user says No.
 #include "app/run.h"
+#include "metering/frmtolvane.h"
 #include "appfolder.h"
 #include "fakeclock.h"
 #include "foundations/ui.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 class TestRun : public QObject
 {
@@ -76,6 +79,69 @@ private slots:
         QCOMPARE(runTolvane(clock, boxes, folder.dir()), 0);
         QVERIFY(shown);
         QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // A signal to end (a logout or shutdown, kill, Ctrl+C, a closed
+    // terminal) during a call logs the call and ends the loop in order.
+    void aSignalToEndLogsTheRunningCall_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void aSignalToEndLogsTheRunningCall()
+    {
+        QFETCH(int, signalNumber);
+        AppFolder folder;
+        folder.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
+        FakeClock clock;
+        RecordingMessageBoxes boxes;
+        QTimer::singleShot(0, qApp, [&] {
+            QWidget *main = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmTolvane"))
+                    main = w;
+            if (!main)
+                return QApplication::exit(3);
+            main->findChild<QAbstractButton *>(QStringLiteral("cmdStart"))->click();
+            clock.advance(61);
+            static_cast<frmTolvane *>(main)->tick();
+            ::raise(signalNumber);
+            // Should the signal not end the loop, this does, with another status.
+            QTimer::singleShot(5000, qApp, [] { QApplication::exit(4); });
+        });
+        QCOMPARE(runTolvane(clock, boxes, folder.dir()), 0);
+        QCOMPARE(folder.read(QStringLiteral("Calls.log")),
+                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
+        QVERIFY(!folder.exists(QStringLiteral("Calls.pending")));
+        QVERIFY(boxes.shown.isEmpty());
+        // The usual handling is back once the program has ended.
+        struct sigaction now = {};
+        ::sigaction(signalNumber, nullptr, &now);
+        QVERIFY(now.sa_handler == SIG_DFL);
+    }
+
+    // Where the log cannot take the call, the exit status says so and the
+    // call stays beside the log.
+    void aCallThatCannotBeLoggedAtTheEndGivesStatusOne()
+    {
+        AppFolder folder;
+        folder.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
+        QVERIFY(folder.dir().mkdir(QStringLiteral("Calls.log")));
+        FakeClock clock;
+        RecordingMessageBoxes boxes;
+        QTimer::singleShot(0, qApp, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmTolvane"))
+                    w->findChild<QAbstractButton *>(QStringLiteral("cmdStart"))->click();
+            ::raise(SIGTERM);
+            QTimer::singleShot(5000, qApp, [] { QApplication::exit(4); });
+        });
+        QCOMPARE(runTolvane(clock, boxes, folder.dir()), 1);
+        QVERIFY(boxes.shown.isEmpty()); // no window after a signal to end: stderr alone
+        QCOMPARE(folder.read(QStringLiteral("Calls.pending")),
+                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.05\"\r\n"));
     }
 };
 

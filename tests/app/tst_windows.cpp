@@ -277,9 +277,9 @@ private slots:
         f.boxes.answers = {MessageBoxes::Answer::Yes};
         QTest::keyClick(w, Qt::Key(key), Qt::AltModifier);
         if (does == QLatin1String("start"))
-            QTRY_VERIFY(main.timSecond->isActive());
+            QTRY_VERIFY(main.meter().isRunning());
         else if (does == QLatin1String("stop"))
-            QTRY_VERIFY(!main.timSecond->isActive());
+            QTRY_VERIFY(!main.meter().isRunning());
         else if (does == QLatin1String("exit"))
             QTRY_COMPARE(ended.count(), 1);
         else if (does == QLatin1String("clear"))

@@ -83,24 +83,17 @@ private slots:
         QVERIFY(f.boxes.shown.isEmpty());
     }
 
-    void exitDuringACallLogsNothing()
-    {
-        MainWindowFixture f;
-        frmTolvane &w = f.open();
-        f.start();
-        f.run(70);
-        w.cmdExit->click();
-        QVERIFY(!f.folder.exists(QStringLiteral("Calls.log")));
-    }
-
-    void aLogThatCannotBeWrittenIsReportedAndLeftAsItWas_data()
+    // A call the log cannot take is kept beside it and told of; once the
+    // disk takes writes again, the next Stop appends it, once, before the
+    // new call's line.
+    void aLogThatCannotBeWrittenIsReportedAndTheCallKept_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
         QTest::newRow("disk full") << "full" << "No space left on device";
         QTest::newRow("read-only disk") << "readonly" << "Read-only file system";
     }
-    void aLogThatCannotBeWrittenIsReportedAndLeftAsItWas()
+    void aLogThatCannotBeWrittenIsReportedAndTheCallKept()
     {
         QFETCH(QString, fault);
         QFETCH(QString, reason);
@@ -129,8 +122,25 @@ private slots:
         QCOMPARE(disk.read(QStringLiteral("Calls.log")), old);
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
-        QVERIFY(!w.timSecond->isActive());
+        QVERIFY(!w.meter().isRunning());
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
+        const QByteArray first = CallLog::record(QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900));
+        QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("Calls.pending")), qPrintable(boxes.shown[0].text));
+        QCOMPARE(disk.read(QStringLiteral("Calls.pending")), first);
+
+        QVERIFY(disk.putRight(fault));
+        clock.advance(60);
+        w.startCall();
+        clock.advance(30);
+        w.tick();
+        w.cmdStop->click();
+        const QByteArray second = CallLog::record(QDate(2026, 12, 9), 10 * 3600 + 120, Money::fromTenThousandths(500));
+        QCOMPARE(disk.read(QStringLiteral("Calls.log")), old + first + second);
+        QVERIFY(!disk.exists(QStringLiteral("Calls.pending")));
+        QCOMPARE(boxes.shown.size(), 2);
+        QVERIFY2(boxes.shown[1].text.contains(QStringLiteral("09/12/2026      -      10:00:00      -      £0.09")),
+                 qPrintable(boxes.shown[1].text));
+        QCOMPARE(boxes.shown[1].icon, MessageBoxes::Icon::None);
     }
 
     void showsTheRecordsWithoutQuotesOldestFirst()

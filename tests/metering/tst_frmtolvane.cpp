@@ -58,7 +58,6 @@ private slots:
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
         QVERIFY(!w.timSecond->isActive());
-        QVERIFY(!w.timSecond->isActive());
         QVERIFY(f.boxes.shown.isEmpty());
     }
 
@@ -311,6 +310,139 @@ private slots:
         QVERIFY(w.hasEnded());
         QVERIFY(!w.isVisible());
         QVERIFY(!w.timSecond->isActive());
+    }
+
+    // Every way out of the program during a call logs the call as Stop
+    // would, once, before the program ends.
+    void everyWayOutLogsTheRunningCall_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("Exit") << "button";
+        QTest::newRow("File > Exit") << "menu";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("end of the session") << "session";
+    }
+    void everyWayOutLogsTheRunningCall()
+    {
+        QFETCH(QString, route);
+        MainWindowFixture f("0.95\r\n0.95\r\n0.95\r\n");
+        frmTolvane &w = f.startCall(Saturday, 10, 0, 0);
+        w.show();
+        f.run(61);
+        if (route == QLatin1String("button"))
+            w.cmdExit->click();
+        else if (route == QLatin1String("menu"))
+            w.mnuFileExit->trigger();
+        else if (route == QLatin1String("close"))
+            w.close();
+        else
+            w.endWithoutWindows();
+        QVERIFY(w.hasEnded());
+        QCOMPARE(w.exitCode(), 0);
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logLine("12/12/2026", "10:00:00", "1.00"));
+        QVERIFY(!f.folder.exists(QStringLiteral("Calls.pending")));
+        QVERIFY(f.boxes.shown.isEmpty());
+        w.close(); // a second way out changes nothing
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logLine("12/12/2026", "10:00:00", "1.00"));
+    }
+
+    void aWayOutWhoseAppendFailsSaysWhyAndKeepsTheCall()
+    {
+        MainWindowFixture f;
+        QVERIFY(f.folder.dir().mkdir(QStringLiteral("Calls.log")));
+        frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
+        w.show();
+        f.run(60);
+        w.close();
+        QVERIFY(w.hasEnded());
+        QCOMPARE(w.exitCode(), 1);
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);
+        QVERIFY2(f.boxes.shown[0].text.contains(QStringLiteral("Calls.pending")), qPrintable(f.boxes.shown[0].text));
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")), logLine("09/12/2026", "10:00:00", "0.09"));
+    }
+
+    // While a call runs its record is kept beside the log as of its last
+    // charged minute; a meter started after a crash appends it, once.
+    void aCallCutOffIsLoggedAtTheNextStartOnce()
+    {
+        MainWindowFixture f;
+        f.startCall(Wednesday, 10, 0, 34);
+        f.run(59);
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")), logLine("09/12/2026", "10:00:34", "0.05"));
+        f.run(1);
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")), logLine("09/12/2026", "10:00:34", "0.09"));
+        f.run(60);
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")), logLine("09/12/2026", "10:00:34", "0.13"));
+        // The program is killed here: nothing more runs. A new one starts.
+        MainWindowFixture next;
+        next.folder.write(QStringLiteral("Calls.pending"), f.folder.read(QStringLiteral("Calls.pending")));
+        next.open();
+        QCOMPARE(next.folder.read(QStringLiteral("Calls.log")), logLine("09/12/2026", "10:00:34", "0.13"));
+        QVERIFY(!next.folder.exists(QStringLiteral("Calls.pending")));
+        QCOMPARE(next.boxes.shown.size(), 1);
+        QVERIFY2(next.boxes.shown[0].text.contains(QStringLiteral("09/12/2026      -      10:00:34      -      £0.13")),
+                 qPrintable(next.boxes.shown[0].text));
+        next.window.reset();
+        next.open();
+        QCOMPARE(next.folder.read(QStringLiteral("Calls.log")), logLine("09/12/2026", "10:00:34", "0.13"));
+        QCOMPARE(next.boxes.shown.size(), 1);
+    }
+
+    // Killed after the append and before the record's removal: the log
+    // already ends with the call, which is not appended again.
+    void aCallAlreadyAtTheLogsEndIsNotAppendedAgain()
+    {
+        MainWindowFixture f;
+        const QByteArray earlier = logLine("08/12/2026", "09:00:00", "0.50");
+        f.folder.write(QStringLiteral("Calls.log"), earlier + logLine("09/12/2026", "10:00:34", "0.17"));
+        f.folder.write(QStringLiteral("Calls.pending"), logLine("09/12/2026", "10:00:34", "0.13"));
+        f.open();
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), earlier + logLine("09/12/2026", "10:00:34", "0.17"));
+        QVERIFY(!f.folder.exists(QStringLiteral("Calls.pending")));
+        QVERIFY(f.boxes.shown.isEmpty());
+    }
+
+    // A power cut during an append left half a line: a call logged after it
+    // starts on a line of its own, and what is not a record is never appended.
+    void recoveryAfterAHalfWrittenLine()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), "\"08/12/2026      -      09:0");
+        f.folder.write(QStringLiteral("Calls.pending"), logLine("09/12/2026", "10:00:34", "0.13") + "\"garbage\"\r\n");
+        f.open();
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")),
+                 "\"08/12/2026      -      09:0\r\n" + logLine("09/12/2026", "10:00:34", "0.13"));
+    }
+
+    // Outside a call the window shows the time now and the rate in force,
+    // every second while it is in sight, and runs no timer otherwise.
+    void theIdleWindowKeepsTheClockWhileInSight()
+    {
+        MainWindowFixture f;
+        f.clock.set(Wednesday, 17, 59, 58);
+        frmTolvane &w = f.open();
+        QVERIFY(!w.timSecond->isActive());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.timSecond->isActive());
+        QCOMPARE(w.timSecond->interval(), 1000);
+        QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.04"));
+        f.clock.advance(2);
+        w.tick();
+        QCOMPARE(text(w, "lblTimeNow"), QStringLiteral("18:00:00"));
+        QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.015"));
+        QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.00"));
+        w.setWindowState(Qt::WindowMinimized);
+        QVERIFY(!w.timSecond->isActive());
+        w.setWindowState(Qt::WindowNoState);
+        QVERIFY(w.timSecond->isActive());
+        w.hide();
+        QVERIFY(!w.timSecond->isActive());
+        // During a call the timer runs in any case.
+        f.start();
+        QVERIFY(w.timSecond->isActive());
+        w.stopCall();
         QVERIFY(!w.timSecond->isActive());
     }
 
@@ -329,7 +461,6 @@ private slots:
         QCOMPARE(f.boxes.shown.first().icon, MessageBoxes::Icon::Error);
         QVERIFY(f.boxes.shown.first().text.contains(QStringLiteral("largest amount")));
         QCOMPARE(w.meter().cost(), afterTwoMinutes);
-        QVERIFY(!w.timSecond->isActive());
         QVERIFY(!w.timSecond->isActive());
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
@@ -391,9 +522,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
-        QTRY_VERIFY(w.timSecond->isActive());
+        QTRY_VERIFY(w.meter().isRunning());
         QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
-        QTRY_VERIFY(!w.timSecond->isActive());
+        QTRY_VERIFY(!w.meter().isRunning());
         QSignalSpy ended(&w, &frmTolvane::ended);
         QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
         QTRY_COMPARE(ended.count(), 1);

@@ -5,6 +5,9 @@
 #include "mainwindowfixture.h"
 
 #include <QSystemTrayIcon>
+#include <QMenu>
+#include <QPushButton>
+#include <QPointer>
 #include <QtTest>
 
 class TestStatusIcon : public QObject
@@ -32,15 +35,43 @@ private slots:
         QVERIFY(icon);
         QVERIFY(icon->isVisible());
         QVERIFY(!icon->icon().isNull());
-        QCOMPARE(icon->toolTip(), QStringLiteral("Tolvane: £0.05"));
+        QCOMPARE(icon->toolTip(), QStringLiteral("Tolvane: £0.05, 0 minutes"));
         f.run(60);
-        QCOMPARE(icon->toolTip(), QStringLiteral("Tolvane: £0.09"));
+        QCOMPARE(icon->toolTip(), QStringLiteral("Tolvane: £0.09, 1 minute"));
+        f.run(60);
+        QCOMPARE(icon->toolTip(), QStringLiteral("Tolvane: £0.13, 2 minutes"));
         // Activating it brings the main window back.
         w.showMinimized();
         emit icon->activated(QSystemTrayIcon::Trigger);
         QTRY_VERIFY(w.isVisible() && !w.isMinimized());
         w.stopCall();
         QVERIFY(!w.statusIcon());
+    }
+
+    // Its menu brings the window back or stops the call, logged as Stop logs it.
+    void itsMenuShowsTheWindowOrStopsTheCall()
+    {
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        w.show();
+        f.start();
+        f.run(60);
+        QPointer<QSystemTrayIcon> icon = w.statusIcon();
+        QMenu *menu = icon->contextMenu();
+        QVERIFY(menu);
+        const QList<QAction *> items = menu->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->text(), QStringLiteral("Show Tolvane"));
+        QCOMPARE(items[1]->text(), QStringLiteral("Stop"));
+        w.hide();
+        items[0]->trigger();
+        QVERIFY(w.isVisible());
+        items[1]->trigger();
+        QVERIFY(!w.meter().isRunning());
+        QVERIFY(w.cmdStart->isEnabled());
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")),
+                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
+        QTRY_VERIFY(icon.isNull());
     }
 
     void exitTakesTheIconAway()

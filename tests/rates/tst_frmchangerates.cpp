@@ -128,7 +128,6 @@ private slots:
         QVERIFY(dialog->isVisible());
         QVERIFY(!w.isVisible());
         QVERIFY(w.timSecond->isActive());
-        QVERIFY(w.timSecond->isActive());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Change Phone Rates"));
         QCOMPARE(dialog->txtRate[0]->text(), QStringLiteral("0.04"));
         QCOMPARE(dialog->txtRate[1]->text(), QStringLiteral("0.015"));
@@ -156,9 +155,13 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::newRow("digits and point") << "0.05" << "0.05";
         QTest::newRow("letters") << "abc" << "";
-        QTest::newRow("minus comma blank") << "-1, 2" << "12";
+        QTest::newRow("minus blank") << "-1 2" << "12";
         QTest::newRow("pound sign") << "£3" << "3";
-        QTest::newRow("two points are typed") << "1.2.3" << "1.2.3";
+        // A decimal comma is the decimal point, as the user's locale may write it.
+        QTest::newRow("decimal comma") << "0,04" << "0.04";
+        QTest::newRow("a second point is not typed") << "1.2.3" << "1.23";
+        QTest::newRow("nor a comma after a point") << "0..05" << "0.05";
+        QTest::newRow("nor a point after a comma") << "1,2.3" << "1.23";
     }
     void typedCharactersAreFiltered()
     {
@@ -219,13 +222,14 @@ private slots:
         }
     }
 
-    // A pasted text is taken whole when every character of it could have
-    // been typed, and otherwise leaves the box as it was.
+    // A pasted text is taken whole when it could have been typed (a comma
+    // taken as the point), and otherwise leaves the box as it was.
     void pastedText_data()
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("box");
-        QTest::newRow("decimal comma") << "1,50" << "0.01";
+        QTest::newRow("decimal comma") << "1,50" << "1.50";
+        QTest::newRow("two points") << "1.2.3" << "0.01";
         QTest::newRow("with a unit") << "0.04/min" << "0.01";
         QTest::newRow("pence after it") << "0.04/min, 10p" << "0.01";
         QTest::newRow("minus sign") << "-0.04" << "0.01";

@@ -69,6 +69,16 @@ public:
         return makeReadOnly();
     }
 
+    // Space again, or writable again.
+    bool putRight(const QString &fault) const
+    {
+        if (fault == QLatin1String("full"))
+            return QFile::remove(path(QStringLiteral(".filler")));
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,rw"), m_root.path()})
+               == 0;
+    }
+
 private:
     QTemporaryDir m_root;
     bool m_mounted = false;

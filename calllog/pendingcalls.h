@@ -1,0 +1,51 @@
+#pragma once
+
+#include "calllog/calllog.h"
+
+#include <QDir>
+#include <QList>
+
+#include <optional>
+
+// Calls owed to the log: the call being metered, kept as of its last charged
+// minute so that a crash, a kill or a power cut cannot lose it, and stopped
+// calls whose line could not be appended yet (a full disk, a read-only
+// folder). They live in "Calls.pending" beside the log, in the log's own
+// record form, replaced whole at each change so that the file on disk is
+// always complete; once the log durably holds them the file goes. Only the
+// meter that holds its folder reads or writes it.
+class PendingCalls
+{
+public:
+    using Call = CallLog::Call;
+    static inline const QString FileName = QStringLiteral("Calls.pending");
+
+    explicit PendingCalls(QDir folder) : m_folder(std::move(folder)) {}
+
+    // Reads what an earlier run left behind: calls it could not log. A line
+    // that is not a call record is left out.
+    void load();
+    const QList<Call> &owed() const { return m_owed; }
+
+    // The call being metered, as it stands now; it is written to the file
+    // at once. Nothing: no call is being metered.
+    TextFiles::WriteResult keepRunning(std::optional<Call> running);
+
+    struct Logged
+    {
+        TextFiles::WriteResult result;
+        QList<Call> calls; // appended by this call to log(), oldest first
+    };
+    // Appends the owed calls and then `stopped` (the call just stopped, if
+    // any) to the log, leaving out any that the log already ends with (a
+    // crash came between the append and the removal of the file). Where the
+    // append fails, all of them stay owed, in the file.
+    Logged log(std::optional<Call> stopped = {});
+
+private:
+    TextFiles::WriteResult save();
+
+    QDir m_folder;
+    QList<Call> m_owed;
+    std::optional<Call> m_running;
+};
