@@ -18,7 +18,7 @@ packages=(
 # package tools; clang for the fuzz targets.
 tests=(
   desktop-file-utils appstream groff-base man-db
-  xvfb openbox x11-utils trayer weston
+  xvfb openbox x11-utils trayer weston xdotool
   dbus dbus-x11
   dpkg-dev lintian fakeroot file
   clang libclang-rt-14-dev

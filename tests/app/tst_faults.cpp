@@ -5,6 +5,7 @@
 // each: every file byte for byte as before (or completely written), the
 // program as before, and the user told.
 #include "calllog/frmcostslog.h"
+#include "calllog/pendingcalls.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 #include "rates/frmchangerates.h"
@@ -208,6 +209,39 @@ private slots:
         QVERIFY(outcome.idle);
         if (operation == Operation::RatesSave && fault != Fault::FolderInPlace)
             QVERIFY(outcome.ratesAsBefore);
+    }
+
+    // A power cut while the running call's record is replaced leaves the
+    // old record or the new one, whole: never half of one, never none.
+    void theRunningCallsRecordIsAlwaysWhole()
+    {
+        AppFolder folder;
+        const CallLog::Call a{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900)};
+        const CallLog::Call b{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(1300)};
+        PendingCalls(folder.dir()).keepRunning(a);
+        const QByteArray bytesA = CallLog::record(a), bytesB = CallLog::record(b);
+        std::mt19937 random(20261213);
+        int kills = 0;
+        for (int round = 0; round < 100; ++round) {
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                PendingCalls pending(folder.dir());
+                for (int i = 0;; ++i)
+                    pending.keepRunning(i % 2 ? a : b);
+            }
+            usleep(500 + random() % 5000);
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            kills += WIFSIGNALED(status);
+            const QByteArray now = folder.read(PendingCalls::FileName);
+            QVERIFY2(now == bytesA || now == bytesB, now.toHex().constData());
+        }
+        QCOMPARE(kills, 100);
+        PendingCalls left(folder.dir());
+        left.load();
+        QCOMPARE(left.owed().size(), 1);
     }
 
     void aSaveKilledHalfWayLeavesTheOldFileOrTheNew()

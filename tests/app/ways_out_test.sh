@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The real program, driven by keys on an X server (with_xvfb.sh): a call
+# started and then ended by each way out a user or the system has. Each
+# leaves the call in the log once, with its cost; after SIGKILL the next
+# start adds it and says so, and a start after that adds nothing.
+# usage: ways_out_test.sh PROGRAM
+set -euo pipefail
+program=$1
+command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/folder"
+cp "$program" "$work/folder/tolvane"
+log=$work/folder/Calls.log
+# One rate at every hour, so that the cost does not depend on when this runs.
+printf '0.95\r\n0.95\r\n0.95\r\n' > "$work/folder/PhoneRates.Txt"
+
+window_named() { # waits for a window with this exact title; prints its id
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "no window \"$1\" appeared"; exit 1; }
+  echo "$id"
+}
+start_call() { # starts the program and a call in it
+  "$work/folder/tolvane" >"$work/stderr" 2>&1 &
+  pid=$!
+  main=$(window_named Tolvane)
+  xdotool windowactivate --sync "$main" key --clearmodifiers alt+s
+  sleep 1.5
+}
+lines() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
+
+expected=0
+for way in alt+F4 exit TERM INT HUP; do
+  start_call
+  case $way in
+    alt+F4) xdotool key --clearmodifiers alt+F4 ;;
+    exit) xdotool key --clearmodifiers alt+x ;;
+    *) kill -"$way" "$pid" ;;
+  esac
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "$way did not end the program"; exit 1; fi
+  set +e; wait "$pid"; status=$?; set -e
+  pid=
+  [ "$status" -eq 0 ] || { echo "$way: exit status $status"; cat "$work/stderr"; exit 1; }
+  expected=$((expected + 1))
+  [ "$(lines)" -eq "$expected" ] || { echo "after $way the log has $(lines) lines, not $expected"; cat "$log"; exit 1; }
+  tail -n 1 "$log" | grep -q $'\xa3''0\.05"' || { echo "$way logged: $(tail -n 1 "$log")"; exit 1; }
+  [ ! -e "$work/folder/Calls.pending" ] || { echo "$way left Calls.pending behind"; exit 1; }
+  echo "$way: the call is in the log"
+done
+
+# SIGKILL: nothing runs, so the record kept beside the log stands for the call.
+start_call
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+[ -s "$work/folder/Calls.pending" ] || { echo "no record of the running call was kept"; exit 1; }
+[ "$(lines)" -eq "$expected" ] || { echo "the log changed before the next start"; exit 1; }
+# The next start adds it (the stale lock of the killed meter does not stop
+# it) and says so in a message box, which Enter closes.
+began=$(date +%s%N)
+"$work/folder/tolvane" >/dev/null 2>&1 &
+pid=$!
+told=$(window_named Tolvane)
+waited=$(( ($(date +%s%N) - began) / 1000000 ))
+expected=$((expected + 1))
+[ "$(lines)" -eq "$expected" ] || { echo "the call cut off by SIGKILL is not in the log"; cat "$log"; exit 1; }
+xdotool windowactivate --sync "$told" key --clearmodifiers Return
+sleep 0.5
+xdotool key --clearmodifiers alt+x 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -9 "$pid" 2>/dev/null || true
+pid=
+[ ! -e "$work/folder/Calls.pending" ] || { echo "the record stayed after it was logged"; exit 1; }
+echo "SIGKILL: the call is in the log at the next start (window after ${waited} ms)"
+# A third start adds nothing.
+"$work/folder/tolvane" >/dev/null 2>&1 &
+pid=$!
+window_named Tolvane >/dev/null
+sleep 0.5
+[ "$(lines)" -eq "$expected" ] || { echo "the call was logged twice"; cat "$log"; exit 1; }
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+echo "and once only"
