@@ -1,3 +1,4 @@
+#include "app/programfolder.h"
 #include "app/run.h"
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
@@ -61,6 +62,16 @@ int main(int argc, char *argv[])
 
     SystemClock clock;
     QtMessageBoxes boxes;
-    // The program keeps its two files beside itself, wherever it was started from.
-    return runTolvane(clock, boxes, QDir(QCoreApplication::applicationDirPath()));
+    // The program keeps its files beside itself, wherever it was started
+    // from, and never in the folder it was started from instead.
+    const std::optional<QDir> folder = programFolder(argv[0]);
+    if (!folder) {
+        const QString why = QCoreApplication::translate(
+            "main", "Tolvane cannot find the folder it was started from, where it keeps its rates and its log, "
+                    "so it does not start.");
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
+        boxes.tell(nullptr, why, QStringLiteral("Tolvane"), MessageBoxes::Icon::Error);
+        return EXIT_FAILURE;
+    }
+    return runTolvane(clock, boxes, *folder);
 }

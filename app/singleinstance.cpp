@@ -2,14 +2,24 @@
 
 #include <QCryptographicHash>
 #include <QLocalSocket>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 
+// Keyed by the folder itself (its disk and inode) rather than its name, which
+// may be spelt in several ways, or not be a valid path of Qt's at all.
 QString keyedPath(const QDir &appFolder)
 {
-    const QString folder = appFolder.canonicalPath().isEmpty() ? appFolder.absolutePath() : appFolder.canonicalPath();
-    const QByteArray key = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    struct stat st = {};
+    QByteArray folder;
+    if (::stat(QFile::encodeName(appFolder.absolutePath()).constData(), &st) == 0)
+        folder = QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+    else
+        folder = appFolder.absolutePath().toUtf8();
+    const QByteArray key = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16);
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/tolvane-")
            + QString::fromLatin1(key);
 }
@@ -40,8 +50,11 @@ bool SingleInstance::claim()
     // meter runs as it always did rather than not at all.
     if (m_lock.error() != QLockFile::LockFailedError)
         return true;
+    // Held by a meter that answers: it comes forward instead. Held by
+    // nothing that answers (another user's stale lock, a lock that cannot
+    // be taken over): this start runs, as where no lock can be made at all,
+    // rather than end without a word.
     QLocalSocket peer;
     peer.connectToServer(socket);
-    peer.waitForConnected(2000);
-    return false;
+    return !peer.waitForConnected(2000);
 }

@@ -18,8 +18,8 @@ public:
     explicit SingleInstance(const QDir &appFolder);
 
     // True for the first start in the folder, which then listens, and where
-    // no lock can be made at all; false when another start holds the folder
-    // (it has been asked to come forward).
+    // no lock can be made or no meter holding it answers; false when a
+    // running meter holds the folder (it has been asked to come forward).
     bool claim();
 
 signals:

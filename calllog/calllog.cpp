@@ -87,12 +87,18 @@ bool homeTrashUsable()
 
 } // namespace
 
-bool remove(const QDir &appFolder)
+Removal moveToTrash(const QDir &appFolder)
 {
     const QString path = TextFiles::findEntry(appFolder, FileName);
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    return (homeTrashUsable() && QFile::moveToTrash(path)) || QFile::remove(path);
+        return Removal::NoLog;
+    return homeTrashUsable() && QFile::moveToTrash(path) ? Removal::Trashed : Removal::NoTrash;
+}
+
+bool deleteForGood(const QDir &appFolder)
+{
+    const QString path = TextFiles::findEntry(appFolder, FileName);
+    return !path.isEmpty() && QFileInfo(path).isFile() && QFile::remove(path);
 }
 
 Records Records::split(QByteArray bytes, bool complete)
@@ -168,13 +174,18 @@ ReadResult read(const QDir &appFolder)
     QFile file;
     if (!TextFiles::openExisting(appFolder, FileName, file))
         return {};
+    if (file.size() > MostBytesShown)
+        return {false, {}, file.size()};
     // Read straight into one buffer of the file's size; a file that grows
-    // meanwhile is read on to its end.
+    // meanwhile is read on up to the most shown.
     QByteArray bytes(std::max<qint64>(file.size(), 0), Qt::Uninitialized);
     qint64 filled = 0;
     for (;;) {
-        if (filled == bytes.size())
+        if (filled == bytes.size()) {
+            if (filled >= MostBytesShown)
+                return {false, {}, filled};
             bytes.resize(bytes.size() + (1 << 16));
+        }
         const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             bytes.truncate(filled);

@@ -45,11 +45,13 @@ TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, 
 // line was cut short (a power cut during an append), they start on a line of their own.
 TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls);
 
-// Removes the log, whatever the letter case of its name: into the desktop's
-// trash where its file system has one, so that it can be put back, and
-// deleted only where no trash takes it. False when there was none or it
-// could not be removed.
-bool remove(const QDir &appFolder);
+// Moves the log, whatever the letter case of its name, into the desktop's
+// trash, so that it can be put back. Where no trash takes it, the log is
+// left as it is: deleting it for good is the user's choice.
+enum class Removal { Trashed, NoTrash, NoLog };
+Removal moveToTrash(const QDir &appFolder);
+// Deletes the log for good; false when there was none or it could not be deleted.
+bool deleteForGood(const QDir &appFolder);
 
 // The log's records as the reader's field rules split it, kept as the
 // file's bytes and the place of each record's text in them, so that a log
@@ -75,10 +77,15 @@ private:
     std::vector<qint64> m_length;
 };
 
+// The largest log the Costs Log reads: some five million calls, more than
+// a lifetime of dial-up, in well under the memory of any machine it runs on.
+inline constexpr qint64 MostBytesShown = qint64(256) << 20;
+
 struct ReadResult
 {
     bool ok = false;
     Records records; // what was read before any failure
+    qint64 tooLarge = 0; // the size of a log too large to read, which is not read
 };
 
 ReadResult read(const QDir &appFolder);

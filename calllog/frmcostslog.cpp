@@ -48,8 +48,16 @@ void frmCostsLog::load()
 {
     CallLog::ReadResult read = CallLog::read(m_appFolder);
     Text1->setRecords(std::move(read.records));
-    if (!read.ok)
+    if (read.tooLarge > 0) {
+        const QLocale locale;
+        m_boxes.tell(this,
+                     tr("The log 'Calls.log' is %1, more than the Costs Log can show (at most %2). "
+                        "It is left as it is.")
+                         .arg(locale.formattedDataSize(read.tooLarge), locale.formattedDataSize(CallLog::MostBytesShown)),
+                     tr("Costs Log"), MessageBoxes::Icon::Error);
+    } else if (!read.ok) {
         noLog();
+    }
 }
 
 void frmCostsLog::clearLog()
@@ -58,8 +66,23 @@ void frmCostsLog::clearLog()
     if (m_boxes.ask(this, tr("Are you sure?"), tr("Clear Log?"), MessageBoxes::Icon::None, MessageBoxes::Answer::No)
         != MessageBoxes::Answer::Yes)
         return;
-    if (!CallLog::remove(m_appFolder))
+    switch (CallLog::moveToTrash(m_appFolder)) {
+    case CallLog::Removal::NoLog:
         return noLog();
+    case CallLog::Removal::NoTrash:
+        // Where no trash can take it, a log is deleted for good only when the user says so.
+        if (m_boxes.ask(this,
+                        tr("The log cannot be moved to the trash here, so it could not be put back.\r\n"
+                           "Delete it for good?"),
+                        tr("Clear Log?"), MessageBoxes::Icon::None, MessageBoxes::Answer::No)
+            != MessageBoxes::Answer::Yes)
+            return;
+        if (!CallLog::deleteForGood(m_appFolder))
+            return noLog();
+        break;
+    case CallLog::Removal::Trashed:
+        break;
+    }
     Text1->clear();
 }
 

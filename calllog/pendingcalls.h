@@ -22,6 +22,9 @@ public:
 
     explicit PendingCalls(QDir folder) : m_folder(std::move(folder)) {}
 
+    // Removes the temporary files of replacements cut short.
+    static void removeLeftovers(const QDir &folder) { TextFiles::removeTemporaries(folder, FileName); }
+
     // Reads what an earlier run left behind: calls it could not log. A line
     // that is not a call record is left out.
     void load();

@@ -1,6 +1,9 @@
 #include "foundations/textfiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -8,9 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace TextFiles {
 
@@ -50,31 +53,85 @@ QString pathFor(const QDir &folder, const QString &name)
     return existing.isEmpty() ? folder.filePath(name) : existing;
 }
 
+namespace {
+
+// Opens without waiting on whatever is there (a FIFO would block the open)
+// and keeps the descriptor only where it is a regular file.
+int openRegular(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // Reads and writes of a regular file never wait; the flag is dropped
+    // so that a full write is never cut short.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
 bool openExisting(const QDir &folder, const QString &name, QFile &file)
 {
     const QString path = findEntry(folder, name);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
+    const int fd = openRegular(path, O_RDONLY);
+    if (fd < 0)
+        return false;
     file.setFileName(path);
-    return file.open(QIODevice::ReadOnly);
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
+void removeTemporaries(const QDir &folder, const QString &name)
+{
+    const QRegularExpression temporary(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat st = {};
+        const QString path = folder.filePath(entry);
+        if (temporary.match(entry).hasMatch() && ::lstat(QFile::encodeName(path).constData(), &st) == 0
+            && S_ISREG(st.st_mode))
+            QFile::remove(path);
+    }
+}
+
+QString notWritableAsAFile(const QString &path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    const QString name = QFileInfo(path).fileName();
+    const char *what = S_ISLNK(st.st_mode)   ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a symbolic link")
+                       : S_ISDIR(st.st_mode) ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a folder")
+                       : S_ISFIFO(st.st_mode) ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a named pipe (FIFO)")
+                       : S_ISSOCK(st.st_mode) ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a socket")
+                                              : QT_TRANSLATE_NOOP("TextFiles", "'%1' is a device");
+    return QCoreApplication::translate("TextFiles", what).arg(name)
+           + QCoreApplication::translate("TextFiles", ", not a file; Tolvane writes only to a file of its own "
+                                                      "and leaves this as it is.");
 }
 
 namespace {
 
 bool syncToDisk(QFile &file)
 {
-#ifdef Q_OS_UNIX
     return ::fsync(file.handle()) == 0;
-#else
-    Q_UNUSED(file);
-    return true;
-#endif
 }
 
 } // namespace
 
 WriteResult replaceFile(const QString &path, const QByteArray &bytes)
 {
+    // A save would otherwise write through a link to wherever it leads.
+    if (const QString refused = notWritableAsAFile(path); !refused.isEmpty())
+        return {false, refused};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
@@ -93,9 +150,14 @@ WriteResult replaceFile(const QString &path, const QByteArray &bytes)
 
 WriteResult appendDurably(const QString &path, const QByteArray &bytes)
 {
+    if (const QString refused = notWritableAsAFile(path); !refused.isEmpty())
+        return {false, refused};
     QFile file(path);
     const bool existed = file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    const int fd = openRegular(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
+    if (fd < 0)
+        return {false, errno == EINVAL || errno == ELOOP ? notWritableAsAFile(path) : qt_error_string(errno)};
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
         return {false, file.errorString()};
     const qint64 oldSize = file.size();
     // A write the disk takes only part of is followed by one for the rest,

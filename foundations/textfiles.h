@@ -24,8 +24,19 @@ QString findEntry(const QDir &folder, const QString &name);
 QString pathFor(const QDir &folder, const QString &name);
 
 // Opens the regular file called `name` in `folder`, whatever its letter
-// case, for reading. A folder or pipe under that name is not opened.
+// case, for reading. A folder, pipe or device under that name is not
+// opened, and opening never waits.
 bool openExisting(const QDir &folder, const QString &name, QFile &file);
+
+// Why the entry at `path` is not to be written as one of the program's
+// files (a symbolic link, a folder, a FIFO, a device), or an empty string
+// where it is a regular file or there is nothing yet.
+QString notWritableAsAFile(const QString &path);
+
+// Removes the temporary files that replacing `name` leaves where it is cut
+// short: regular files named `name` (whatever its letter case), a point and
+// six letters or digits.
+void removeTemporaries(const QDir &folder, const QString &name);
 
 struct WriteResult
 {
@@ -34,12 +45,14 @@ struct WriteResult
 };
 
 // Replaces the file at `path` with `bytes` through a temporary file and a
-// rename: the old file stays whole unless every byte of the new one reached the disk.
+// rename: the old file stays whole unless every byte of the new one reached
+// the disk. Only a regular file is replaced.
 WriteResult replaceFile(const QString &path, const QByteArray &bytes);
 
 // Appends `bytes` to the file at `path` (creating it) in one write and
 // flushes it to the disk; on any failure the file is cut back to its old
-// length (or removed again if this call created it).
+// length (or removed again if this call created it). Only a regular file
+// is appended to.
 WriteResult appendDurably(const QString &path, const QByteArray &bytes);
 
 } // namespace TextFiles

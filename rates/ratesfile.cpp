@@ -9,7 +9,7 @@ namespace {
 constexpr qint64 ChunkSize = 4096;
 
 // Splits bytes into fields at commas and line ends and reads each field as
-// a number as it goes.
+// a number as it goes, stopping at the first byte that rules one out.
 class FieldSplitter
 {
 public:
@@ -30,11 +30,7 @@ public:
         if (!m_inField && (c == ' ' || c == '\t'))
             return true; // blanks before a field
         m_inField = true;
-        // A run of blanks reads as one blank does, so a field costs memory
-        // only for its other bytes.
-        if (!((c == ' ' || c == '\t') && m_field.endsWith(' ')))
-            m_field += c == '\t' ? ' ' : c;
-        return true;
+        return keep(c);
     }
 
     // At the end of the file a field that has begun still counts.
@@ -45,19 +41,74 @@ public:
     }
 
 private:
+    // Takes the next byte of a field, keeping only what can still decide its
+    // value, so that a field costs a few bytes however long it is; false as
+    // soon as the field can no longer be a number.
+    bool keep(char c)
+    {
+        const bool digit = c >= '0' && c <= '9';
+        const bool blank = c == ' ' || c == '\t';
+        switch (m_part) {
+        case Part::Start:
+            if (c == '+' || c == '-') {
+                m_part = Part::Sign;
+                m_field += c;
+                return true;
+            }
+            [[fallthrough]];
+        case Part::Sign:
+        case Part::Integer:
+            if (digit) {
+                m_part = Part::Integer;
+                if (m_integerDigits == 1 && m_field.endsWith('0'))
+                    m_field.chop(1); // a leading zero says nothing
+                else
+                    ++m_integerDigits;
+                m_field += c;
+                // More whole pounds than the largest amount has: too large to be a rate.
+                return m_integerDigits <= 16;
+            }
+            if (c == '.') {
+                m_part = Part::Fraction;
+                m_field += c;
+                return true;
+            }
+            return blank && m_part == Part::Integer && (m_part = Part::Trailing, true);
+        case Part::Fraction:
+            if (digit) {
+                // Only the fifth decimal still decides the rounding.
+                if (m_fractionDigits++ < 5)
+                    m_field += c;
+                return true;
+            }
+            return blank && (m_part = Part::Trailing, true);
+        case Part::Trailing:
+            return blank;
+        }
+        return false;
+    }
+
     bool endField()
     {
         const Money::Parsed parsed = Money::fromFileField(m_field);
         m_field.clear();
         m_inField = false;
-        if (parsed.reading != Money::Reading::Number)
+        m_part = Part::Start;
+        m_integerDigits = m_fractionDigits = 0;
+        // A negative rate is no rate: a call would be paid for.
+        if (parsed.reading != Money::Reading::Number || parsed.value < Money())
             return false;
         m_result.rates[m_result.fieldsRead++] = parsed.value;
         return !m_result.complete();
     }
 
+    enum class Part { Start, Sign, Integer, Fraction, Trailing };
+
     ReadResult &m_result;
     QByteArray m_field;
+    Part m_part = Part::Start;
+    int m_integerDigits = 0;
+    int m_fractionDigits = 0;
     bool m_inField = false;
     bool m_afterCR = false;
 };
@@ -98,6 +149,11 @@ QByteArray format(const Rates &rates)
     for (int i = 0; i < 3; ++i)
         bytes += TextFiles::toWindows1252(rates[i].fileForm()) + TextFiles::LineEnd;
     return bytes;
+}
+
+void removeLeftovers(const QDir &appFolder)
+{
+    TextFiles::removeTemporaries(appFolder, FileName);
 }
 
 TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates)

@@ -29,6 +29,9 @@ ReadResult parse(QIODevice &device);
 ReadResult read(const QDir &appFolder);
 
 QByteArray format(const Rates &rates);
+// Removes what saves cut short left behind: "PhoneRates.Txt." and six
+// letters or digits, the temporary files of this file's saves, and nothing else.
+void removeLeftovers(const QDir &appFolder);
 TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates);
 
 } // namespace RatesFile

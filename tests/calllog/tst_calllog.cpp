@@ -138,7 +138,7 @@ private slots:
         QVERIFY(folder.dir().mkdir(QStringLiteral("Calls.log")));
         QVERIFY(!CallLog::append(folder.dir(), QDate(2026, 12, 9), 0, pounds("0.05")).ok);
         QVERIFY(!CallLog::read(folder.dir()).ok);
-        QVERIFY(!CallLog::remove(folder.dir()));
+        QCOMPARE(CallLog::moveToTrash(folder.dir()), CallLog::Removal::NoLog);
         QVERIFY(QFileInfo(folder.path(QStringLiteral("Calls.log"))).isDir());
     }
 
@@ -210,8 +210,8 @@ private slots:
     }
 
     // Cleared, the log goes to the user's trash where there is one, so a
-    // mistaken Yes can be undone; it is deleted only where no trash takes it,
-    // and nothing is left anywhere else.
+    // mistaken Yes can be undone; where no trash takes it, it stays until
+    // deleted for good, and nothing is left anywhere else.
     void removeMovesTheLogToTheTrash_data()
     {
         QTest::addColumn<bool>("trashUsable");
@@ -231,8 +231,13 @@ private slots:
         folder.write(QStringLiteral("Calls.log"), June1999);
         const QDir here = QDir::current();
         const QStringList around = here.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        QVERIFY(CallLog::remove(folder.dir()));
-        QVERIFY(folder.entries().isEmpty());
+        QCOMPARE(CallLog::moveToTrash(folder.dir()), trashUsable ? CallLog::Removal::Trashed : CallLog::Removal::NoTrash);
+        QCOMPARE(folder.entries().isEmpty(), trashUsable);
+        if (!trashUsable) {
+            QCOMPARE(folder.read(QStringLiteral("Calls.log")), June1999);
+            QVERIFY(CallLog::deleteForGood(folder.dir()));
+            QVERIFY(folder.entries().isEmpty());
+        }
         QCOMPARE(here.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), around);
         QFile trashed(home.trashFiles() + QStringLiteral("/Calls.log"));
         QCOMPARE(trashed.exists(), trashUsable);
@@ -246,9 +251,10 @@ private slots:
     {
         const TrashHome home;
         AppFolder folder;
-        QVERIFY(!CallLog::remove(folder.dir()));
+        QCOMPARE(CallLog::moveToTrash(folder.dir()), CallLog::Removal::NoLog);
+        QVERIFY(!CallLog::deleteForGood(folder.dir()));
         folder.write(QStringLiteral("CALLS.log"), June1999);
-        QVERIFY(CallLog::remove(folder.dir()));
+        QCOMPARE(CallLog::moveToTrash(folder.dir()), CallLog::Removal::Trashed);
         QVERIFY(folder.entries().isEmpty());
         QVERIFY(!CallLog::read(folder.dir()).ok);
     }

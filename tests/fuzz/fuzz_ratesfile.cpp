@@ -22,6 +22,41 @@ static bool same(const RatesFile::ReadResult &a, const RatesFile::ReadResult &b)
     return true;
 }
 
+// The reader's rules written the plain way: whole fields split at commas and
+// line ends (CR LF as one), each read as a file field, stopping at the first
+// that is no number or is negative. The reader keeps only a few bytes of a
+// field; it must come to the same rates.
+static RatesFile::ReadResult plainly(const QByteArray &bytes)
+{
+    RatesFile::ReadResult result;
+    QByteArray field;
+    bool begun = false;
+    auto end = [&] {
+        const Money::Parsed parsed = Money::fromFileField(field);
+        field.clear();
+        begun = false;
+        if (parsed.reading != Money::Reading::Number || parsed.value < Money())
+            return false;
+        result.rates[result.fieldsRead++] = parsed.value;
+        return !result.complete();
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == ',' || c == '\r' || c == '\n') {
+            if (c == '\n' && i > 0 && bytes[i - 1] == '\r')
+                continue;
+            if (!end())
+                return result;
+            continue;
+        }
+        begun = begun || (c != ' ' && c != '\t');
+        field += c;
+    }
+    if (begun)
+        end();
+    return result;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
@@ -34,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const RatesFile::ReadResult read = parse(file);
     if (read.fieldsRead < 0 || read.fieldsRead > 3)
+        std::abort();
+    if (!same(read, plainly(file)) || !same(parse(rest), plainly(rest)))
         std::abort();
     // Once three fields have ended, nothing after them changes what was read.
     if (read.complete() && !same(read, parse(file + after)))
