@@ -53,7 +53,7 @@ void frmCostsLog::load()
         m_boxes.tell(this,
                      tr("The log 'Calls.log' is %1, more than the Costs Log can show (at most %2). "
                         "It is left as it is.")
-                         .arg(locale.formattedDataSize(read.tooLarge), locale.formattedDataSize(CallLog::MostBytesShown)),
+                         .arg(locale.formattedDataSize(read.tooLarge, 1), locale.formattedDataSize(CallLog::MostBytesShown, 1)),
                      tr("Costs Log"), MessageBoxes::Icon::Error);
     } else if (!read.ok) {
         noLog();

@@ -2,11 +2,16 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace RatesFile {
 
 namespace {
 
 constexpr qint64 ChunkSize = 4096;
+// Three rates take a few bytes. Past this many the file is no rates file,
+// whatever it holds (a field of a million zeros is, strictly, a number).
+constexpr qint64 MostBytesRead = 1 << 20;
 
 // Splits bytes into fields at commas and line ends and reads each field as
 // a number as it goes, stopping at the first byte that rules one out.
@@ -120,18 +125,20 @@ ReadResult parse(QIODevice &device)
     ReadResult result;
     FieldSplitter splitter(result);
     char chunk[ChunkSize];
-    for (;;) {
+    for (qint64 total = 0; total < MostBytesRead;) {
         const qint64 got = device.read(chunk, ChunkSize);
+        total += std::max<qint64>(got, 0);
         if (got < 0)
             return result; // a field cut short by a read error is not read
-        if (got == 0)
+        if (got == 0) {
+            splitter.finish();
             break;
+        }
         for (qint64 i = 0; i < got; ++i) {
             if (!splitter.feed(chunk[i]))
                 return result;
         }
     }
-    splitter.finish();
     return result;
 }
 

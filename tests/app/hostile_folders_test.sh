@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The program's own folder, however it is named or wherever it is, and never
+# the folder it was started from; a start that finds a lock nothing answers
+# for runs; a start removes only its own leftovers.
+# usage: hostile_folders_test.sh PROGRAM
+set -euo pipefail
+[ -n "${TRACE:-}" ] && set -x
+program=$1
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+pids=()
+trap 'kill -9 "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+record=$'"09/12/2026      -      10:00:34      -      \xa30.13"\r'
+# Elsewhere: the folder a user starts the program from, with rates of its own.
+mkdir "$work/elsewhere"
+printf '9.99\r\n9.99\r\n9.99\r\n' > "$work/elsewhere/PhoneRates.Txt"
+
+# Makes FOLDER a program folder with a call left behind from a run that was killed.
+program_folder() {
+  cp "$program" "$1/tolvane"
+  printf '0.04\r\n0.015\r\n0.01\r\n' > "$1/PhoneRates.Txt"
+  printf '%s\n' "$record" > "$1/Calls.pending"
+}
+# Runs the program as given, from the folder given, until it has logged that
+# call (in its own folder) or five seconds have passed.
+logs_the_call_in() {
+  local folder=$1 from=$2; shift 2
+  # (bash cannot cd, even to ".", where the path is longer than PATH_MAX)
+  ( { [ "$from" = . ] || cd "$from"; } && exec "$@" >"$work/out" 2>&1) &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "$folder/Calls.log" ] && break; sleep 0.1; done
+  kill -9 "${pids[-1]}" 2>/dev/null && wait "${pids[-1]}" 2>/dev/null || true
+  [ "$(cat "$folder/Calls.log" 2>/dev/null)" = "$record" ] || { echo "the call was not logged in its own folder"; cat "$work/out"; return 1; }
+  [ "$from" = "$folder" ] || [ ! -e "$from/Calls.log" ] || { echo "a log was written in the folder it was started from"; return 1; }
+}
+
+# A folder name that is not UTF-8.
+odd="$work/caf"$'\xe9'
+mkdir "$odd"
+program_folder "$odd"
+logs_the_call_in "$odd" "$work/elsewhere" "$odd/tolvane"
+echo "a folder named in Latin-1: its own files"
+
+# A path longer than PATH_MAX (4096), reached a step at a time.
+deep=$work/deep
+mkdir "$deep"
+cd "$deep"
+for i in $(seq 20); do
+  part=$(printf 'level%02d-%0210d' "$i" 0)
+  mkdir "$part"
+  cd "$part"
+done
+[ "${#PWD}" -gt 4096 ] || { echo "the path is only ${#PWD} characters"; exit 1; }
+program_folder .
+logs_the_call_in . . env ./tolvane # env: bash would run it by its whole path
+echo "a path of ${#PWD} characters: its own files"
+# Started by name through the PATH from there, it cannot tell where it is:
+# it says so and writes nothing.
+rm -f Calls.log
+set +e
+timeout 3 env PATH=. tolvane 2>"$work/stderr" >/dev/null
+set -e
+grep -q "^tolvane: Tolvane cannot find the folder" "$work/stderr" || { echo "it said: $(cat "$work/stderr")"; exit 1; }
+[ ! -e Calls.log ] || { echo "it logged the call somewhere it could not name"; exit 1; }
+echo "a folder it cannot find: said so, nothing written"
+cd "$work"
+
+# Leftovers of saves cut short go; everything else stays.
+plain=$work/plain
+mkdir "$plain"
+program_folder "$plain"
+for name in PhoneRates.Txt.AbC123 phonerates.txt.x1Y2z3 Calls.pending.Qw3rTy PhoneRates.Txt.bak PhoneRates.Txt.AbC1234 notes.AbC123; do
+  echo leftover > "$plain/$name"
+done
+mkdir "$plain/PhoneRates.Txt.XyZ789"
+logs_the_call_in "$plain" "$work/elsewhere" "$plain/tolvane"
+left=$(cd "$plain" && ls | tr '\n' ' ')
+[ "$left" = "Calls.log PhoneRates.Txt PhoneRates.Txt.AbC1234 PhoneRates.Txt.XyZ789 PhoneRates.Txt.bak notes.AbC123 tolvane " ] \
+  || { echo "left: $left"; exit 1; }
+echo "only the program's own leftovers were removed"
+
+# A lock that cannot be taken and that nothing answers for (a folder in its
+# place): the start runs rather than ending without a word.
+key=$(printf '%s' "$(stat -c '%d:%i' "$plain")" | sha256sum | cut -c1-16)
+rm -f "$XDG_RUNTIME_DIR/tolvane-$key.lock" "$XDG_RUNTIME_DIR/tolvane-$key.socket"
+mkdir "$XDG_RUNTIME_DIR/tolvane-$key.lock"
+"$plain/tolvane" >/dev/null 2>&1 &
+pids+=($!)
+sleep 2
+kill -0 "${pids[-1]}" 2>/dev/null || { echo "a start with a folder in place of its lock ended"; exit 1; }
+echo "a lock nothing answers for: the meter runs"
