@@ -25,14 +25,48 @@ install(FILES resources/org.tolvane.Tolvane.metainfo.xml DESTINATION ${CMAKE_INS
 install(DIRECTORY ${TOLVANE_ICONS}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor COMPONENT tolvane)
 install(FILES resources/clock.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME org.tolvane.Tolvane.svg COMPONENT tolvane)
-install(FILES resources/tolvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tolvane)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tolvane COMPONENT tolvane)
+# The manual page and the changelog compressed as Debian keeps them (man
+# reads either); the licence in Debian's machine-readable form.
+find_program(GZIP gzip REQUIRED)
+set(tolvane_doc ${CMAKE_CURRENT_BINARY_DIR}/doc)
+add_custom_command(OUTPUT ${tolvane_doc}/tolvane.1.gz ${tolvane_doc}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${tolvane_doc}
+  COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/resources/tolvane.1 > ${tolvane_doc}/tolvane.1.gz
+  COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/resources/debian/changelog > ${tolvane_doc}/changelog.gz
+  DEPENDS resources/tolvane.1 resources/debian/changelog)
+add_custom_target(docs ALL DEPENDS ${tolvane_doc}/tolvane.1.gz ${tolvane_doc}/changelog.gz)
+install(FILES ${tolvane_doc}/tolvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tolvane)
+install(FILES resources/debian/copyright ${tolvane_doc}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tolvane COMPONENT tolvane)
 
 set(CPACK_PACKAGE_NAME Tolvane)
 set(CPACK_PACKAGE_VENDOR "Tolvane contributors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Meter the cost of a dial-up call by the minute")
+set(CPACK_PACKAGE_CONTACT "Tolvane contributors <tolvane@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "meter the cost of a dial-up call by the minute")
+set(CPACK_PACKAGE_DESCRIPTION "Tolvane is a small desktop call meter for people who pay for a dial-up
+Internet connection by the minute. Start and Stop meter a call; the window
+shows the start time, the time now, the time online, the rate in force and
+the running cost in pounds sterling. Rates live in a small text file edited
+in a dialog, and each stopped call is added to a log that can be viewed
+and cleared.")
 set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_FILE_NAME Tolvane-${PROJECT_VERSION}-Linux)
+set(CPACK_STRIP_FILES ON)
+
+# `cpack -G DEB`: tolvane_VERSION_ARCH.deb, installed under /usr, its library
+# dependencies worked out from the binary.
+set(CPACK_DEBIAN_PACKAGE_NAME tolvane)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Besides the libraries: the face the windows are drawn in, and Qt's
+# platform plugins (X11, offscreen); on Wayland its own plugin.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# (The DEB generator installs under /usr of itself; the tarball stays
+# unprefixed, to be unpacked into one.)
 # Packages hold the one component, so making them never rewrites the
 # manifest of the user's own install.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Tolvane;tolvane;/")

@@ -1,3 +1,5 @@
+#include "app/commandline.h"
+#include "app/filesfolder.h"
 #include "app/programfolder.h"
 #include "app/run.h"
 #include "foundations/clock.h"
@@ -39,6 +41,17 @@ bool displayNamed()
 
 int main(int argc, char *argv[])
 {
+    // The command line is read before anything needs a display, so that
+    // --help and --version work anywhere and never reach a running meter.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = readCommandLine(arguments);
+    if (command.action != CommandLine::Action::Run) {
+        QCoreApplication core(argc, argv);
+        Gui::setUpApplication();
+        return carryOut(command);
+    }
 #ifdef Q_OS_LINUX
     if (!displayNamed()) {
         std::fputs(NoDisplay, stderr);
@@ -63,7 +76,8 @@ int main(int argc, char *argv[])
     SystemClock clock;
     QtMessageBoxes boxes;
     // The program keeps its files beside itself, wherever it was started
-    // from, and never in the folder it was started from instead.
+    // from, and never in the folder it was started from instead; where it
+    // cannot write there, in the user's own data folder.
     const std::optional<QDir> folder = programFolder(argv[0]);
     if (!folder) {
         const QString why = QCoreApplication::translate(
@@ -73,5 +87,5 @@ int main(int argc, char *argv[])
         boxes.tell(nullptr, why, QStringLiteral("Tolvane"), MessageBoxes::Icon::Error);
         return EXIT_FAILURE;
     }
-    return runTolvane(clock, boxes, *folder);
+    return runTolvane(clock, boxes, chooseFilesFolder(*folder, userDataFolder()).folder);
 }

@@ -148,6 +148,29 @@ WriteResult replaceFile(const QString &path, const QByteArray &bytes)
     return {};
 }
 
+WriteResult copyInto(QFile &from, const QString &path)
+{
+    if (const QString refused = notWritableAsAFile(path); !refused.isEmpty())
+        return {false, refused};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = from.read(chunk.data(), chunk.size());
+        if (got < 0 || (got > 0 && file.write(chunk.constData(), got) != got) || !file.flush()) {
+            const QString error = got < 0 ? from.errorString() : file.errorString();
+            file.cancelWriting();
+            return {false, error};
+        }
+        if (got == 0)
+            break;
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {};
+}
+
 WriteResult appendDurably(const QString &path, const QByteArray &bytes)
 {
     if (const QString refused = notWritableAsAFile(path); !refused.isEmpty())

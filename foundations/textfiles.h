@@ -49,6 +49,9 @@ struct WriteResult
 // the disk. Only a regular file is replaced.
 WriteResult replaceFile(const QString &path, const QByteArray &bytes);
 
+// Copies what is left to read of `from` into a new file at `path`, whole or not at all.
+WriteResult copyInto(QFile &from, const QString &path);
+
 // Appends `bytes` to the file at `path` (creating it) in one write and
 // flushes it to the disk; on any failure the file is cut back to its old
 // length (or removed again if this call created it). Only a regular file

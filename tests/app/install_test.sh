@@ -16,7 +16,7 @@ installed=(bin/tolvane lib/tolvane/tolvane share/applications/org.tolvane.Tolvan
            share/icons/hicolor/16x16/apps/org.tolvane.Tolvane.png
            share/icons/hicolor/32x32/apps/org.tolvane.Tolvane.png
            share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg
-           share/man/man1/tolvane.1 share/doc/tolvane/LICENSE)
+           share/man/man1/tolvane.1.gz share/doc/tolvane/copyright)
 for f in "${installed[@]}"; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done

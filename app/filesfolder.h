@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+// Where the rates file, the log and what goes beside them live. Beside the
+// program wherever the user can write there, as a copy in a folder of its
+// own has always kept them. Where the program folder cannot be written (a
+// package installed under /usr), each user keeps a set of their own in
+// their data folder; the first time, that folder is given a copy of the
+// rates file and log found beside the program, so that an administrator can
+// ship rates for everyone and a folder made read-only keeps its history.
+// The program folder's files are never changed. Where neither folder can be
+// written, the program folder it is, and saving says why.
+struct FilesFolder
+{
+    QDir folder;
+    bool perUser = false;
+    // The rates file or log copied into a new per-user folder.
+    QStringList copied;
+};
+
+FilesFolder chooseFilesFolder(const QDir &programFolder, const QString &userDataFolder);
+
+// The user's data folder for Tolvane: $XDG_DATA_HOME/tolvane, usually ~/.local/share/tolvane.
+QString userDataFolder();

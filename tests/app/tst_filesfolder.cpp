@@ -1,0 +1,73 @@
+// Where the files live: beside the program where it can be written, else in
+// the user's data folder, first given a copy of the program folder's files.
+#include "app/filesfolder.h"
+
+#include "appfolder.h"
+#include "scratchdisk.h"
+#include "testdata.h"
+
+#include <QtTest>
+
+class TestFilesFolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theFolderInUse_data()
+    {
+        QTest::addColumn<bool>("programWritable");
+        QTest::addColumn<bool>("programHasFiles");
+        QTest::addColumn<bool>("userWritable");
+        QTest::addColumn<bool>("perUser");
+        QTest::addColumn<QStringList>("copied");
+        QTest::newRow("a program folder the user can write") << true << true << true << false << QStringList{};
+        QTest::newRow("read-only, nothing to copy") << false << false << true << true << QStringList{};
+        QTest::newRow("read-only, with rates and a log")
+            << false << true << true << true << QStringList{"PhoneRates.Txt", "Calls.log"};
+        QTest::newRow("neither folder writable") << false << true << false << false << QStringList{};
+    }
+    void theFolderInUse()
+    {
+        QFETCH(bool, programWritable);
+        QFETCH(bool, programHasFiles);
+        QFETCH(bool, userWritable);
+        QFETCH(bool, perUser);
+        QFETCH(QStringList, copied);
+        ScratchDisk program;
+        if (!program.mounted())
+            QSKIP(ScratchDisk::why());
+        const QByteArray log("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n");
+        if (programHasFiles) {
+            program.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
+            program.write(QStringLiteral("calls.LOG"), log); // found whatever its letter case
+        }
+        if (!programWritable)
+            QVERIFY(program.makeReadOnly());
+        ScratchDisk home;
+        QVERIFY(home.mounted());
+        const QString user = home.path(QStringLiteral("share/tolvane"));
+        if (!userWritable)
+            QVERIFY(home.makeReadOnly());
+
+        const FilesFolder chosen = chooseFilesFolder(program.dir(), user);
+        QCOMPARE(chosen.perUser, perUser);
+        QCOMPARE(chosen.folder.path(), perUser ? user : program.dir().path());
+        QCOMPARE(chosen.copied, copied);
+        if (!copied.isEmpty()) {
+            QCOMPARE(home.read(QStringLiteral("share/tolvane/PhoneRates.Txt")), UsualRates);
+            QCOMPARE(home.read(QStringLiteral("share/tolvane/Calls.log")), log);
+            // The user's own files from then on: a second start copies nothing again.
+            home.write(QStringLiteral("share/tolvane/PhoneRates.Txt"), "0.05\r\n0.02\r\n0.01\r\n");
+            const FilesFolder again = chooseFilesFolder(program.dir(), user);
+            QVERIFY(again.copied.isEmpty());
+            QCOMPARE(home.read(QStringLiteral("share/tolvane/PhoneRates.Txt")), QByteArray("0.05\r\n0.02\r\n0.01\r\n"));
+        }
+        if (programHasFiles) {
+            QCOMPARE(program.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
+            QCOMPARE(program.read(QStringLiteral("calls.LOG")), log);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFilesFolder)
+#include "tst_filesfolder.moc"
