@@ -1,7 +1,11 @@
 #include "app/commandline.h"
 
+#include "calllog/callscsv.h"
+#include "calllog/costssummary.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSaveFile>
 
 #include <cstdio>
 
@@ -13,6 +17,10 @@ struct Options
                             QCoreApplication::translate("main", "Show this help and exit.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QCoreApplication::translate("main", "Show the version and exit.")};
+    QCommandLineOption exportCsv{QStringLiteral("export-csv"),
+                                 QCoreApplication::translate("main", "Write the call log as CSV to <file> ('-' for "
+                                                                     "standard output) and exit."),
+                                 QCoreApplication::translate("main", "file")};
 
     void addTo(QCommandLineParser &parser) const
     {
@@ -21,6 +29,7 @@ struct Options
                     "window (or brings forward the one already running from the same folder)."));
         parser.addOption(help);
         parser.addOption(version);
+        parser.addOption(exportCsv);
     }
 };
 
@@ -32,18 +41,56 @@ CommandLine readCommandLine(const QStringList &arguments)
     const Options options;
     options.addTo(parser);
     if (!parser.parse(arguments))
-        return {CommandLine::Action::Error, parser.errorText()};
+        return {CommandLine::Action::Error, parser.errorText(), {}};
     if (!parser.positionalArguments().isEmpty())
         return {CommandLine::Action::Error,
-                QCoreApplication::translate("main", "Unexpected argument '%1'.").arg(parser.positionalArguments().first())};
+                QCoreApplication::translate("main", "Unexpected argument '%1'.").arg(parser.positionalArguments().first()), {}};
     if (parser.isSet(options.help))
-        return {CommandLine::Action::Help, {}};
+        return {CommandLine::Action::Help, {}, {}};
     if (parser.isSet(options.version))
-        return {CommandLine::Action::Version, {}};
+        return {CommandLine::Action::Version, {}, {}};
+    if (parser.isSet(options.exportCsv))
+        return {CommandLine::Action::ExportCsv, {}, parser.value(options.exportCsv)};
     return {};
 }
 
-int carryOut(const CommandLine &command)
+namespace {
+
+int exportCsv(const QString &to, const QDir &folder)
+{
+    const LoggedCalls logged = readLoggedCalls(folder);
+    auto fail = [](const QString &why) {
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
+        return 1;
+    };
+    if (logged.tooLarge > 0)
+        return fail(QCoreApplication::translate("main", "the log '%1' is too large to read (%2 bytes).")
+                        .arg(folder.filePath(CallLog::FileName))
+                        .arg(logged.tooLarge));
+    if (!logged.ok)
+        return fail(QCoreApplication::translate("main", "there is no log '%1' to export, or it cannot be read.")
+                        .arg(folder.filePath(CallLog::FileName)));
+    const QByteArray csv = CallsCsv::format(logged.calls);
+    if (to == QLatin1String("-")) {
+        if (std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout) != size_t(csv.size()) || std::fflush(stdout) != 0)
+            return fail(QCoreApplication::translate("main", "the CSV could not be written to standard output."));
+    } else {
+        QSaveFile file(to);
+        if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
+            return fail(QCoreApplication::translate("main", "'%1' could not be written: %2").arg(to, file.errorString()));
+    }
+    if (logged.unreadable > 0)
+        std::fprintf(stderr, "tolvane: %s\n",
+                     qPrintable(logged.unreadable == 1
+                                    ? QCoreApplication::translate("main", "1 line of the log is not a call and was left out.")
+                                    : QCoreApplication::translate("main", "%1 lines of the log are not calls and were left out.")
+                                          .arg(logged.unreadable)));
+    return 0;
+}
+
+} // namespace
+
+int carryOut(const CommandLine &command, const QDir &folder)
 {
     switch (command.action) {
     case CommandLine::Action::Help: {
@@ -55,6 +102,8 @@ int carryOut(const CommandLine &command)
     case CommandLine::Action::Version:
         std::printf("tolvane %s\n", qPrintable(QCoreApplication::applicationVersion()));
         return 0;
+    case CommandLine::Action::ExportCsv:
+        return exportCsv(command.exportTo, folder);
     case CommandLine::Action::Error:
         std::fprintf(stderr, "tolvane: %s\nTry 'tolvane --help' for the options.\n", qPrintable(command.error));
         return 2;

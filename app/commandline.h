@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -7,13 +8,14 @@
 // only tells about it, and nothing here needs a display.
 struct CommandLine
 {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run, Help, Version, ExportCsv, Error };
     Action action = Action::Run;
     QString error; // for Error: what was wrong, as the user should read it
+    QString exportTo; // for ExportCsv: a file, or "-" for standard output
 };
 
 CommandLine readCommandLine(const QStringList &arguments);
 
-// Prints what the command line asked for and gives the exit status. Needs
-// a QCoreApplication.
-int carryOut(const CommandLine &command);
+// Prints what the command line asked for, or writes the export, and gives
+// the exit status. Needs a QCoreApplication; the log is read from `folder`.
+int carryOut(const CommandLine &command, const QDir &folder);

@@ -24,6 +24,14 @@ QString userDataFolder()
     return data.isEmpty() ? QString() : data + QStringLiteral("/tolvane");
 }
 
+QDir filesFolderInUse(const QDir &programFolder, const QString &userDataFolder)
+{
+    if (writable(programFolder.path()) || userDataFolder.isEmpty()
+        || TextFiles::findEntry(QDir(userDataFolder), RatesFile::FileName).isEmpty())
+        return programFolder;
+    return QDir(userDataFolder);
+}
+
 FilesFolder chooseFilesFolder(const QDir &programFolder, const QString &userDataFolder)
 {
     if (writable(programFolder.path()) || userDataFolder.isEmpty())

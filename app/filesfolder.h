@@ -21,6 +21,9 @@ struct FilesFolder
 };
 
 FilesFolder chooseFilesFolder(const QDir &programFolder, const QString &userDataFolder);
+// The same choice made without writing anything, for a reader such as the
+// command line's export: a per-user folder not yet set up has no files of its own.
+QDir filesFolderInUse(const QDir &programFolder, const QString &userDataFolder);
 
 // The user's data folder for Tolvane: $XDG_DATA_HOME/tolvane, usually ~/.local/share/tolvane.
 QString userDataFolder();

@@ -50,7 +50,17 @@ int main(int argc, char *argv[])
     if (command.action != CommandLine::Action::Run) {
         QCoreApplication core(argc, argv);
         Gui::setUpApplication();
-        return carryOut(command);
+        // The export reads the log the window would show, and writes nothing there.
+        QDir files;
+        if (command.action == CommandLine::Action::ExportCsv) {
+            const std::optional<QDir> folder = programFolder(argv[0]);
+            if (!folder) {
+                std::fputs("tolvane: cannot find the folder the program is in, where its log is.\n", stderr);
+                return EXIT_FAILURE;
+            }
+            files = filesFolderInUse(*folder, userDataFolder());
+        }
+        return carryOut(command, files);
     }
 #ifdef Q_OS_LINUX
     if (!displayNamed()) {

@@ -24,29 +24,60 @@ QByteArray record(QDate date, int startTime, Money cost)
     return TextFiles::toWindows1252(u'"' + recordText(date, startTime, cost) + u'"') + TextFiles::LineEnd;
 }
 
+namespace {
+
+// The value of `count` decimal digits at `at`, or -1 where one is not a digit.
+int digitsAt(QByteArrayView text, qsizetype at, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = text[at + i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
 std::optional<Call> parseRecord(QByteArrayView text)
 {
-    // dd/mm/yyyy, separator, hh:mm:ss, separator, [-]£pounds.pp
-    const qsizetype separator = qsizetype(sizeof(Separator) - 1);
-    const qsizetype costAt = 10 + separator + 8 + separator;
-    if (text.size() < costAt + 5 || text.sliced(10, separator) != QByteArrayView(Separator)
-        || text.sliced(10 + separator + 8, separator) != QByteArrayView(Separator))
+    // dd/mm/yyyy, separator, hh:mm:ss, separator, [-]£pounds.pp; read by
+    // hand, for a log of a million lines is read in a blink.
+    constexpr qsizetype separator = qsizetype(sizeof(Separator) - 1);
+    constexpr qsizetype timeAt = 10 + separator;
+    constexpr qsizetype costAt = timeAt + 8 + separator;
+    if (text.size() < costAt + 5 || text[2] != '/' || text[5] != '/' || text[timeAt + 2] != ':'
+        || text[timeAt + 5] != ':' || text.sliced(10, separator) != QByteArrayView(Separator)
+        || text.sliced(timeAt + 8, separator) != QByteArrayView(Separator))
         return {};
-    const QDate date = QDate::fromString(QLatin1String(text.first(10)), u"dd/MM/yyyy");
-    const QTime time = QTime::fromString(QLatin1String(text.sliced(10 + separator, 8)), u"HH:mm:ss");
+    const QDate date(digitsAt(text, 6, 4), digitsAt(text, 3, 2), digitsAt(text, 0, 2));
+    const int hours = digitsAt(text, timeAt, 2), minutes = digitsAt(text, timeAt + 3, 2),
+              seconds = digitsAt(text, timeAt + 6, 2);
+    if (!date.isValid() || hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
+        return {};
     QByteArrayView cost = text.sliced(costAt);
     const bool negative = cost.startsWith('-');
     if (negative)
         cost = cost.sliced(1);
-    // "£" and then digits, a point and exactly two digits.
-    if (!date.isValid() || !time.isValid() || cost.size() < 5 || cost[0] != '\xA3' || cost[cost.size() - 3] != '.'
-        || !std::all_of(cost.begin() + 1, cost.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+    // The pound sign in the file's code page, then digits, a point and
+    // exactly two digits.
+    static const QByteArray pound = TextFiles::toWindows1252(u"£");
+    if (!cost.startsWith(pound))
         return {};
-    const Money::Parsed amount = Money::fromFileField(cost.sliced(1));
+    cost = cost.sliced(pound.size());
+    const qsizetype point = cost.size() - 3;
+    if (point < 1 || cost[point] != '.' || digitsAt(cost, point + 1, 2) < 0)
+        return {};
+    for (qsizetype i = 0; i < point; ++i)
+        if (cost[i] < '0' || cost[i] > '9')
+            return {};
+    const Money::Parsed amount = Money::fromFileField(cost);
     if (amount.reading != Money::Reading::Number)
         return {};
     const Money value = negative ? Money::fromTenThousandths(-amount.value.tenThousandths()) : amount.value;
-    return Call{date, time.msecsSinceStartOfDay() / 1000, value};
+    return Call{date, hours * 3600 + minutes * 60 + seconds, value};
 }
 
 TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, Money cost)

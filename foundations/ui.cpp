@@ -1,5 +1,7 @@
 #include "foundations/ui.h"
 
+#include <QRegularExpression>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -172,6 +174,13 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &text, Q
     button->setAutoDefault(false);
     button->installEventFilter(enterPresses);
     return button;
+}
+
+QValidator::State AmountValidator::validate(QString &input, int &) const
+{
+    input.replace(u',', u'.');
+    static const QRegularExpression amount(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+    return amount.match(input).hasMatch() ? Acceptable : Invalid;
 }
 
 } // namespace Gui

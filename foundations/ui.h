@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QRect>
+#include <QValidator>
 
 class QLabel;
 class QPushButton;
@@ -46,5 +47,16 @@ Qt::WindowFlags dialogFrame(bool closeBox);
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry,
                  qreal points = DefaultPoints);
 QPushButton *addButton(QWidget *parent, const char *name, const QString &text, QRect geometry);
+
+// A box for an amount of pounds takes digits and at most one decimal point,
+// typed or pasted; a comma is the decimal point as some locales write it,
+// so "0,04" reads 0.04 rather than four pounds. A text that could not have
+// been typed is refused whole and the box stays as it was.
+class AmountValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override;
+};
 
 } // namespace Gui

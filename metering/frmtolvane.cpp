@@ -2,7 +2,11 @@
 
 #include "about/frmabout.h"
 #include "calllog/calllog.h"
+#include "calllog/costsettings.h"
+#include "calllog/costssummary.h"
 #include "calllog/frmcostslog.h"
+#include "calllog/frmcostssummary.h"
+#include "foundations/notifier.h"
 #include "foundations/clockvalues.h"
 #include "foundations/ui.h"
 #include "rates/frmchangerates.h"
@@ -44,6 +48,9 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     setFont(Gui::msSansSerif(Gui::DefaultPoints));
     createMenu();
     createControls();
+    m_notifier = new Notifier(this);
+    connect(m_notifier, &Notifier::unanswered, this,
+            [this](const QString &, const QString &text) { noticeUnanswered(text); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Gui::centreOnScreen(this);
     logCallsLeftBehind();
@@ -120,12 +127,14 @@ void frmTolvane::createMenu()
     mnuOptions = addMenu("mnuOptions", tr("&Options"));
     mnuChangeRates = addItem(mnuOptions, "mnuChangeRates", tr("C&hange Rates"));
     mnuOptionsDisplayLog = addItem(mnuOptions, "mnuOptionsDisplayLog", tr("&Display Log"));
+    mnuCostsSummary = addItem(mnuOptions, "mnuCostsSummary", tr("Costs &Summary"));
     mnuHelp = addMenu("mnuHelp", tr("&Help"));
     mnuAbout = addItem(mnuHelp, "mnuAbout", tr("&About"));
 
     connect(mnuFileExit, &QAction::triggered, this, &frmTolvane::exitProgram);
     connect(mnuChangeRates, &QAction::triggered, this, &frmTolvane::openChangeRates);
     connect(mnuOptionsDisplayLog, &QAction::triggered, this, &frmTolvane::openCostsLog);
+    connect(mnuCostsSummary, &QAction::triggered, this, &frmTolvane::openCostsSummary);
     connect(mnuAbout, &QAction::triggered, this, &frmTolvane::openAbout);
 }
 
@@ -180,9 +189,14 @@ void frmTolvane::showCost()
     if (m_statusIcon) {
         const int minutes = m_meter.minutesCharged();
         const QString cost = m_meter.cost().shortForm();
-        m_statusIcon->setToolTip(minutes == 1 ? tr("%1: %2, 1 minute").arg(Title, cost)
-                                              : tr("%1: %2, %3 minutes").arg(Title, cost, QString::number(minutes)));
+        QString tip = minutes == 1 ? tr("%1: %2, 1 minute").arg(Title, cost)
+                                   : tr("%1: %2, %3 minutes").arg(Title, cost, QString::number(minutes));
+        if (!m_unansweredNotice.isEmpty())
+            tip += u'\n' + m_unansweredNotice;
+        m_statusIcon->setToolTip(tip);
     }
+    if (m_costsSummary && m_meter.isRunning())
+        m_costsSummary->setRunningCall(m_meter.cost());
 }
 
 // Minimised, the title shows the cost.
@@ -206,6 +220,14 @@ void frmTolvane::startCall()
 {
     m_meter.start(m_clock.now(), m_clock.elapsedMs());
     keepRunningCall();
+    // The month's calls so far, read only where there is a limit to watch.
+    const CostSettings settings(m_appFolder);
+    const std::optional<Money> limit = settings.monthlyLimit();
+    Money logged;
+    if (limit)
+        logged = CostsSummary::of(readLoggedCalls(m_appFolder).calls, m_meter.startDate()).thisMonth.cost;
+    m_notices.startCall(limit, logged, settings.limitNoticesSent(m_meter.startDate()));
+    m_unansweredNotice.clear();
     timSecond->start(int(m_meter.tickLength()));
     lblStart->setValue(timeOfDayText(m_meter.startTime()));
     showButtonsForCall(true);
@@ -269,6 +291,38 @@ void frmTolvane::stopCall()
     const CallMeter::Record call = m_meter.stop();
     endCall();
     logCalls(call, true);
+    // An open summary shows the call in the log now rather than running.
+    if (m_costsSummary) {
+        m_costsSummary->load();
+        m_costsSummary->setRunningCall(std::nullopt);
+    }
+}
+
+void frmTolvane::sendNotices(const QDateTime &now)
+{
+    const int limitNoticesBefore = m_notices.limitNoticesSent();
+    for (const CallNotices::Notice &notice : m_notices.due(m_meter, now))
+        m_notifier->notify(notice.title, notice.text);
+    if (m_notices.limitNoticesSent() != limitNoticesBefore)
+        CostSettings(m_appFolder).setLimitNoticesSent(m_meter.startDate(), m_notices.limitNoticesSent());
+}
+
+// No notification service took the notice: the status icon's tooltip shows
+// it, and the minimised title goes on showing the cost.
+void frmTolvane::noticeUnanswered(const QString &text)
+{
+    m_unansweredNotice = text;
+    showCost();
+}
+
+void frmTolvane::openCostsSummary()
+{
+    if (!m_costsSummary) {
+        m_costsSummary = new frmCostsSummary(m_boxes, m_appFolder, m_clock.now().date(), this);
+        m_costsSummary->load();
+    }
+    m_costsSummary->setRunningCall(m_meter.isRunning() ? std::optional(m_meter.cost()) : std::nullopt);
+    bringForward(m_costsSummary);
 }
 
 namespace {
@@ -341,6 +395,7 @@ void frmTolvane::tick()
         showRateInForce();
         showCost();
     }
+    sendNotices(now);
     // Keep the ticks on the seconds counted from Start, so that the cost
     // changes on its minute boundaries even after a late tick or a sleep
     // (the timer's own clock stops while the machine sleeps).

@@ -5,6 +5,7 @@
 #include "foundations/messageboxes.h"
 #include "calllog/pendingcalls.h"
 #include "metering/callmeter.h"
+#include "metering/callnotices.h"
 
 #include <QDir>
 #include <QLocale>
@@ -14,6 +15,8 @@
 class frmAbout;
 class frmChangeRates;
 class frmCostsLog;
+class frmCostsSummary;
+class Notifier;
 class QAction;
 class QLabel;
 class QMenu;
@@ -62,6 +65,7 @@ public:
 
     void openChangeRates();
     void openCostsLog();
+    void openCostsSummary();
     void openAbout();
 
     // True once the program is ending; an exit chosen while the window is
@@ -102,6 +106,7 @@ public:
     QMenu *mnuOptions = nullptr;
     QAction *mnuChangeRates = nullptr;
     QAction *mnuOptionsDisplayLog = nullptr;
+    QAction *mnuCostsSummary = nullptr;
     QMenu *mnuHelp = nullptr;
     QAction *mnuAbout = nullptr;
 
@@ -135,6 +140,10 @@ private:
     // Runs the timer during a call, and outside one while the window is in sight.
     void updateTimer();
     void showStatusIcon();
+    // Tells the user what has become due during the call (a limit reached,
+    // an hour gone, a dearer rate ahead).
+    void sendNotices(const QDateTime &now);
+    void noticeUnanswered(const QString &text);
 
     Clock &m_clock;
     MessageBoxes &m_boxes;
@@ -149,6 +158,11 @@ private:
     QPointer<frmChangeRates> m_changeRates;
     QPointer<frmCostsLog> m_costsLog;
     QPointer<frmAbout> m_about;
+    QPointer<frmCostsSummary> m_costsSummary;
+    Notifier *m_notifier = nullptr;
+    CallNotices m_notices;
+    // The last notice no notification service took, kept in the status icon's tooltip.
+    QString m_unansweredNotice;
     QSystemTrayIcon *m_statusIcon = nullptr;
     QMenu *m_statusMenu = nullptr;
     bool m_ended = false;

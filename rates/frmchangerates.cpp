@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QValidator>
 
 namespace {
 
@@ -18,23 +16,6 @@ const char *const BoxNames[3] = {QT_TRANSLATE_NOOP("frmChangeRates", "standard")
 const char *const BoxTitles[3] = {QT_TRANSLATE_NOOP("frmChangeRates", "Standard rate"),
                                   QT_TRANSLATE_NOOP("frmChangeRates", "Evening rate"),
                                   QT_TRANSLATE_NOOP("frmChangeRates", "Weekend rate")};
-
-// A rate box takes digits and at most one decimal point, typed or pasted;
-// a comma is the decimal point as some locales write it, so "0,04" reads
-// 0.04 rather than four pounds. A text that could not have been typed is
-// refused whole and the box stays as it was.
-class RateValidator final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &) const override
-    {
-        input.replace(u',', u'.');
-        static const QRegularExpression rate(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
-        return rate.match(input).hasMatch() ? Acceptable : Invalid;
-    }
-};
 
 } // namespace
 
@@ -51,7 +32,7 @@ frmChangeRates::frmChangeRates(const Rates &rates, MessageBoxes &boxes, QDir app
     Label1 = Gui::addLabel(this, "Label1", tr("Standard Rate:  £"), Gui::twips(240, 360, 1575, 255), Gui::LabelPoints);
     Label2 = Gui::addLabel(this, "Label2", tr("Evening Rate:    £"), Gui::twips(240, 840, 1575, 255), Gui::LabelPoints);
     Label3 = Gui::addLabel(this, "Label3", tr("Weekend Rate: £"), Gui::twips(240, 1320, 1575, 255), Gui::LabelPoints);
-    auto *typeableOnly = new RateValidator(this);
+    auto *typeableOnly = new Gui::AmountValidator(this);
     for (int i = 0; i < 3; ++i) {
         txtRate[i] = new QLineEdit(rates[i].plainForm(), this);
         txtRate[i]->setObjectName(QStringLiteral("txtRate(%1)").arg(i));

@@ -1,0 +1,68 @@
+#include "calllog/costsettings.h"
+
+#include "foundations/textfiles.h"
+
+#include <QFile>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+const QString LimitKey = QStringLiteral("MonthlyLimit");
+const QString NoticesMonthKey = QStringLiteral("LimitNotices/Month");
+const QString NoticesSentKey = QStringLiteral("LimitNotices/Sent");
+
+QString monthOf(QDate date)
+{
+    return date.toString(u"yyyy-MM");
+}
+
+} // namespace
+
+std::optional<Money> CostSettings::monthlyLimit() const
+{
+    const QString path = m_folder.filePath(FileName);
+    if (!TextFiles::notWritableAsAFile(path).isEmpty() || !QFile::exists(path))
+        return std::nullopt;
+    const QSettings settings(path, QSettings::IniFormat);
+    const Money::Parsed parsed = Money::fromFileField(settings.value(LimitKey).toString().toLatin1());
+    if (parsed.reading != Money::Reading::Number || parsed.value <= Money())
+        return std::nullopt;
+    return parsed.value;
+}
+
+bool CostSettings::setMonthlyLimit(std::optional<Money> limit)
+{
+    const QString path = m_folder.filePath(FileName);
+    if (!TextFiles::notWritableAsAFile(path).isEmpty())
+        return false;
+    QSettings settings(path, QSettings::IniFormat);
+    if (limit && *limit > Money())
+        settings.setValue(LimitKey, limit->plainForm());
+    else
+        settings.remove(LimitKey);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+int CostSettings::limitNoticesSent(QDate month) const
+{
+    const QString path = m_folder.filePath(FileName);
+    if (!TextFiles::notWritableAsAFile(path).isEmpty() || !QFile::exists(path))
+        return 0;
+    const QSettings settings(path, QSettings::IniFormat);
+    if (settings.value(NoticesMonthKey).toString() != monthOf(month))
+        return 0;
+    return std::clamp(settings.value(NoticesSentKey).toInt(), 0, 2);
+}
+
+void CostSettings::setLimitNoticesSent(QDate month, int sent)
+{
+    const QString path = m_folder.filePath(FileName);
+    if (!TextFiles::notWritableAsAFile(path).isEmpty())
+        return;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(NoticesMonthKey, monthOf(month));
+    settings.setValue(NoticesSentKey, sent);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "foundations/money.h"
+
+#include <QDate>
+#include <QDir>
+
+#include <optional>
+
+// The few settings kept beside the log ("Tolvane.ini", INI format): the
+// monthly limit in pounds, and how many of a month's two limit notices
+// have gone out, so that a restart does not repeat them.
+class CostSettings
+{
+public:
+    static inline const QString FileName = QStringLiteral("Tolvane.ini");
+
+    explicit CostSettings(QDir folder) : m_folder(std::move(folder)) {}
+
+    std::optional<Money> monthlyLimit() const;
+    // Nothing (or zero) for no limit. False where the file cannot be written.
+    bool setMonthlyLimit(std::optional<Money> limit);
+
+    int limitNoticesSent(QDate month) const;
+    void setLimitNoticesSent(QDate month, int sent);
+
+private:
+    QDir m_folder;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "calllog/calllog.h"
+
+#include <QDate>
+#include <QDir>
+#include <QList>
+
+// The log read as amounts: every record that is exactly what the log
+// writes becomes a call; any other line is counted and left out, never
+// guessed at. Nothing here writes the log.
+struct LoggedCalls
+{
+    QList<CallLog::Call> calls; // in file order
+    qsizetype unreadable = 0;   // records that are not calls
+    bool ok = false;            // the log was there and read to its end
+    qint64 tooLarge = 0;        // the size of a log too large to read
+};
+LoggedCalls readLoggedCalls(const QDir &folder);
+LoggedCalls callsIn(const CallLog::Records &records);
+
+// What the calls cost: this month so far, an estimate for the whole month at
+// this month's pace, last month, this year, all calls, and each of the last
+// twelve months. A call counts in the month of the day it started.
+struct CostsSummary
+{
+    struct Total
+    {
+        Money cost;
+        qsizetype calls = 0;
+        friend bool operator==(const Total &, const Total &) = default;
+    };
+    struct Month
+    {
+        QDate first; // the month's first day
+        Total total;
+    };
+
+    Total thisMonth;
+    Money monthEstimate;
+    Total lastMonth;
+    Total thisYear;
+    Total all;
+    QList<Month> lastTwelveMonths; // oldest first, this month last
+
+    static CostsSummary of(const QList<CallLog::Call> &calls, QDate today);
+};
+
+// This month's total at this month's pace: the cost so far over the days
+// gone (today included) times the days of the month, to the ten-thousandth.
+Money monthEstimate(Money soFar, QDate today);
+// A sum that never wraps: past the largest amount it stays there.
+Money addedUp(Money a, Money b);

@@ -1,0 +1,264 @@
+#include "calllog/frmcostssummary.h"
+
+#include "calllog/callscsv.h"
+#include "calllog/costsettings.h"
+#include "foundations/ui.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString costAndCalls(const CostsSummary::Total &total)
+{
+    return total.calls == 1 ? QObject::tr("%1 (1 call)").arg(total.cost.twoDecimalForm())
+                            : QObject::tr("%1 (%2 calls)").arg(total.cost.twoDecimalForm()).arg(total.calls);
+}
+
+QLabel *valueLabel(const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+CostsChart::CostsChart(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chart"));
+    setAccessibleName(tr("Costs of the last twelve months"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    for (int i = 0; i < 12; ++i) {
+        auto *bar = new QWidget(this);
+        bar->setObjectName(QStringLiteral("bar%1").arg(i));
+        bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bar->setFocusPolicy(Qt::TabFocus); // a keyboard and a screen reader can step through the months
+        m_bars.append(bar);
+    }
+}
+
+void CostsChart::setMonths(const QList<CostsSummary::Month> &months)
+{
+    m_months = months;
+    const QLocale locale;
+    for (int i = 0; i < m_bars.size(); ++i) {
+        if (i >= m_months.size()) {
+            m_bars[i]->hide();
+            continue;
+        }
+        const CostsSummary::Month &month = m_months[i];
+        m_bars[i]->setAccessibleName(locale.toString(month.first, QStringLiteral("MMMM yyyy")) + QStringLiteral(": ")
+                                     + costAndCalls(month.total));
+        m_bars[i]->show();
+    }
+    resizeEvent(nullptr);
+    update();
+}
+
+QSize CostsChart::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {12 * (metrics.horizontalAdvance(QStringLiteral("£00.00")) + metrics.averageCharWidth()),
+            metrics.height() * 10};
+}
+
+QRect CostsChart::barRect(int index) const
+{
+    const QFontMetrics metrics(font());
+    const int slot = width() / 12;
+    const int top = metrics.height() + 2;
+    const int bottom = height() - metrics.height() - 4;
+    Money most;
+    for (const CostsSummary::Month &month : m_months)
+        most = std::max(most, month.total.cost);
+    const qint64 cost = index < m_months.size() ? std::max<qint64>(0, m_months[index].total.cost.tenThousandths()) : 0;
+    const int full = std::max(1, bottom - top);
+    const int height = most > Money() ? int(double(cost) / double(most.tenThousandths()) * full) : 0;
+    const int margin = std::max(2, slot / 6);
+    return QRect(index * slot + margin, bottom - std::max(height, 1), slot - 2 * margin, std::max(height, 1));
+}
+
+void CostsChart::resizeEvent(QResizeEvent *)
+{
+    for (int i = 0; i < m_bars.size(); ++i)
+        m_bars[i]->setGeometry(barRect(i));
+}
+
+void CostsChart::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPalette &pal = palette();
+    const QFontMetrics metrics(font());
+    const QLocale locale;
+    const int slot = width() / 12;
+    painter.setPen(pal.color(QPalette::Mid));
+    const int axis = height() - metrics.height() - 4;
+    painter.drawLine(0, axis, width(), axis);
+    for (int i = 0; i < m_months.size(); ++i) {
+        const QRect bar = barRect(i);
+        painter.fillRect(bar, pal.brush(QPalette::Highlight));
+        if (m_bars[i]->hasFocus()) {
+            painter.setPen(QPen(pal.color(QPalette::WindowText), 1, Qt::DotLine));
+            painter.drawRect(bar.adjusted(-2, -2, 1, 1));
+        }
+        painter.setPen(pal.color(QPalette::WindowText));
+        // The amount above its bar, and the month below the axis.
+        QString amount = m_months[i].total.cost.twoDecimalForm();
+        if (metrics.horizontalAdvance(amount) > slot)
+            amount = m_months[i].total.cost.shortForm();
+        painter.drawText(QRect(i * slot, bar.top() - metrics.height() - 1, slot, metrics.height()), Qt::AlignCenter,
+                         amount);
+        painter.drawText(QRect(i * slot, axis + 2, slot, metrics.height()), Qt::AlignCenter,
+                         locale.toString(m_months[i].first, QStringLiteral("MMM")));
+    }
+}
+
+frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, QWidget *parent)
+    : QDialog(parent, Qt::Window), m_boxes(boxes), m_folder(std::move(folder)), m_today(today)
+{
+    setObjectName(QStringLiteral("frmCostsSummary"));
+    setWindowTitle(tr("Costs Summary"));
+    setWindowIcon(Gui::programIcon());
+
+    auto *form = new QFormLayout;
+    lblThisMonth = valueLabel("lblThisMonth", this);
+    lblRunning = valueLabel("lblRunning", this);
+    lblEstimate = valueLabel("lblEstimate", this);
+    lblLastMonth = valueLabel("lblLastMonth", this);
+    lblThisYear = valueLabel("lblThisYear", this);
+    lblAll = valueLabel("lblAll", this);
+    form->addRow(tr("This month so far:"), lblThisMonth);
+    m_runningCaption = new QLabel(tr("The call running now:"), this);
+    form->addRow(m_runningCaption, lblRunning);
+    form->addRow(tr("Estimate for the month:"), lblEstimate);
+    form->addRow(tr("Last month:"), lblLastMonth);
+    form->addRow(tr("This year:"), lblThisYear);
+    form->addRow(tr("All calls:"), lblAll);
+
+    chart = new CostsChart(this);
+    lblUnreadable = valueLabel("lblUnreadable", this);
+
+    txtLimit = new QLineEdit(this);
+    txtLimit->setObjectName(QStringLiteral("txtLimit"));
+    txtLimit->setValidator(new Gui::AmountValidator(txtLimit));
+    txtLimit->setPlaceholderText(tr("none"));
+    txtLimit->setAccessibleName(tr("Monthly limit in pounds"));
+    auto *limitRow = new QHBoxLayout;
+    auto *limitCaption = new QLabel(tr("Monthly &limit: £"), this);
+    limitCaption->setBuddy(txtLimit);
+    limitRow->addWidget(limitCaption);
+    limitRow->addWidget(txtLimit);
+    limitRow->addWidget(new QLabel(tr("(empty for none)"), this));
+    limitRow->addStretch();
+    connect(txtLimit, &QLineEdit::editingFinished, this, &frmCostsSummary::saveLimit);
+
+    cmdExport = new QPushButton(tr("&Export CSV…"), this);
+    cmdExport->setObjectName(QStringLiteral("cmdExport"));
+    cmdClose = new QPushButton(tr("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdExport);
+    buttons->addStretch();
+    buttons->addWidget(cmdClose);
+    connect(cmdExport, &QPushButton::clicked, this, &frmCostsSummary::chooseExportFile);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(tr("The last twelve months:"), this));
+    layout->addWidget(chart, 1);
+    layout->addWidget(lblUnreadable);
+    layout->addLayout(limitRow);
+    layout->addLayout(buttons);
+    setRunningCall(std::nullopt);
+}
+
+void frmCostsSummary::load()
+{
+    const LoggedCalls logged = readLoggedCalls(m_folder);
+    m_summary = CostsSummary::of(logged.calls, m_today);
+    lblThisMonth->setText(costAndCalls(m_summary.thisMonth));
+    lblEstimate->setText(m_summary.monthEstimate.twoDecimalForm());
+    lblLastMonth->setText(costAndCalls(m_summary.lastMonth));
+    lblThisYear->setText(costAndCalls(m_summary.thisYear));
+    lblAll->setText(costAndCalls(m_summary.all));
+    chart->setMonths(m_summary.lastTwelveMonths);
+    QString unreadable;
+    if (logged.tooLarge > 0)
+        unreadable = tr("The log is too large to read (%1).").arg(QLocale().formattedDataSize(logged.tooLarge, 1));
+    else if (logged.unreadable == 1)
+        unreadable = tr("1 line of the log could not be read and is left out.");
+    else if (logged.unreadable > 1)
+        unreadable = tr("%1 lines of the log could not be read and are left out.").arg(logged.unreadable);
+    lblUnreadable->setText(unreadable);
+    lblUnreadable->setVisible(!unreadable.isEmpty());
+    const std::optional<Money> limit = CostSettings(m_folder).monthlyLimit();
+    txtLimit->setText(limit ? limit->plainForm() : QString());
+}
+
+void frmCostsSummary::setRunningCall(std::optional<Money> cost)
+{
+    lblRunning->setText(cost ? cost->twoDecimalForm() : QString());
+    lblRunning->setVisible(cost.has_value());
+    m_runningCaption->setVisible(cost.has_value());
+}
+
+void frmCostsSummary::saveLimit()
+{
+    const QString text = txtLimit->text();
+    std::optional<Money> limit;
+    if (!text.isEmpty())
+        limit = Money::fromLeadingNumber(text);
+    CostSettings settings(m_folder);
+    if (limit == settings.monthlyLimit() || (!limit && !settings.monthlyLimit()))
+        return;
+    if (!settings.setMonthlyLimit(limit)) {
+        m_boxes.tell(this, tr("The monthly limit could not be saved in '%1'.").arg(CostSettings::FileName),
+                     windowTitle(), MessageBoxes::Icon::Error);
+        return;
+    }
+    emit limitChanged();
+}
+
+void frmCostsSummary::chooseExportFile()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export CSV"),
+                                                      QDir(documents).filePath(QStringLiteral("Tolvane calls.csv")),
+                                                      tr("CSV files (*.csv)"));
+    if (!path.isEmpty())
+        exportTo(path);
+}
+
+bool frmCostsSummary::exportTo(const QString &path)
+{
+    const LoggedCalls logged = readLoggedCalls(m_folder);
+    if (!logged.ok) {
+        m_boxes.tell(this, tr("There is no log to export, or it cannot be read."), windowTitle(),
+                     MessageBoxes::Icon::Error);
+        return false;
+    }
+    const QByteArray csv = CallsCsv::format(logged.calls);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
+        m_boxes.tell(this, tr("The CSV could not be written to '%1':\r\n%2").arg(path, file.errorString()),
+                     windowTitle(), MessageBoxes::Icon::Error);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,106 @@
+#include "metering/callnotices.h"
+
+#include "calllog/costssummary.h"
+#include "foundations/clockvalues.h"
+#include "metering/tariff.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTimeZone>
+
+namespace {
+
+constexpr qint64 DearerNoticeSeconds = 5 * 60;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CallNotices", text);
+}
+
+QString bandName(TariffBand band)
+{
+    switch (band) {
+    case TariffBand::Standard:
+        return tr("standard rate");
+    case TariffBand::Evening:
+        return tr("evening rate");
+    case TariffBand::Weekend:
+        return tr("weekend rate");
+    }
+    return {};
+}
+
+TariffBand bandAt(const QDateTime &when)
+{
+    return tariffBand(ClockValues::weekdayNumber(when.date()), ClockValues::timeOfDay(when));
+}
+
+// Whether `a` is at least `percent` % of `b`, exactly.
+bool atLeastPercent(Money a, Money b, int percent)
+{
+    return __int128(a.tenThousandths()) * 100 >= __int128(b.tenThousandths()) * percent;
+}
+
+} // namespace
+
+void CallNotices::startCall(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent)
+{
+    m_limit = monthlyLimit;
+    m_logged = loggedThisMonth;
+    m_limitNoticesSent = limitNoticesSent;
+    m_hoursTold = 0;
+    m_dearerTold = {};
+}
+
+QDateTime CallNotices::nextBandChange(const QDateTime &now)
+{
+    const int time = ClockValues::timeOfDay(now);
+    for (int hour : {8, 18})
+        if (time < hour * 3600)
+            return QDateTime(now.date(), QTime(hour, 0), now.timeZone());
+    return QDateTime(now.date().addDays(1), QTime(0, 0), now.timeZone());
+}
+
+QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateTime &now)
+{
+    QList<Notice> notices;
+    if (!meter.isRunning())
+        return notices;
+    const QString title = tr("Tolvane");
+
+    if (m_limit && *m_limit > Money()) {
+        const Money month = addedUp(m_logged, meter.cost());
+        if (m_limitNoticesSent < 2 && atLeastPercent(month, *m_limit, 100)) {
+            m_limitNoticesSent = 2;
+            notices.append({Kind::LimitReached, title,
+                            tr("This month's calls have reached your monthly limit of %1: %2 so far.")
+                                .arg(m_limit->twoDecimalForm(), month.twoDecimalForm())});
+        } else if (m_limitNoticesSent < 1 && atLeastPercent(month, *m_limit, 80)) {
+            m_limitNoticesSent = 1;
+            notices.append({Kind::LimitNear, title,
+                            tr("This month's calls have cost %1 so far, 80 % of your monthly limit of %2.")
+                                .arg(month.twoDecimalForm(), m_limit->twoDecimalForm())});
+        }
+    }
+
+    const int hours = meter.minutesCharged() / 60;
+    if (hours > m_hoursTold) {
+        m_hoursTold = hours;
+        notices.append({Kind::Hour, title,
+                        (hours == 1 ? tr("Your call is still running: 1 hour so far, costing %1.")
+                                    : tr("Your call is still running: %1 hours so far, costing %2.").arg(hours))
+                            .arg(meter.cost().twoDecimalForm())});
+    }
+
+    const QDateTime change = nextBandChange(now);
+    const Money before = meter.rateAt(now);
+    const Money after = meter.rateAt(change);
+    if (after > before && now.secsTo(change) <= DearerNoticeSeconds && change != m_dearerTold) {
+        m_dearerTold = change;
+        notices.append({Kind::DearerRate, title,
+                        tr("The %1 of %2 a minute begins at %3.")
+                            .arg(bandName(bandAt(change)), after.shortForm(),
+                                 QLocale().toString(change.time(), QLocale::ShortFormat))});
+    }
+    return notices;
+}
