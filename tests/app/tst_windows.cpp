@@ -309,7 +309,7 @@ private slots:
         }
         QCOMPARE(seen, (QStringList{"mnuFile &File", "mnuFileExit E&xit", "mnuOptions &Options",
                                     "mnuChangeRates C&hange Rates", "mnuOptionsDisplayLog &Display Log",
-                                    "mnuHelp &Help", "mnuAbout &About"}));
+                                    "mnuCostsSummary Costs &Summary", "mnuHelp &Help", "mnuAbout &About"}));
     }
 
     void changingDigitsKeepTheirWidth()

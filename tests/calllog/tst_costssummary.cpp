@@ -1,0 +1,211 @@
+// The log read as amounts, the totals and the estimate, the CSV, and the
+// notices during a call: all without a window.
+#include "calllog/callscsv.h"
+#include "calllog/costssummary.h"
+#include "metering/callnotices.h"
+
+#include "fakeclock.h"
+#include "testdata.h"
+
+#include <QtTest>
+
+using CallLog::Call;
+Q_DECLARE_METATYPE(CallNotices::Kind)
+
+namespace {
+
+QByteArray line(const char *date, const char *time, const char *cost)
+{
+    return QByteArray("\"") + date + "      -      " + time + "      -      \xA3" + cost + "\"\r\n";
+}
+
+Call call(int y, int m, int d, int hh, int mm, int ss, const char *cost)
+{
+    return Call{QDate(y, m, d), hh * 3600 + mm * 60 + ss, pounds(cost)};
+}
+
+} // namespace
+
+class TestCostsSummary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each record that is exactly what the log writes is a call; anything
+    // else is counted and left out, never guessed at.
+    void readingTheLog_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<QList<Call>>("calls");
+        QTest::addColumn<int>("unreadable");
+        QTest::newRow("good lines") << line("09/12/2026", "10:00:34", "0.13") + line("10/12/2026", "18:30:00", "12.35")
+                                    << QList<Call>{call(2026, 12, 9, 10, 0, 34, "0.13"), call(2026, 12, 10, 18, 30, 0, "12.35")}
+                                    << 0;
+        QTest::newRow("a stray byte") << line("09/12/2026", "10:0\x81:34", "0.13") + line("10/12/2026", "18:30:00", "1.20")
+                                      << QList<Call>{call(2026, 12, 10, 18, 30, 0, "1.20")} << 1;
+        QTest::newRow("no final line end")
+            << line("09/12/2026", "10:00:34", "0.13") + line("10/12/2026", "18:30:00", "1.20").chopped(2)
+            << QList<Call>{call(2026, 12, 9, 10, 0, 34, "0.13"), call(2026, 12, 10, 18, 30, 0, "1.20")} << 0;
+        QTest::newRow("a year's end") << line("31/12/2026", "23:59:59", "0.05") + line("01/01/2027", "00:00:00", "0.05")
+                                      << QList<Call>{call(2026, 12, 31, 23, 59, 59, "0.05"), call(2027, 1, 1, 0, 0, 0, "0.05")}
+                                      << 0;
+        QTest::newRow("a leap day, and one that is not")
+            << line("29/02/2028", "12:00:00", "0.50") + line("29/02/2027", "12:00:00", "0.50")
+            << QList<Call>{call(2028, 2, 29, 12, 0, 0, "0.50")} << 1;
+        QTest::newRow("not to the penny") << line("09/12/2026", "10:00:34", "0.1") + line("09/12/2026", "10:00:34", "£0.13")
+                                          << QList<Call>{} << 2;
+        QTest::newRow("a hand-made line, split at its commas") << QByteArray("09/12/2026,10:00,0.13\r\n") << QList<Call>{}
+                                                               << 3;
+        QTest::newRow("a negative cost") << line("09/12/2026", "10:00:34", "0.95").replace("\xA3", "-\xA3")
+                                         << QList<Call>{call(2026, 12, 9, 10, 0, 34, "-0.95")} << 0;
+    }
+    void readingTheLog()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(QList<Call>, calls);
+        QFETCH(int, unreadable);
+        const LoggedCalls logged = callsIn(CallLog::Records::split(log));
+        QCOMPARE(logged.calls, calls);
+        QCOMPARE(logged.unreadable, unreadable);
+    }
+
+    void totalsAndTheEstimate_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("thisMonth");
+        QTest::addColumn<int>("thisMonthCalls");
+        QTest::addColumn<QString>("estimate");
+        QTest::addColumn<QString>("lastMonth");
+        QTest::addColumn<QString>("thisYear");
+        QTest::addColumn<QString>("charted"); // the last twelve months together
+        // Calls: 30 Nov 2026 £1.00, 1 Dec £0.50, 9 Dec £0.13, 1 Jan 2027 £0.25.
+        QTest::newRow("the first day of a month") << QDate(2027, 1, 1) << "0.25" << 1 << "7.75" << "0.63" << "0.25"
+                                                  << "1.88";
+        QTest::newRow("in the middle") << QDate(2026, 12, 10) << "0.63" << 2 << "1.953" << "1.00" << "1.63" << "1.63";
+        QTest::newRow("the last day") << QDate(2026, 12, 31) << "0.63" << 2 << "0.63" << "1.00" << "1.63" << "1.63";
+        QTest::newRow("a month with no calls") << QDate(2027, 2, 14) << "0" << 0 << "0" << "0.25" << "0.25" << "1.88";
+        QTest::newRow("a year on") << QDate(2027, 12, 1) << "0" << 0 << "0" << "0" << "0.25" << "0.25";
+    }
+    void totalsAndTheEstimate()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, thisMonth);
+        QFETCH(int, thisMonthCalls);
+        QFETCH(QString, estimate);
+        QFETCH(QString, lastMonth);
+        QFETCH(QString, thisYear);
+        QFETCH(QString, charted);
+        const QList<Call> calls{call(2026, 11, 30, 20, 0, 0, "1.00"), call(2026, 12, 1, 9, 0, 0, "0.50"),
+                                call(2026, 12, 9, 10, 0, 34, "0.13"), call(2027, 1, 1, 0, 30, 0, "0.25")};
+        const CostsSummary summary = CostsSummary::of(calls, today);
+        QCOMPARE(summary.thisMonth.cost, pounds(qPrintable(thisMonth)));
+        QCOMPARE(summary.thisMonth.calls, thisMonthCalls);
+        QCOMPARE(summary.monthEstimate, pounds(qPrintable(estimate)));
+        QCOMPARE(summary.lastMonth.cost, pounds(qPrintable(lastMonth)));
+        QCOMPARE(summary.thisYear.cost, pounds(qPrintable(thisYear)));
+        QCOMPARE(summary.all.cost, pounds("1.88"));
+        QCOMPARE(summary.all.calls, 4);
+        // Twelve months, this one last, each the sum of its own calls.
+        QCOMPARE(summary.lastTwelveMonths.size(), 12);
+        QCOMPARE(summary.lastTwelveMonths.first().first, QDate(today.year(), today.month(), 1).addMonths(-11));
+        QCOMPARE(summary.lastTwelveMonths.last().first, QDate(today.year(), today.month(), 1));
+        Money sum;
+        for (const CostsSummary::Month &month : summary.lastTwelveMonths)
+            sum = addedUp(sum, month.total.cost);
+        QCOMPARE(sum, pounds(qPrintable(charted)));
+        QCOMPARE(summary.lastTwelveMonths.last().total, summary.thisMonth);
+    }
+
+    void csvBytes()
+    {
+        const QList<Call> calls{call(2026, 12, 9, 10, 0, 34, "0.13"), call(2027, 1, 1, 0, 0, 0, "12.35"),
+                                call(2026, 12, 9, 7, 5, 9, "-0.95")};
+        QCOMPARE(CallsCsv::format(calls), QByteArray("Date,Start time,Cost (GBP)\r\n"
+                                                     "2026-12-09,10:00:34,0.13\r\n"
+                                                     "2027-01-01,00:00:00,12.35\r\n"
+                                                     "2026-12-09,07:05:09,-0.95\r\n"));
+        QCOMPARE(CallsCsv::format({}), QByteArray("Date,Start time,Cost (GBP)\r\n"));
+    }
+
+    // During a call each notice comes once, when due. The limit is £1.00;
+    // the log holds £0.60 this month; rates 4p by day, 1.5p in the evening.
+    void noticesComeOnceWhenDue_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QList<CallNotices::Kind>>("kinds");
+        QTest::addColumn<QList<int>>("atSecond"); // when each came, counted from Start
+        using K = CallNotices::Kind;
+        const QDate wednesday(2026, 12, 9);
+        // 0.60 + 0.05 + 4p a minute: 0.81 after 4 minutes, 1.01 after 9.
+        QTest::newRow("80 % and then 100 % of the limit")
+            << QDateTime(wednesday, QTime(10, 0)) << 600 << QList<K>{K::LimitNear, K::LimitReached}
+            << QList<int>{240, 540};
+        // Evening rate: 0.60 + 0.05 + 1.5p a minute reaches 0.80 after 10 minutes, 1.00 after 24.
+        QTest::newRow("an hour, in the evening")
+            << QDateTime(wednesday, QTime(20, 0)) << 3 * 3600 + 10
+            << QList<K>{K::LimitNear, K::LimitReached, K::Hour, K::Hour, K::Hour}
+            << QList<int>{600, 1440, 3600, 7200, 10800};
+        // 07:50 on a weekday: the standard rate at 08:00 is dearer; told at 07:55.
+        QTest::newRow("a dearer rate ahead") << QDateTime(wednesday, QTime(7, 50)) << 5 * 60 + 30
+                                             << QList<K>{K::DearerRate} << QList<int>{300};
+        // Friday 23:50: at midnight the weekend rate is cheaper; nothing to tell.
+        QTest::newRow("a cheaper rate ahead") << QDateTime(QDate(2026, 12, 11), QTime(23, 50)) << 590
+                                              << QList<K>{} << QList<int>{};
+    }
+    void noticesComeOnceWhenDue()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(int, seconds);
+        QFETCH(QList<CallNotices::Kind>, kinds);
+        QFETCH(QList<int>, atSecond);
+        FakeClock clock;
+        clock.set(start.date(), start.time().hour(), start.time().minute(), 0);
+        CallMeter meter;
+        meter.setRates({pounds("0.04"), pounds("0.015"), pounds("0.01")});
+        meter.start(clock.now(), clock.elapsedMs());
+        CallNotices notices;
+        notices.startCall(pounds("1.00"), pounds("0.60"), 0);
+        QList<CallNotices::Kind> seen;
+        QList<int> when;
+        for (int second = 1; second <= seconds; ++second) {
+            clock.advance(1);
+            meter.tick(clock.now(), clock.elapsedMs());
+            for (const CallNotices::Notice &notice : notices.due(meter, clock.now())) {
+                seen << notice.kind;
+                when << second;
+                QVERIFY(!notice.text.isEmpty());
+            }
+        }
+        QCOMPARE(seen, kinds);
+        QCOMPARE(when, atSecond);
+    }
+
+    void theNoticesSay()
+    {
+        FakeClock clock;
+        clock.set(QDate(2026, 12, 9), 7, 54, 0);
+        CallMeter meter;
+        meter.setRates({pounds("0.04"), pounds("0.015"), pounds("0.01")});
+        meter.start(clock.now(), clock.elapsedMs());
+        CallNotices notices;
+        notices.startCall(pounds("0.10"), pounds("0.00"), 1); // the 80 % notice went out earlier this month
+        clock.advance(60);
+        meter.tick(clock.now(), clock.elapsedMs());
+        const QList<CallNotices::Notice> due = notices.due(meter, clock.now());
+        QCOMPARE(due.size(), 1);
+        QCOMPARE(due[0].kind, CallNotices::Kind::DearerRate);
+        QVERIFY2(due[0].text.startsWith(QStringLiteral("The standard rate of £0.04 a minute begins at ")), qPrintable(due[0].text));
+        clock.advance(120);
+        meter.tick(clock.now(), clock.elapsedMs()); // 0.05 + 0.015 * 3 = 0.095, then 0.135 at 07:58
+        clock.advance(60);
+        meter.tick(clock.now(), clock.elapsedMs());
+        const QList<CallNotices::Notice> later = notices.due(meter, clock.now());
+        QCOMPARE(later.size(), 1);
+        QCOMPARE(later[0].text, QStringLiteral("This month's calls have reached your monthly limit of £0.10: £0.11 so far."));
+        QCOMPARE(notices.limitNoticesSent(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCostsSummary)
+#include "tst_costssummary.moc"

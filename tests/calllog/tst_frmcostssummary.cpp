@@ -1,0 +1,147 @@
+#include "calllog/frmcostssummary.h"
+#include "foundations/ui.h"
+#include "mainwindowfixture.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+QByteArray line(const char *date, const char *cost)
+{
+    return QByteArray("\"") + date + "      -      10:00:00      -      \xA3" + cost + "\"\r\n";
+}
+
+// Calls over several months, one line that is not a call.
+const QByteArray Log = line("15/12/2025", "3.00") + line("30/11/2026", "1.00") + line("01/12/2026", "0.50")
+                       + "\"damaged line\"\r\n" + line("09/12/2026", "0.13") + line("02/01/2026", "0.07");
+
+frmCostsSummary *openSummary(MainWindowFixture &f)
+{
+    frmTolvane &w = f.open();
+    w.show();
+    w.mnuCostsSummary->trigger();
+    return w.findChild<frmCostsSummary *>();
+}
+
+} // namespace
+
+class TestFrmCostsSummary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Gui::setUpApplication();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    }
+
+    void showsTheLogsTotals()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), Log);
+        f.clock.set(QDate(2026, 12, 10), 12, 0, 0);
+        frmCostsSummary *summary = openSummary(f);
+        QVERIFY(summary);
+        QVERIFY(summary->isVisible());
+        QVERIFY(f.window->isVisible()); // the main window stays as it is
+        QCOMPARE(summary->windowTitle(), QStringLiteral("Costs Summary"));
+        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.63 (2 calls)"));
+        QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£1.95"));
+        QCOMPARE(summary->lblLastMonth->text(), QStringLiteral("£1.00 (1 call)"));
+        QCOMPARE(summary->lblThisYear->text(), QStringLiteral("£1.70 (4 calls)"));
+        QCOMPARE(summary->lblAll->text(), QStringLiteral("£4.70 (5 calls)"));
+        QVERIFY(summary->lblUnreadable->isVisibleTo(summary));
+        QCOMPARE(summary->lblUnreadable->text(), QStringLiteral("1 line of the log could not be read and is left out."));
+        QVERIFY(!summary->lblRunning->isVisibleTo(summary));
+        // Twelve bars, January to December 2026; December 2025 is a year back.
+        QCOMPARE(summary->chart->bars().size(), 12);
+        QStringList heard;
+        for (QWidget *bar : summary->chart->bars())
+            heard << QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name);
+        QCOMPARE(heard.first(), QStringLiteral("January 2026: £0.07 (1 call)"));
+        QCOMPARE(heard[1], QStringLiteral("February 2026: £0.00 (0 calls)"));
+        QCOMPARE(heard[10], QStringLiteral("November 2026: £1.00 (1 call)"));
+        QCOMPARE(heard.last(), QStringLiteral("December 2026: £0.63 (2 calls)"));
+        // The bars are drawn in proportion: November's is the tallest.
+        QCOMPARE(summary->chart->bars()[10]->height(), std::max_element(summary->chart->bars().begin(),
+                                                                        summary->chart->bars().end(),
+                                                                        [](QWidget *a, QWidget *b) {
+                                                                            return a->height() < b->height();
+                                                                        })[0]->height());
+        QVERIFY(summary->chart->bars()[11]->height() < summary->chart->bars()[10]->height());
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), Log); // the log is never written
+    }
+
+    void oneWindowThatShowsTheRunningCallApart()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), Log);
+        f.clock.set(QDate(2026, 12, 10), 12, 0, 0);
+        frmTolvane &w = f.open();
+        w.show();
+        f.start();
+        f.run(60);
+        w.mnuCostsSummary->trigger();
+        w.mnuCostsSummary->trigger();
+        QCOMPARE(w.findChildren<frmCostsSummary *>().size(), 1);
+        frmCostsSummary *summary = w.findChild<frmCostsSummary *>();
+        QVERIFY(summary->lblRunning->isVisibleTo(summary));
+        QCOMPARE(summary->lblRunning->text(), QStringLiteral("£0.09"));
+        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.63 (2 calls)"));
+        f.run(60);
+        QCOMPARE(summary->lblRunning->text(), QStringLiteral("£0.13"));
+        w.stopCall();
+        QVERIFY(!summary->lblRunning->isVisibleTo(summary));
+        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.76 (3 calls)"));
+        QVERIFY(w.meter().cost() == pounds("0.13"));
+    }
+
+    void theLimitIsKeptBesideTheLog()
+    {
+        MainWindowFixture f;
+        frmCostsSummary *summary = openSummary(f);
+        QCOMPARE(summary->txtLimit->text(), QString());
+        summary->txtLimit->setFocus();
+        QTest::keyClicks(summary->txtLimit, QStringLiteral("12,5"));
+        QCOMPARE(summary->txtLimit->text(), QStringLiteral("12.5"));
+        emit summary->txtLimit->editingFinished();
+        QVERIFY(f.folder.read(QStringLiteral("Tolvane.ini")).contains("MonthlyLimit=12.5"));
+        summary->close();
+        QTRY_VERIFY(!f.window->findChild<frmCostsSummary *>());
+        f.window->mnuCostsSummary->trigger();
+        summary = f.window->findChild<frmCostsSummary *>();
+        QCOMPARE(summary->txtLimit->text(), QStringLiteral("12.5"));
+        summary->txtLimit->clear();
+        emit summary->txtLimit->editingFinished();
+        QVERIFY(!f.folder.read(QStringLiteral("Tolvane.ini")).contains("MonthlyLimit"));
+    }
+
+    void exportsTheWholeLog()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), Log);
+        frmCostsSummary *summary = openSummary(f);
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("calls.csv"));
+        QVERIFY(summary->exportTo(path));
+        QFile csv(path);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll(), QByteArray("Date,Start time,Cost (GBP)\r\n"
+                                           "2025-12-15,10:00:00,3.00\r\n"
+                                           "2026-11-30,10:00:00,1.00\r\n"
+                                           "2026-12-01,10:00:00,0.50\r\n"
+                                           "2026-12-09,10:00:00,0.13\r\n"
+                                           "2026-01-02,10:00:00,0.07\r\n"));
+        QVERIFY(!summary->exportTo(out.filePath(QStringLiteral("no/such/folder/calls.csv"))));
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);
+    }
+};
+
+QTEST_MAIN(TestFrmCostsSummary)
+#include "tst_frmcostssummary.moc"

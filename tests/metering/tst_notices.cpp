@@ -1,0 +1,121 @@
+// Notices reach the desktop's notification service: a service of this
+// test's own on a private session bus (run under dbus-run-session) records
+// what arrives. Each notice comes once, when due, driven by the fake clock.
+#include "foundations/ui.h"
+#include "mainwindowfixture.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QtTest>
+
+class NotificationService : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList received; // summary: body
+
+public slots:
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &, int)
+    {
+        received << summary + QStringLiteral(": ") + body;
+        return uint(received.size());
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+};
+
+namespace {
+
+const QByteArray SixtyPenceThisMonth("\"01/12/2026      -      09:00:00      -      \xA3" "0.60\"\r\n");
+
+} // namespace
+
+class TestNotices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Gui::setUpApplication();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            QSKIP("no session bus: run under dbus-run-session");
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
+                                   QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    }
+    void init() { service.received.clear(); }
+
+    void eachNoticeArrivesOnceWhenDue_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QStringList>("expected");
+        // 4p by day: 0.60 + 0.05 + 0.16 = 0.81 after 4 minutes, 1.01 after 9.
+        QTest::newRow("80 % and 100 % of a £1.00 limit")
+            << QTime(10, 0) << 700
+            << QStringList{"Tolvane: This month's calls have cost £0.81 so far, 80 % of your monthly limit of £1.00.",
+                           "Tolvane: This month's calls have reached your monthly limit of £1.00: £1.01 so far."};
+        // 1.5p in the evening, the limit reached after 24 minutes; an hour later, a reminder.
+        QTest::newRow("a call left running for an hour")
+            << QTime(20, 0) << 3600 + 30
+            << QStringList{"Tolvane: This month's calls have cost £0.80 so far, 80 % of your monthly limit of £1.00.",
+                           "Tolvane: This month's calls have reached your monthly limit of £1.00: £1.01 so far.",
+                           "Tolvane: Your call is still running: 1 hour so far, costing £0.95."};
+        QTest::newRow("the standard rate ahead")
+            << QTime(7, 50) << 330 << QStringList{"Tolvane: The standard rate of £0.04 a minute begins at 08:00."};
+    }
+    void eachNoticeArrivesOnceWhenDue()
+    {
+        QFETCH(QTime, start);
+        QFETCH(int, seconds);
+        QFETCH(QStringList, expected);
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), SixtyPenceThisMonth);
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=1\n");
+        frmTolvane &w = f.startCall(QDate(2026, 12, 9), start.hour(), start.minute(), start.second());
+        for (int i = 0; i < seconds; ++i) {
+            f.run(1);
+            QCoreApplication::processEvents(); // the notices go out while the meter runs on
+        }
+        QTRY_COMPARE(service.received, expected);
+        // Nothing is told twice in a call, and the limit not twice in a month.
+        f.run(120);
+        QTest::qWait(100);
+        for (const QString &notice : service.received.mid(expected.size()))
+            QVERIFY2(!expected.contains(notice), qPrintable(notice));
+        w.stopCall();
+        const qsizetype told = service.received.size();
+        w.startCall();
+        f.run(120);
+        QTest::qWait(100);
+        for (const QString &notice : service.received.mid(told))
+            QVERIFY2(!expected.contains(notice) || !notice.contains(QStringLiteral("limit")), qPrintable(notice));
+    }
+
+    // Without a service to take them, notices do not hold up the meter.
+    void withoutAServiceTheMeterRunsOn()
+    {
+        QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        const auto restore = qScopeGuard(
+            [] { QDBusConnection::sessionBus().registerService(QStringLiteral("org.freedesktop.Notifications")); });
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=0.10\n");
+        frmTolvane &w = f.startCall(QDate(2026, 12, 9), 10, 0, 0);
+        f.run(120);
+        QTest::qWait(200);
+        QVERIFY(service.received.isEmpty());
+        QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.13"));
+        QVERIFY(w.meter().isRunning());
+    }
+
+private:
+    NotificationService service;
+};
+
+QTEST_MAIN(TestNotices)
+#include "tst_notices.moc"
