@@ -136,54 +136,14 @@ Records Records::split(QByteArray bytes, bool complete)
 {
     Records records;
     records.m_bytes = std::move(bytes);
-    const char *const data = records.m_bytes.constData();
-    const qint64 size = records.m_bytes.size();
     // A log written by Stop has 53 bytes a record; reserving for that saves
     // regrowing the index on large logs.
-    records.m_start.reserve(size / 53 + 1);
-    records.m_length.reserve(size / 53 + 1);
-
-    auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
-    // Steps over one separator: a comma, CR LF, or a lone CR or LF.
-    auto skipSeparator = [&](qint64 i) {
-        if (i < size && data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
-            return i + 2;
-        return i < size ? i + 1 : i;
-    };
-    auto findFirst = [&](qint64 from, auto predicate) {
-        while (from < size && !predicate(data[from]))
-            ++from;
-        return from;
-    };
-
-    qint64 i = 0;
-    while (i < size) {
-        while (i < size && (data[i] == ' ' || data[i] == '\t'))
-            ++i;
-        if (i == size)
-            break;
-        qint64 start = 0;
-        qint64 end = 0;
-        bool terminated = true;
-        if (data[i] == '"') {
-            start = i + 1;
-            const void *quote = std::memchr(data + start, '"', size_t(size - start));
-            end = quote ? static_cast<const char *>(quote) - data : size;
-            terminated = quote != nullptr;
-            // The rest of the line after the closing quote is skipped.
-            i = terminated ? findFirst(end + 1, [&](char c) { return c == ',' || isLineEnd(c); }) : size;
-        } else {
-            start = i;
-            end = findFirst(i, [&](char c) { return c == ',' || isLineEnd(c); });
-            terminated = end < size;
-            i = end;
-        }
-        if (!terminated && !complete)
-            break; // cut off by a read failure: not a record that was read
+    records.m_start.reserve(size_t(records.m_bytes.size() / 53 + 1));
+    records.m_length.reserve(size_t(records.m_bytes.size() / 53 + 1));
+    splitRecords(records.m_bytes, complete, [&](qint64 start, qint64 length) {
         records.m_start.push_back(start);
-        records.m_length.push_back(end - start);
-        i = skipSeparator(i);
-    }
+        records.m_length.push_back(length);
+    });
     return records;
 }
 

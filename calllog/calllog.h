@@ -7,6 +7,7 @@
 #include <QList>
 #include <QDir>
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,58 @@ enum class Removal { Trashed, NoTrash, NoLog };
 Removal moveToTrash(const QDir &appFolder);
 // Deletes the log for good; false when there was none or it could not be deleted.
 bool deleteForGood(const QDir &appFolder);
+
+// Splits bytes into records by the reader's field rules, calling
+// record(start, length) for the text of each, in order. Blanks before a
+// field are skipped; a field that begins with a double quote runs to the
+// next one (the quotes are not part of it) and the rest of its line is
+// skipped up to a comma or line end; any other field runs to a comma or
+// line end. `complete` is false when the bytes stop short of the file's
+// end: a record cut off there is left out.
+template<typename Record>
+void splitRecords(QByteArrayView bytes, bool complete, Record &&record)
+{
+    const char *const data = bytes.data();
+    const qint64 size = bytes.size();
+    auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    // Steps over one separator: a comma, CR LF, or a lone CR or LF.
+    auto skipSeparator = [&](qint64 i) {
+        if (i < size && data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
+            return i + 2;
+        return i < size ? i + 1 : i;
+    };
+    auto fieldEnd = [&](qint64 from) {
+        while (from < size && data[from] != ',' && !isLineEnd(data[from]))
+            ++from;
+        return from;
+    };
+    qint64 i = 0;
+    while (i < size) {
+        while (i < size && (data[i] == ' ' || data[i] == '\t'))
+            ++i;
+        if (i == size)
+            break;
+        qint64 start = 0;
+        qint64 end = 0;
+        bool terminated = true;
+        if (data[i] == '"') {
+            start = i + 1;
+            const void *quote = std::memchr(data + start, '"', size_t(size - start));
+            end = quote ? static_cast<const char *>(quote) - data : size;
+            terminated = quote != nullptr;
+            i = terminated ? fieldEnd(end + 1) : size;
+        } else {
+            start = i;
+            end = fieldEnd(i);
+            terminated = end < size;
+            i = end;
+        }
+        if (!terminated && !complete)
+            break; // cut off by a read failure: not a record that was read
+        record(start, end - start);
+        i = skipSeparator(i);
+    }
+}
 
 // The log's records as the reader's field rules split it, kept as the
 // file's bytes and the place of each record's text in them, so that a log

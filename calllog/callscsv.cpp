@@ -1,6 +1,6 @@
 #include "calllog/callscsv.h"
 
-#include <QTime>
+#include <cstdio>
 
 namespace CallsCsv {
 
@@ -26,11 +26,16 @@ QByteArray header()
 
 QByteArray row(const CallLog::Call &call)
 {
-    // The cost to the penny, as the log has it, without the pound sign.
+    // The date and time in fixed forms, written straight as digits (a log
+    // of a million calls is exported in a moment); the cost to the penny, as
+    // the log has it, without the pound sign.
+    char when[32];
+    const int time = call.startTime;
+    const int length = std::snprintf(when, sizeof when, "%04d-%02d-%02d,%02d:%02d:%02d,", call.date.year(),
+                                     call.date.month(), call.date.day(), time / 3600, time / 60 % 60, time % 60);
     QString cost = call.cost.twoDecimalForm();
     cost.remove(u'£');
-    return field(call.date.toString(Qt::ISODate)) + ',' + field(QTime(0, 0).addSecs(call.startTime).toString(u"HH:mm:ss"))
-           + ',' + field(cost) + "\r\n";
+    return QByteArray(when, length) + field(cost) + "\r\n";
 }
 
 QByteArray format(const QList<CallLog::Call> &calls)

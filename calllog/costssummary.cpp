@@ -1,5 +1,9 @@
 #include "calllog/costssummary.h"
 
+#include "foundations/textfiles.h"
+
+#include <QFile>
+
 #include <limits>
 
 LoggedCalls callsIn(const CallLog::Records &records)
@@ -16,13 +20,65 @@ LoggedCalls callsIn(const CallLog::Records &records)
     return logged;
 }
 
+namespace {
+
+struct Scan
+{
+    qsizetype unreadable = 0;
+    bool ok = false;
+    qint64 tooLarge = 0;
+};
+
+// Hands each call in the log to `onCall`, reading the file through a memory
+// map where it can (a log of a million calls is read without copying it),
+// by the same record splitter and parser as everything else.
+template<typename OnCall>
+Scan scanLog(const QDir &folder, OnCall &&onCall)
+{
+    Scan scan;
+    QFile file;
+    if (!TextFiles::openExisting(folder, CallLog::FileName, file))
+        return scan;
+    const qint64 size = file.size();
+    if (size > CallLog::MostBytesShown) {
+        scan.tooLarge = size;
+        return scan;
+    }
+    QByteArray read;
+    QByteArrayView bytes;
+    if (size > 0) {
+        if (const uchar *mapped = file.map(0, size))
+            bytes = QByteArrayView(reinterpret_cast<const char *>(mapped), size);
+        else
+            bytes = read = file.read(size);
+    }
+    scan.ok = bytes.size() == size;
+    CallLog::splitRecords(bytes, scan.ok, [&](qint64 start, qint64 length) {
+        if (const std::optional<CallLog::Call> call = CallLog::parseRecord(bytes.sliced(start, length)))
+            onCall(*call);
+        else
+            ++scan.unreadable;
+    });
+    return scan;
+}
+
+} // namespace
+
 LoggedCalls readLoggedCalls(const QDir &folder)
 {
-    const CallLog::ReadResult read = CallLog::read(folder);
-    LoggedCalls logged = callsIn(read.records);
-    logged.ok = read.ok;
-    logged.tooLarge = read.tooLarge;
+    LoggedCalls logged;
+    const Scan scan = scanLog(folder, [&](const CallLog::Call &call) { logged.calls.append(call); });
+    logged.unreadable = scan.unreadable;
+    logged.ok = scan.ok;
+    logged.tooLarge = scan.tooLarge;
     return logged;
+}
+
+SummaryOfLog summarizeLog(const QDir &folder, QDate today)
+{
+    CostsSummary::Tally tally(today);
+    const Scan scan = scanLog(folder, [&](const CallLog::Call &call) { tally.add(call); });
+    return {tally.result(), scan.unreadable, scan.ok, scan.tooLarge};
 }
 
 Money addedUp(Money a, Money b)
@@ -51,7 +107,7 @@ Money monthEstimate(Money soFar, QDate today)
 
 namespace {
 
-void add(CostsSummary::Total &total, Money cost)
+void addTo(CostsSummary::Total &total, Money cost)
 {
     total.cost = addedUp(total.cost, cost);
     ++total.calls;
@@ -64,25 +120,38 @@ int monthIndex(QDate date)
 
 } // namespace
 
-CostsSummary CostsSummary::of(const QList<CallLog::Call> &calls, QDate today)
+CostsSummary::Tally::Tally(QDate today) : m_today(today), m_thisMonth(monthIndex(today))
 {
-    CostsSummary summary;
-    const int thisMonth = monthIndex(today);
     const QDate firstOfThisMonth(today.year(), today.month(), 1);
     for (int back = 11; back >= 0; --back)
-        summary.lastTwelveMonths.append({firstOfThisMonth.addMonths(-back), {}});
-    for (const CallLog::Call &call : calls) {
-        add(summary.all, call.cost);
-        const int month = monthIndex(call.date);
-        if (call.date.year() == today.year())
-            add(summary.thisYear, call.cost);
-        if (month == thisMonth)
-            add(summary.thisMonth, call.cost);
-        else if (month == thisMonth - 1)
-            add(summary.lastMonth, call.cost);
-        if (month <= thisMonth && month > thisMonth - 12)
-            add(summary.lastTwelveMonths[11 - (thisMonth - month)].total, call.cost);
-    }
-    summary.monthEstimate = ::monthEstimate(summary.thisMonth.cost, today);
+        m_summary.lastTwelveMonths.append({firstOfThisMonth.addMonths(-back), {}});
+}
+
+void CostsSummary::Tally::add(const CallLog::Call &call)
+{
+    addTo(m_summary.all, call.cost);
+    const int month = monthIndex(call.date);
+    if (call.date.year() == m_today.year())
+        addTo(m_summary.thisYear, call.cost);
+    if (month == m_thisMonth)
+        addTo(m_summary.thisMonth, call.cost);
+    else if (month == m_thisMonth - 1)
+        addTo(m_summary.lastMonth, call.cost);
+    if (month <= m_thisMonth && month > m_thisMonth - 12)
+        addTo(m_summary.lastTwelveMonths[11 - (m_thisMonth - month)].total, call.cost);
+}
+
+CostsSummary CostsSummary::Tally::result() const
+{
+    CostsSummary summary = m_summary;
+    summary.monthEstimate = ::monthEstimate(summary.thisMonth.cost, m_today);
     return summary;
+}
+
+CostsSummary CostsSummary::of(const QList<CallLog::Call> &calls, QDate today)
+{
+    Tally tally(today);
+    for (const CallLog::Call &call : calls)
+        tally.add(call);
+    return tally.result();
 }

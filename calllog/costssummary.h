@@ -44,7 +44,33 @@ struct CostsSummary
     QList<Month> lastTwelveMonths; // oldest first, this month last
 
     static CostsSummary of(const QList<CallLog::Call> &calls, QDate today);
+
+    class Tally;
 };
+
+// Adds calls up one at a time, so that a log is summed as it is read.
+class CostsSummary::Tally
+{
+public:
+    explicit Tally(QDate today);
+    void add(const CallLog::Call &call);
+    CostsSummary result() const;
+
+private:
+    QDate m_today;
+    int m_thisMonth;
+    CostsSummary m_summary;
+};
+
+// The log summed as it is read, without keeping its calls.
+struct SummaryOfLog
+{
+    CostsSummary summary;
+    qsizetype unreadable = 0;
+    bool ok = false;
+    qint64 tooLarge = 0;
+};
+SummaryOfLog summarizeLog(const QDir &folder, QDate today);
 
 // This month's total at this month's pace: the cost so far over the days
 // gone (today included) times the days of the month, to the ten-thousandth.

@@ -190,8 +190,8 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
 
 void frmCostsSummary::load()
 {
-    const LoggedCalls logged = readLoggedCalls(m_folder);
-    m_summary = CostsSummary::of(logged.calls, m_today);
+    const SummaryOfLog logged = summarizeLog(m_folder, m_today);
+    m_summary = logged.summary;
     lblThisMonth->setText(costAndCalls(m_summary.thisMonth));
     lblEstimate->setText(m_summary.monthEstimate.twoDecimalForm());
     lblLastMonth->setText(costAndCalls(m_summary.lastMonth));

@@ -225,7 +225,7 @@ void frmTolvane::startCall()
     const std::optional<Money> limit = settings.monthlyLimit();
     Money logged;
     if (limit)
-        logged = CostsSummary::of(readLoggedCalls(m_appFolder).calls, m_meter.startDate()).thisMonth.cost;
+        logged = summarizeLog(m_appFolder, m_meter.startDate()).summary.thisMonth.cost;
     m_notices.startCall(limit, logged, settings.limitNoticesSent(m_meter.startDate()));
     m_unansweredNotice.clear();
     timSecond->start(int(m_meter.tickLength()));

@@ -29,8 +29,8 @@ done
 echo "-- the same text in a QPlainTextEdit, for comparison"
 for n in 1000 100000 1000000; do "$bench/bench_costslog" "$n" plain 2>/dev/null; done
 
-echo "== Stop's durable append (a folder in build/, on the same disk as the program)"
-"$bench/bench_append" "$root/build" 1000
+echo "== Stop's durable append and the running call's record (a folder in build/, on the same disk as the program)"
+"$bench/bench_append" "$root/build" 1000 # and the running call's record
 
 echo "== CPU used while a call is metered"
 "$bench/bench_meter" cpu 60 2>/dev/null
@@ -39,3 +39,6 @@ echo "== Tick lateness over an hour's worth of ticks, the minute shortened to 1.
 "$bench/bench_meter" timers 3600 1200 2>/dev/null
 echo "-- at the real one-second interval, for 60 ticks"
 "$bench/bench_meter" timers 60 60000 2>/dev/null
+
+echo "== Costs Summary on 100,000 and 1,000,000 calls (goal: 300 ms or less for a million)"
+for n in 100000 1000000; do "$bench/bench_summary" "$n" 2>/dev/null; done

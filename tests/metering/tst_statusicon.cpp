@@ -17,6 +17,8 @@ class TestStatusIcon : public QObject
 private slots:
     void initTestCase()
     {
+        // No session bus here, so no notification service answers.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
         Gui::setUpApplication();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         // A tray may take a moment to claim the notification area.
@@ -72,6 +74,21 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")),
                  QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
         QTRY_VERIFY(icon.isNull());
+    }
+
+    // With no notification service to take a notice, the icon's tooltip
+    // shows it beside the cost.
+    void aNoticeNobodyTakesIsInTheTooltip()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=0.10\n");
+        frmTolvane &w = f.open();
+        w.show();
+        f.start();
+        f.run(60);
+        const QString notice = QStringLiteral("This month's calls have cost £0.09 so far, 80 % of your monthly limit of £0.10.");
+        QTRY_COMPARE(w.statusIcon()->toolTip(), QStringLiteral("Tolvane: £0.09, 1 minute\n") + notice);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane"));
     }
 
     void exitTakesTheIconAway()
