@@ -76,6 +76,13 @@ QSize CostsChart::sizeHint() const
             metrics.height() * 10};
 }
 
+// Room for the amounts, the months and bars that can still be told apart.
+QSize CostsChart::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {12 * metrics.horizontalAdvance(QStringLiteral("£0.00")), metrics.height() * 6};
+}
+
 QRect CostsChart::barRect(int index) const
 {
     const QFontMetrics metrics(font());

@@ -24,6 +24,7 @@ public:
     void setMonths(const QList<CostsSummary::Month> &months);
     const QList<QWidget *> &bars() const { return m_bars; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
