@@ -94,6 +94,7 @@ int main(int argc, char *argv[])
             app.quit();
     });
     QTimer::singleShot(500, &app, [&] {
+        tickCount = 0; // the idle clock's ticks before the call do not count
         since.start();
         window.startCall();
     });

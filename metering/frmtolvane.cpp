@@ -219,6 +219,8 @@ void frmTolvane::showButtonsForCall(bool running)
 void frmTolvane::startCall()
 {
     m_meter.start(m_clock.now(), m_clock.elapsedMs());
+    // The ticks are counted from this moment; the rest of the start follows.
+    timSecond->start(int(m_meter.tickLength()));
     keepRunningCall();
     // The month's calls so far, read only where there is a limit to watch.
     const CostSettings settings(m_appFolder);
@@ -228,7 +230,6 @@ void frmTolvane::startCall()
         logged = summarizeLog(m_appFolder, m_meter.startDate()).summary.thisMonth.cost;
     m_notices.startCall(limit, logged, settings.limitNoticesSent(m_meter.startDate()));
     m_unansweredNotice.clear();
-    timSecond->start(int(m_meter.tickLength()));
     lblStart->setValue(timeOfDayText(m_meter.startTime()));
     showButtonsForCall(true);
     showStatusIcon();
@@ -552,8 +553,8 @@ void frmTolvane::comeForward()
 
 void frmTolvane::setMinuteLength(int ms)
 {
+    // The next call ticks a sixtieth of it; an idle clock goes on by the second.
     m_meter.setMinuteLength(ms);
-    timSecond->setInterval(int(m_meter.tickLength()));
 }
 
 frmChangeRates *frmTolvane::changeRatesWindow() const
