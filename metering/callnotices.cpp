@@ -92,10 +92,12 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
                             .arg(meter.cost().twoDecimalForm())});
     }
 
+    // The rates are compared only in the last minutes before a change.
     const QDateTime change = nextBandChange(now);
-    const Money before = meter.rateAt(now);
+    if (now.secsTo(change) > DearerNoticeSeconds || change == m_dearerTold)
+        return notices;
     const Money after = meter.rateAt(change);
-    if (after > before && now.secsTo(change) <= DearerNoticeSeconds && change != m_dearerTold) {
+    if (after > meter.rateAt(now)) {
         m_dearerTold = change;
         notices.append({Kind::DearerRate, title,
                         tr("The %1 of %2 a minute begins at %3.")
