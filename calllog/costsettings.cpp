@@ -20,12 +20,20 @@ QString monthOf(QDate date)
 
 } // namespace
 
-std::optional<Money> CostSettings::monthlyLimit() const
+std::optional<QString> CostSettings::file() const
 {
     const QString path = m_folder.filePath(FileName);
-    if (!TextFiles::notWritableAsAFile(path).isEmpty() || !QFile::exists(path))
+    if (!TextFiles::notWritableAsAFile(path).isEmpty())
         return std::nullopt;
-    const QSettings settings(path, QSettings::IniFormat);
+    return path;
+}
+
+std::optional<Money> CostSettings::monthlyLimit() const
+{
+    const std::optional<QString> path = file();
+    if (!path || !QFile::exists(*path))
+        return std::nullopt;
+    const QSettings settings(*path, QSettings::IniFormat);
     const Money::Parsed parsed = Money::fromFileField(settings.value(LimitKey).toString().toLatin1());
     if (parsed.reading != Money::Reading::Number || parsed.value <= Money())
         return std::nullopt;
@@ -34,10 +42,10 @@ std::optional<Money> CostSettings::monthlyLimit() const
 
 bool CostSettings::setMonthlyLimit(std::optional<Money> limit)
 {
-    const QString path = m_folder.filePath(FileName);
-    if (!TextFiles::notWritableAsAFile(path).isEmpty())
+    const std::optional<QString> path = file();
+    if (!path)
         return false;
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(*path, QSettings::IniFormat);
     if (limit && *limit > Money())
         settings.setValue(LimitKey, limit->plainForm());
     else
@@ -48,10 +56,10 @@ bool CostSettings::setMonthlyLimit(std::optional<Money> limit)
 
 int CostSettings::limitNoticesSent(QDate month) const
 {
-    const QString path = m_folder.filePath(FileName);
-    if (!TextFiles::notWritableAsAFile(path).isEmpty() || !QFile::exists(path))
+    const std::optional<QString> path = file();
+    if (!path || !QFile::exists(*path))
         return 0;
-    const QSettings settings(path, QSettings::IniFormat);
+    const QSettings settings(*path, QSettings::IniFormat);
     if (settings.value(NoticesMonthKey).toString() != monthOf(month))
         return 0;
     return std::clamp(settings.value(NoticesSentKey).toInt(), 0, 2);
@@ -59,10 +67,10 @@ int CostSettings::limitNoticesSent(QDate month) const
 
 void CostSettings::setLimitNoticesSent(QDate month, int sent)
 {
-    const QString path = m_folder.filePath(FileName);
-    if (!TextFiles::notWritableAsAFile(path).isEmpty())
+    const std::optional<QString> path = file();
+    if (!path)
         return;
-    QSettings settings(path, QSettings::IniFormat);
+    QSettings settings(*path, QSettings::IniFormat);
     settings.setValue(NoticesMonthKey, monthOf(month));
     settings.setValue(NoticesSentKey, sent);
 }

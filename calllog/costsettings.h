@@ -25,5 +25,8 @@ public:
     void setLimitNoticesSent(QDate month, int sent);
 
 private:
+    // The file's path, or nothing where a link, folder or device stands in its place.
+    std::optional<QString> file() const;
+
     QDir m_folder;
 };

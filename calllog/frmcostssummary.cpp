@@ -232,7 +232,7 @@ void frmCostsSummary::saveLimit()
     if (!text.isEmpty())
         limit = Money::fromLeadingNumber(text);
     CostSettings settings(m_folder);
-    if (limit == settings.monthlyLimit() || (!limit && !settings.monthlyLimit()))
+    if (limit == settings.monthlyLimit())
         return;
     if (!settings.setMonthlyLimit(limit)) {
         m_boxes.tell(this, tr("The monthly limit could not be saved in '%1'.").arg(CostSettings::FileName),
