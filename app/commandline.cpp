@@ -1,11 +1,9 @@
 #include "app/commandline.h"
 
 #include "calllog/callscsv.h"
-#include "calllog/costssummary.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -58,33 +56,28 @@ namespace {
 
 int exportCsv(const QString &to, const QDir &folder)
 {
-    const LoggedCalls logged = readLoggedCalls(folder);
     auto fail = [](const QString &why) {
         std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
         return 1;
     };
-    if (logged.tooLarge > 0)
-        return fail(QCoreApplication::translate("main", "the log '%1' is too large to read (%2 bytes).")
-                        .arg(folder.filePath(CallLog::FileName))
-                        .arg(logged.tooLarge));
-    if (!logged.ok)
-        return fail(QCoreApplication::translate("main", "there is no log '%1' to export, or it cannot be read.")
-                        .arg(folder.filePath(CallLog::FileName)));
-    const QByteArray csv = CallsCsv::format(logged.calls);
+    CallsCsv::OfLog exported;
     if (to == QLatin1String("-")) {
-        if (std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout) != size_t(csv.size()) || std::fflush(stdout) != 0)
+        exported = CallsCsv::ofLog(folder);
+        if (exported.ok
+            && (std::fwrite(exported.csv.constData(), 1, size_t(exported.csv.size()), stdout) != size_t(exported.csv.size())
+                || std::fflush(stdout) != 0))
             return fail(QCoreApplication::translate("main", "the CSV could not be written to standard output."));
     } else {
-        QSaveFile file(to);
-        if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
-            return fail(QCoreApplication::translate("main", "'%1' could not be written: %2").arg(to, file.errorString()));
+        exported = CallsCsv::exportLog(folder, to);
     }
-    if (logged.unreadable > 0)
+    if (!exported.ok)
+        return fail(exported.error);
+    if (exported.unreadable > 0)
         std::fprintf(stderr, "tolvane: %s\n",
-                     qPrintable(logged.unreadable == 1
+                     qPrintable(exported.unreadable == 1
                                     ? QCoreApplication::translate("main", "1 line of the log is not a call and was left out.")
                                     : QCoreApplication::translate("main", "%1 lines of the log are not calls and were left out.")
-                                          .arg(logged.unreadable)));
+                                          .arg(exported.unreadable)));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "app/run.h"
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
+#include "foundations/program.h"
 #include "foundations/ui.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ int main(int argc, char *argv[])
             "main", "Tolvane cannot find the folder it was started from, where it keeps its rates and its log, "
                     "so it does not start.");
         std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
-        boxes.tell(nullptr, why, QStringLiteral("Tolvane"), MessageBoxes::Icon::Error);
+        boxes.tell(nullptr, why, Program::Title, MessageBoxes::Icon::Error);
         return EXIT_FAILURE;
     }
     return runTolvane(clock, boxes, chooseFilesFolder(*folder, userDataFolder()).folder);

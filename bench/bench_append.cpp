@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         const TextFiles::WriteResult result
-            = CallLog::append(QDir(dir.path()), QDate(2026, 12, 9), 36000 + i, Money::fromTenThousandths(1300 + i));
+            = CallLog::append(QDir(dir.path()), {{QDate(2026, 12, 9), 36000 + i, Money::fromTenThousandths(1300 + i)}});
         ms.push_back(timer.nsecsElapsed() / 1e6);
         if (!result.ok) {
             std::printf("append failed: %s\n", qPrintable(result.error));

@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
         QTimer::singleShot(500, &app, [&] {
             const double before = cpuMs();
             since.start();
-            window.startCall();
+            window.session().start();
             QTimer::singleShot(seconds * 1000 + 200, Qt::PreciseTimer, &app, [&, before] {
                 const double used = cpuMs() - before;
                 std::printf("metering for %d s used %.1f ms of CPU: %.1f ms per minute of call (cost %s)\n", seconds,
@@ -83,11 +83,11 @@ int main(int argc, char *argv[])
 
     const int ticks = argc > 2 ? atoi(argv[2]) : 3600;
     const int minuteMs = argc > 3 ? atoi(argv[3]) : 60000;
-    window.setMinuteLength(minuteMs);
+    window.session().setMinuteLength(minuteMs);
     const double tickMs = minuteMs / 60.0;
     Lateness late;
     qint64 tickCount = 0;
-    QObject::connect(window.timSecond, &QTimer::timeout, &app, [&] {
+    QObject::connect(window.session().timer(), &QTimer::timeout, &app, [&] {
         ++tickCount;
         late.late.push_back(since.nsecsElapsed() / 1e6 - double(tickCount) * tickMs);
         if (tickCount >= ticks)
@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
     QTimer::singleShot(500, &app, [&] {
         tickCount = 0; // the idle clock's ticks before the call do not count
         since.start();
-        window.startCall();
+        window.session().start();
     });
     app.exec();
     late.report("tick", tickMs);

@@ -80,11 +80,6 @@ std::optional<Call> parseRecord(QByteArrayView text)
     return Call{date, hours * 3600 + minutes * 60 + seconds, value};
 }
 
-TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, Money cost)
-{
-    return append(appFolder, QList<Call>{Call{date, startTime, cost}});
-}
-
 TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls)
 {
     // Append to the log that is there whatever its letter case; only a
@@ -136,10 +131,10 @@ Records Records::split(QByteArray bytes, bool complete)
 {
     Records records;
     records.m_bytes = std::move(bytes);
-    // A log written by Stop has 53 bytes a record; reserving for that saves
-    // regrowing the index on large logs.
-    records.m_start.reserve(size_t(records.m_bytes.size() / 53 + 1));
-    records.m_length.reserve(size_t(records.m_bytes.size() / 53 + 1));
+    // Reserving for records as Stop writes them saves regrowing the index on large logs.
+    const size_t expected = size_t(records.m_bytes.size() / RecordBytes + 1);
+    records.m_start.reserve(expected);
+    records.m_length.reserve(expected);
     splitRecords(records.m_bytes, complete, [&](qint64 start, qint64 length) {
         records.m_start.push_back(start);
         records.m_length.push_back(length);
@@ -160,34 +155,45 @@ QString Records::joined() const
     return all;
 }
 
-ReadResult read(const QDir &appFolder)
+ReadResult read(const QDir &appFolder, qint64 tailBytes)
 {
     QFile file;
     if (!TextFiles::openExisting(appFolder, FileName, file))
         return {};
-    if (file.size() > MostBytesShown)
-        return {false, {}, file.size()};
+    const qint64 size = file.size();
+    qint64 from = 0;
+    if (tailBytes >= 0 && size > tailBytes) {
+        // The tail starts after the first line end in it, on a whole record.
+        from = size - tailBytes - 1;
+        if (!file.seek(from))
+            return {false, {}, 0, size};
+    } else if (size > MostBytesShown) {
+        return {false, {}, size, size};
+    }
     // Read straight into one buffer of the file's size; a file that grows
     // meanwhile is read on up to the most shown.
-    QByteArray bytes(std::max<qint64>(file.size(), 0), Qt::Uninitialized);
+    QByteArray bytes(std::max<qint64>(size - from, 0), Qt::Uninitialized);
     qint64 filled = 0;
+    bool ok = true;
     for (;;) {
         if (filled == bytes.size()) {
             if (filled >= MostBytesShown)
-                return {false, {}, filled};
+                return {false, {}, filled, size};
             bytes.resize(bytes.size() + (1 << 16));
         }
         const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
-        if (got < 0) {
-            bytes.truncate(filled);
-            return {false, Records::split(std::move(bytes), false)};
-        }
-        if (got == 0)
+        if (got < 0)
+            ok = false;
+        if (got <= 0)
             break;
         filled += got;
     }
     bytes.truncate(filled);
-    return {true, Records::split(std::move(bytes))};
+    if (from > 0) {
+        const qsizetype lineEnd = bytes.indexOf('\n');
+        bytes.remove(0, lineEnd < 0 ? bytes.size() : lineEnd + 1);
+    }
+    return {ok, Records::split(std::move(bytes), ok), 0, size};
 }
 
 } // namespace CallLog

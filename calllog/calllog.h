@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundations/callrecord.h"
 #include "foundations/money.h"
 #include "foundations/textfiles.h"
 
@@ -19,15 +20,13 @@ inline const QString FileName = QStringLiteral("Calls.log");
 // Six blanks, a dash, six blanks.
 inline constexpr char Separator[] = "      -      ";
 
-// One call as the log holds it: the date and time of day it started, and
-// its cost.
-struct Call
-{
-    QDate date;
-    int startTime = 0; // seconds since midnight
-    Money cost;
-    friend bool operator==(const Call &, const Call &) = default;
-};
+using Call = CallRecord;
+
+// The bytes of one record as Stop writes it: the quotes, the date, the
+// time, two separators, a cost of "£0.00" and the line end. A larger cost
+// takes a digit more for each tenfold; none takes more than LongestRecordBytes.
+inline constexpr qint64 RecordBytes = 1 + 10 + qint64(sizeof(Separator) - 1) + 8 + qint64(sizeof(Separator) - 1) + 5 + 1 + 2;
+inline constexpr qint64 LongestRecordBytes = RecordBytes + 1 + 15; // a minus sign and the largest amount's pounds
 
 // A record's text: the date (dd/mm/yyyy), the separator, the start time's
 // time of day (hh:mm:ss, 24-hour) the separator and the cost to the penny.
@@ -41,7 +40,6 @@ inline QByteArray record(const Call &call) { return record(call.date, call.start
 // what the log writes (a hand-made or damaged line is never guessed at).
 std::optional<Call> parseRecord(QByteArrayView text);
 
-TextFiles::WriteResult append(const QDir &appFolder, QDate date, int startTime, Money cost);
 // Appends the calls' records in one durable write. Where the log's last
 // line was cut short (a power cut during an append), they start on a line of their own.
 TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls);
@@ -139,8 +137,13 @@ struct ReadResult
     bool ok = false;
     Records records; // what was read before any failure
     qint64 tooLarge = 0; // the size of a log too large to read, which is not read
+    qint64 size = 0; // the log's size when it was read
 };
 
-ReadResult read(const QDir &appFolder);
+// The one reader of the log: its records, or where `tailBytes` is given
+// only the records that lie wholly in its last so many bytes (a record cut
+// by the start of the tail is left out). No log, or anything but a regular
+// file under its name, is not ok; an empty log is ok and has no records.
+ReadResult read(const QDir &appFolder, qint64 tailBytes = -1);
 
 } // namespace CallLog

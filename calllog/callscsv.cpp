@@ -1,23 +1,16 @@
 #include "calllog/callscsv.h"
 
+#include "calllog/costsettings.h"
+#include "calllog/costssummary.h"
+#include "calllog/pendingcalls.h"
+#include "rates/ratesfile.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
 #include <cstdio>
 
 namespace CallsCsv {
-
-namespace {
-
-// A field is quoted where it holds a comma, a quote or a line break, with
-// its quotes doubled. The fields written here never need it; the rule is
-// kept so that a change of header cannot break a reader.
-QByteArray field(const QString &text)
-{
-    QByteArray bytes = text.toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\r') || bytes.contains('\n'))
-        bytes = '"' + bytes.replace("\"", "\"\"") + '"';
-    return bytes;
-}
-
-} // namespace
 
 QByteArray header()
 {
@@ -35,7 +28,7 @@ QByteArray row(const CallLog::Call &call)
                                      call.date.month(), call.date.day(), time / 3600, time / 60 % 60, time % 60);
     QString cost = call.cost.twoDecimalForm();
     cost.remove(u'£');
-    return QByteArray(when, length) + field(cost) + "\r\n";
+    return QByteArray(when, length) + cost.toLatin1() + "\r\n";
 }
 
 QByteArray format(const QList<CallLog::Call> &calls)
@@ -45,6 +38,56 @@ QByteArray format(const QList<CallLog::Call> &calls)
     for (const CallLog::Call &call : calls)
         csv += row(call);
     return csv;
+}
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CallsCsv", text);
+}
+
+} // namespace
+
+OfLog ofLog(const QDir &logFolder)
+{
+    const LoggedCalls logged = readLoggedCalls(logFolder);
+    OfLog result;
+    if (logged.tooLarge > 0) {
+        result.error = tr("The log '%1' is too large to read (%2).")
+                           .arg(logFolder.filePath(CallLog::FileName), QLocale().formattedDataSize(logged.tooLarge, 1));
+        return result;
+    }
+    if (!logged.ok) {
+        result.error = tr("There is no log '%1' to export, or it cannot be read.").arg(logFolder.filePath(CallLog::FileName));
+        return result;
+    }
+    result.ok = true;
+    result.csv = format(logged.calls);
+    result.calls = logged.calls.size();
+    result.unreadable = logged.unreadable;
+    return result;
+}
+
+OfLog exportLog(const QDir &logFolder, const QString &path)
+{
+    for (const QString &own : {CallLog::FileName, PendingCalls::FileName, CostSettings::FileName, RatesFile::FileName}) {
+        const QString ownPath = TextFiles::findEntry(logFolder, own);
+        if (!ownPath.isEmpty() && TextFiles::sameFile(path, ownPath)) {
+            OfLog refused;
+            refused.error = tr("'%1' is Tolvane's own file '%2'; the CSV is not written over it.").arg(path, own);
+            return refused;
+        }
+    }
+    OfLog result = ofLog(logFolder);
+    if (!result.ok)
+        return result;
+    const TextFiles::WriteResult written = TextFiles::replaceFile(path, result.csv);
+    if (!written.ok) {
+        result.ok = false;
+        result.error = tr("'%1' could not be written: %2").arg(path, written.error);
+    }
+    return result;
 }
 
 } // namespace CallsCsv

@@ -3,15 +3,34 @@
 #include "calllog/calllog.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QList>
 
 // The calls as CSV (RFC 4180): UTF-8, a header row, one row per call with
 // the date in ISO form, the start time and the cost as a plain number in
-// pounds, CR LF after every row.
+// pounds, CR LF after every row. No field ever holds a comma, a quote or a
+// line break, so none is quoted.
 namespace CallsCsv {
 
 QByteArray header();
 QByteArray row(const CallLog::Call &call);
 QByteArray format(const QList<CallLog::Call> &calls);
+
+// The log in `logFolder` as CSV, or why it cannot be.
+struct OfLog
+{
+    bool ok = false;
+    QString error;
+    QByteArray csv;
+    qsizetype calls = 0;
+    qsizetype unreadable = 0; // records of the log that are not calls, left out
+};
+OfLog ofLog(const QDir &logFolder);
+
+// The one writer of CSV files: the log in `logFolder` written to `path`
+// through a temporary file and a rename, so that a full disk or any failed
+// write leaves a file that was there before whole. Only a regular file or a
+// new name is written, and never one of the program's own files.
+OfLog exportLog(const QDir &logFolder, const QString &path);
 
 } // namespace CallsCsv

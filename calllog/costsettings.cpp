@@ -22,7 +22,7 @@ QString monthOf(QDate date)
 
 std::optional<QString> CostSettings::file() const
 {
-    const QString path = m_folder.filePath(FileName);
+    const QString path = TextFiles::pathFor(m_folder, FileName);
     if (!TextFiles::notWritableAsAFile(path).isEmpty())
         return std::nullopt;
     return path;
@@ -65,12 +65,14 @@ int CostSettings::limitNoticesSent(QDate month) const
     return std::clamp(settings.value(NoticesSentKey).toInt(), 0, 2);
 }
 
-void CostSettings::setLimitNoticesSent(QDate month, int sent)
+bool CostSettings::setLimitNoticesSent(QDate month, int sent)
 {
     const std::optional<QString> path = file();
     if (!path)
-        return;
+        return false;
     QSettings settings(*path, QSettings::IniFormat);
     settings.setValue(NoticesMonthKey, monthOf(month));
     settings.setValue(NoticesSentKey, sent);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }

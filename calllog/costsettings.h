@@ -7,9 +7,10 @@
 
 #include <optional>
 
-// The few settings kept beside the log ("Tolvane.ini", INI format): the
-// monthly limit in pounds, and how many of a month's two limit notices
-// have gone out, so that a restart does not repeat them.
+// The few settings kept beside the log ("Tolvane.ini" whatever its letter
+// case, INI format): the monthly limit in pounds, and how many of a month's
+// two limit notices have gone out, so that a restart does not repeat them.
+// CallSession is its one writer.
 class CostSettings
 {
 public:
@@ -22,7 +23,8 @@ public:
     bool setMonthlyLimit(std::optional<Money> limit);
 
     int limitNoticesSent(QDate month) const;
-    void setLimitNoticesSent(QDate month, int sent);
+    // False where the file cannot be written.
+    bool setLimitNoticesSent(QDate month, int sent);
 
 private:
     // The file's path, or nothing where a link, folder or device stands in its place.

@@ -1,65 +1,21 @@
 #include "calllog/costssummary.h"
 
-#include "foundations/textfiles.h"
-
-#include <QFile>
-
 #include <limits>
-
-LoggedCalls callsIn(const CallLog::Records &records)
-{
-    LoggedCalls logged;
-    logged.ok = true;
-    logged.calls.reserve(records.count());
-    for (qsizetype i = 0; i < records.count(); ++i) {
-        if (const std::optional<CallLog::Call> call = CallLog::parseRecord(records.bytes(i)))
-            logged.calls.append(*call);
-        else
-            ++logged.unreadable;
-    }
-    return logged;
-}
 
 namespace {
 
-struct Scan
-{
-    qsizetype unreadable = 0;
-    bool ok = false;
-    qint64 tooLarge = 0;
-};
-
-// Hands each call in the log to `onCall`, reading the file through a memory
-// map where it can (a log of a million calls is read without copying it),
-// by the same record splitter and parser as everything else.
+// Hands each call in the log to `onCall` and counts the records that are not calls.
 template<typename OnCall>
-Scan scanLog(const QDir &folder, OnCall &&onCall)
+CallLog::ReadResult eachCall(const QDir &folder, qsizetype &unreadable, OnCall &&onCall)
 {
-    Scan scan;
-    QFile file;
-    if (!TextFiles::openExisting(folder, CallLog::FileName, file))
-        return scan;
-    const qint64 size = file.size();
-    if (size > CallLog::MostBytesShown) {
-        scan.tooLarge = size;
-        return scan;
-    }
-    QByteArray read;
-    QByteArrayView bytes;
-    if (size > 0) {
-        if (const uchar *mapped = file.map(0, size))
-            bytes = QByteArrayView(reinterpret_cast<const char *>(mapped), size);
-        else
-            bytes = read = file.read(size);
-    }
-    scan.ok = bytes.size() == size;
-    CallLog::splitRecords(bytes, scan.ok, [&](qint64 start, qint64 length) {
-        if (const std::optional<CallLog::Call> call = CallLog::parseRecord(bytes.sliced(start, length)))
+    CallLog::ReadResult read = CallLog::read(folder);
+    for (qsizetype i = 0; i < read.records.count(); ++i) {
+        if (const std::optional<CallLog::Call> call = CallLog::parseRecord(read.records.bytes(i)))
             onCall(*call);
         else
-            ++scan.unreadable;
-    });
-    return scan;
+            ++unreadable;
+    }
+    return read;
 }
 
 } // namespace
@@ -67,18 +23,22 @@ Scan scanLog(const QDir &folder, OnCall &&onCall)
 LoggedCalls readLoggedCalls(const QDir &folder)
 {
     LoggedCalls logged;
-    const Scan scan = scanLog(folder, [&](const CallLog::Call &call) { logged.calls.append(call); });
-    logged.unreadable = scan.unreadable;
-    logged.ok = scan.ok;
-    logged.tooLarge = scan.tooLarge;
+    const CallLog::ReadResult read
+        = eachCall(folder, logged.unreadable, [&](const CallLog::Call &call) { logged.calls.append(call); });
+    logged.ok = read.ok;
+    logged.tooLarge = read.tooLarge;
     return logged;
 }
 
 SummaryOfLog summarizeLog(const QDir &folder, QDate today)
 {
     CostsSummary::Tally tally(today);
-    const Scan scan = scanLog(folder, [&](const CallLog::Call &call) { tally.add(call); });
-    return {tally.result(), scan.unreadable, scan.ok, scan.tooLarge};
+    SummaryOfLog summary;
+    const CallLog::ReadResult read = eachCall(folder, summary.unreadable, [&](const CallLog::Call &call) { tally.add(call); });
+    summary.summary = tally.result();
+    summary.ok = read.ok;
+    summary.tooLarge = read.tooLarge;
+    return summary;
 }
 
 Money addedUp(Money a, Money b)

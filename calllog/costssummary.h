@@ -8,7 +8,7 @@
 
 // The log read as amounts: every record that is exactly what the log
 // writes becomes a call; any other line is counted and left out, never
-// guessed at. Nothing here writes the log.
+// guessed at. Nothing here writes the log; it is read by CallLog::read.
 struct LoggedCalls
 {
     QList<CallLog::Call> calls; // in file order
@@ -17,7 +17,6 @@ struct LoggedCalls
     qint64 tooLarge = 0;        // the size of a log too large to read
 };
 LoggedCalls readLoggedCalls(const QDir &folder);
-LoggedCalls callsIn(const CallLog::Records &records);
 
 // What the calls cost: this month so far, an estimate for the whole month at
 // this month's pace, last month, this year, all calls, and each of the last

@@ -1,6 +1,5 @@
 #include "calllog/frmcostssummary.h"
 
-#include "calllog/callscsv.h"
 #include "calllog/costsettings.h"
 #include "foundations/ui.h"
 
@@ -13,7 +12,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -198,13 +196,13 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
 void frmCostsSummary::load()
 {
     const SummaryOfLog logged = summarizeLog(m_folder, m_today);
-    m_summary = logged.summary;
-    lblThisMonth->setText(costAndCalls(m_summary.thisMonth));
-    lblEstimate->setText(m_summary.monthEstimate.twoDecimalForm());
-    lblLastMonth->setText(costAndCalls(m_summary.lastMonth));
-    lblThisYear->setText(costAndCalls(m_summary.thisYear));
-    lblAll->setText(costAndCalls(m_summary.all));
-    chart->setMonths(m_summary.lastTwelveMonths);
+    const CostsSummary &summary = logged.summary;
+    lblThisMonth->setText(costAndCalls(summary.thisMonth));
+    lblEstimate->setText(summary.monthEstimate.twoDecimalForm());
+    lblLastMonth->setText(costAndCalls(summary.lastMonth));
+    lblThisYear->setText(costAndCalls(summary.thisYear));
+    lblAll->setText(costAndCalls(summary.all));
+    chart->setMonths(summary.lastTwelveMonths);
     QString unreadable;
     if (logged.tooLarge > 0)
         unreadable = tr("The log is too large to read (%1).").arg(QLocale().formattedDataSize(logged.tooLarge, 1));
@@ -214,7 +212,11 @@ void frmCostsSummary::load()
         unreadable = tr("%1 lines of the log could not be read and are left out.").arg(logged.unreadable);
     lblUnreadable->setText(unreadable);
     lblUnreadable->setVisible(!unreadable.isEmpty());
-    const std::optional<Money> limit = CostSettings(m_folder).monthlyLimit();
+}
+
+void frmCostsSummary::setLimit(std::optional<Money> limit)
+{
+    m_limit = limit;
     txtLimit->setText(limit ? limit->plainForm() : QString());
 }
 
@@ -231,15 +233,18 @@ void frmCostsSummary::saveLimit()
     std::optional<Money> limit;
     if (!text.isEmpty())
         limit = Money::fromLeadingNumber(text);
-    CostSettings settings(m_folder);
-    if (limit == settings.monthlyLimit())
+    if (limit && *limit <= Money())
+        limit.reset();
+    if (limit == m_limit)
         return;
-    if (!settings.setMonthlyLimit(limit)) {
-        m_boxes.tell(this, tr("The monthly limit could not be saved in '%1'.").arg(CostSettings::FileName),
-                     windowTitle(), MessageBoxes::Icon::Error);
-        return;
-    }
-    emit limitChanged();
+    m_limit = limit;
+    emit limitChosen(limit);
+}
+
+void frmCostsSummary::limitNotSaved()
+{
+    m_boxes.tell(this, tr("The monthly limit could not be saved in '%1'.").arg(CostSettings::FileName),
+                 windowTitle(), MessageBoxes::Icon::Error);
 }
 
 void frmCostsSummary::chooseExportFile()
@@ -249,23 +254,10 @@ void frmCostsSummary::chooseExportFile()
                                                       QDir(documents).filePath(QStringLiteral("Tolvane calls.csv")),
                                                       tr("CSV files (*.csv)"));
     if (!path.isEmpty())
-        exportTo(path);
+        emit exportChosen(path);
 }
 
-bool frmCostsSummary::exportTo(const QString &path)
+void frmCostsSummary::exportFailed(const QString &error)
 {
-    const LoggedCalls logged = readLoggedCalls(m_folder);
-    if (!logged.ok) {
-        m_boxes.tell(this, tr("There is no log to export, or it cannot be read."), windowTitle(),
-                     MessageBoxes::Icon::Error);
-        return false;
-    }
-    const QByteArray csv = CallsCsv::format(logged.calls);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
-        m_boxes.tell(this, tr("The CSV could not be written to '%1':\r\n%2").arg(path, file.errorString()),
-                     windowTitle(), MessageBoxes::Icon::Error);
-        return false;
-    }
-    return true;
+    m_boxes.tell(this, tr("The CSV could not be written:\r\n%1").arg(error), windowTitle(), MessageBoxes::Icon::Error);
 }

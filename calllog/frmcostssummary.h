@@ -41,8 +41,9 @@ private:
 // an estimate for the month, last month, this year and all calls, the last
 // twelve months as a chart, the lines of the log that are not calls, the
 // monthly limit, and an export of the log as CSV. It reads the log afresh
-// at every opening and writes nothing to it. It follows the desktop's
-// colours and font.
+// at every opening and writes no file: the limit and the export's path go
+// to the window that opened it, which tells it where saving them failed.
+// It follows the desktop's colours and font.
 class frmCostsSummary : public QDialog
 {
     Q_OBJECT
@@ -54,9 +55,12 @@ public:
     void load();
     // The cost of the call running now, or nothing.
     void setRunningCall(std::optional<Money> cost);
-    // Writes the whole log as CSV; false (and the user told) where it cannot.
-    bool exportTo(const QString &path);
-    const CostsSummary &summary() const { return m_summary; }
+    // The monthly limit in force, or nothing.
+    void setLimit(std::optional<Money> limit);
+    // The limit chosen could not be saved.
+    void limitNotSaved();
+    // The export could not be written, for this reason.
+    void exportFailed(const QString &error);
 
     QLabel *lblThisMonth = nullptr;
     QLabel *lblRunning = nullptr;
@@ -71,8 +75,10 @@ public:
     QPushButton *cmdClose = nullptr;
 
 signals:
-    // The monthly limit was changed here.
-    void limitChanged();
+    // A monthly limit was typed (nothing: none).
+    void limitChosen(std::optional<Money> limit);
+    // A file was chosen to export the log to as CSV.
+    void exportChosen(const QString &path);
 
 private:
     void chooseExportFile();
@@ -81,6 +87,6 @@ private:
     MessageBoxes &m_boxes;
     QDir m_folder;
     QDate m_today;
-    CostsSummary m_summary;
+    std::optional<Money> m_limit;
     QLabel *m_runningCaption = nullptr;
 };

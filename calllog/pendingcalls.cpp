@@ -1,8 +1,7 @@
 #include "calllog/pendingcalls.h"
 
 #include <QFile>
-
-#include <algorithm>
+#include <QFileInfo>
 
 namespace {
 
@@ -11,27 +10,14 @@ using CallLog::Call;
 // The file is a few records long; anything much larger is not ours.
 constexpr qint64 MostBytesRead = 1 << 20;
 
-// The last records of the log, as many as could have been appended by the
-// one write that a crash may have come after.
-QList<Call> lastLogged(const QDir &folder, qsizetype count)
-{
-    QFile log;
-    if (count == 0 || !TextFiles::openExisting(folder, CallLog::FileName, log))
-        return {};
-    const qint64 tail = std::min<qint64>(log.size(), (count + 1) * 64);
-    if (!log.seek(log.size() - tail))
-        return {};
-    const CallLog::Records records = CallLog::Records::split(log.read(tail));
-    QList<Call> calls;
-    for (qsizetype i = std::max<qsizetype>(0, records.count() - count); i < records.count(); ++i)
-        if (const std::optional<Call> call = CallLog::parseRecord(records.bytes(i)))
-            calls.append(*call);
-    return calls;
-}
+// The line that notes the log's size before an append. It is no call
+// record, so a reader of the records alone leaves it out.
+constexpr char LogSizeNote[] = "Calls.log bytes before: ";
 
-bool sameCall(const Call &a, const Call &b)
+qint64 logSize(const QDir &folder)
 {
-    return a.date == b.date && a.startTime == b.startTime;
+    const QFileInfo log(TextFiles::pathFor(folder, CallLog::FileName));
+    return log.isFile() ? log.size() : 0;
 }
 
 } // namespace
@@ -43,9 +29,36 @@ void PendingCalls::load()
     if (!TextFiles::openExisting(m_folder, FileName, file))
         return;
     const CallLog::Records records = CallLog::Records::split(file.read(MostBytesRead));
-    for (qsizetype i = 0; i < records.count(); ++i)
-        if (const std::optional<Call> call = CallLog::parseRecord(records.bytes(i)))
+    std::optional<qint64> sizeBefore;
+    for (qsizetype i = 0; i < records.count(); ++i) {
+        const QByteArrayView record = records.bytes(i);
+        if (const std::optional<Call> call = CallLog::parseRecord(record)) {
             m_owed.append(*call);
+        } else if (record.startsWith(LogSizeNote)) {
+            bool ok = false;
+            const qint64 size = record.sliced(qsizetype(sizeof(LogSizeNote) - 1)).toLongLong(&ok);
+            if (ok && size >= 0)
+                sizeBefore = size;
+        }
+    }
+    // The last run was appending these calls: the records after the size
+    // it noted are those the append wrote before the run was cut short.
+    if (!sizeBefore || m_owed.isEmpty())
+        return;
+    const qint64 size = logSize(m_folder);
+    if (size <= *sizeBefore)
+        return;
+    const CallLog::ReadResult appended = CallLog::read(m_folder, size - *sizeBefore);
+    qsizetype logged = 0;
+    for (qsizetype i = 0; i < appended.records.count() && logged < m_owed.size(); ++i) {
+        if (CallLog::parseRecord(appended.records.bytes(i)) != m_owed[logged])
+            break;
+        ++logged;
+    }
+    if (logged > 0) {
+        m_owed.remove(0, logged);
+        save();
+    }
 }
 
 TextFiles::WriteResult PendingCalls::save()
@@ -60,6 +73,8 @@ TextFiles::WriteResult PendingCalls::save()
         return {};
     }
     QByteArray bytes;
+    if (m_logSizeBefore)
+        bytes += LogSizeNote + QByteArray::number(*m_logSizeBefore) + TextFiles::LineEnd;
     for (const Call &call : calls)
         bytes += CallLog::record(call);
     return TextFiles::replaceFile(path, bytes);
@@ -74,25 +89,24 @@ TextFiles::WriteResult PendingCalls::keepRunning(std::optional<Call> running)
 PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped)
 {
     m_running.reset();
-    QList<Call> calls = m_owed;
     if (stopped)
-        calls.append(*stopped);
-    const QList<Call> logged = lastLogged(m_folder, calls.size());
-    calls.removeIf([&](const Call &call) {
-        return std::any_of(logged.begin(), logged.end(), [&](const Call &l) { return sameCall(l, call); });
-    });
-    Logged result{{}, calls};
-    if (!calls.isEmpty())
-        result.result = CallLog::append(m_folder, calls);
-    if (result.result.ok) {
-        m_owed.clear();
-    } else {
-        m_owed = calls;
-        result.calls.clear();
+        m_owed.append(*stopped);
+    if (m_owed.isEmpty()) {
+        save();
+        return {};
     }
+    // Should the run be cut short after the append, the next start finds
+    // the calls after this size in the log and does not log them twice.
+    m_logSizeBefore = logSize(m_folder);
+    save();
+    Logged result{CallLog::append(m_folder, m_owed), m_owed};
+    m_logSizeBefore.reset();
+    if (result.result.ok)
+        m_owed.clear();
+    else
+        result.calls.clear();
     // The file goes only once the log holds its calls for good; where the
-    // append failed it keeps them for the next try. Should the file outlive
-    // a good append, the next start finds its calls at the log's end.
+    // append failed it keeps them for the next try.
     save();
     return result;
 }

@@ -12,8 +12,11 @@
 // calls whose line could not be appended yet (a full disk, a read-only
 // folder). They live in "Calls.pending" beside the log, in the log's own
 // record form, replaced whole at each change so that the file on disk is
-// always complete; once the log durably holds them the file goes. Only the
-// meter that holds its folder reads or writes it.
+// always complete; once the log durably holds them the file goes. Before
+// each append the file also notes the log's size, so that the next start
+// knows exactly which of its calls a crash right after the append had
+// already logged, even two calls alike to the penny. Only the meter that
+// holds its folder reads or writes it.
 class PendingCalls
 {
 public:
@@ -25,8 +28,9 @@ public:
     // Removes the temporary files of replacements cut short.
     static void removeLeftovers(const QDir &folder) { TextFiles::removeTemporaries(folder, FileName); }
 
-    // Reads what an earlier run left behind: calls it could not log. A line
-    // that is not a call record is left out.
+    // Reads what an earlier run left behind: calls it could not log, less
+    // those its last append had logged. A line that is not a call record is
+    // left out.
     void load();
     const QList<Call> &owed() const { return m_owed; }
 
@@ -40,9 +44,7 @@ public:
         QList<Call> calls; // appended by this call to log(), oldest first
     };
     // Appends the owed calls and then `stopped` (the call just stopped, if
-    // any) to the log, leaving out any that the log already ends with (a
-    // crash came between the append and the removal of the file). Where the
-    // append fails, all of them stay owed, in the file.
+    // any) to the log. Where the append fails, all of them stay owed, in the file.
     Logged log(std::optional<Call> stopped = {});
 
 private:
@@ -51,4 +53,5 @@ private:
     QDir m_folder;
     QList<Call> m_owed;
     std::optional<Call> m_running;
+    std::optional<qint64> m_logSizeBefore; // while an append is under way
 };

@@ -1,5 +1,7 @@
 #include "foundations/notifier.h"
 
+#include "foundations/program.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -16,8 +18,8 @@ void Notifier::notify(const QString &title, const QString &text)
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("org.tolvane.Tolvane")}};
-    call << QStringLiteral("Tolvane") << uint(0) << QStringLiteral("org.tolvane.Tolvane") << title << text
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), Program::DesktopId}};
+    call << Program::Title << uint(0) << Program::DesktopId << title << text
          << QStringList() << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, title, text] {

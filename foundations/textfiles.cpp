@@ -88,6 +88,15 @@ bool openExisting(const QDir &folder, const QString &name, QFile &file)
     return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
+
 void removeTemporaries(const QDir &folder, const QString &name)
 {
     const QRegularExpression temporary(

@@ -33,6 +33,10 @@ bool openExisting(const QDir &folder, const QString &name, QFile &file);
 // where it is a regular file or there is nothing yet.
 QString notWritableAsAFile(const QString &path);
 
+// Whether the two paths name the same file (the same device and inode),
+// whatever names, links or letter cases lead to it.
+bool sameFile(const QString &a, const QString &b);
+
 // Removes the temporary files that replacing `name` leaves where it is cut
 // short: regular files named `name` (whatever its letter case), a point and
 // six letters or digits.

@@ -1,5 +1,7 @@
 #include "foundations/ui.h"
 
+#include "foundations/program.h"
+
 #include <QRegularExpression>
 
 #include <QApplication>
@@ -47,7 +49,7 @@ QFont msSansSerif(qreal points, bool bold)
 
 void setUpApplication()
 {
-    QCoreApplication::setApplicationName(QStringLiteral(TOLVANE_TITLE));
+    QCoreApplication::setApplicationName(Program::Title);
     QCoreApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
     // Task bars and docks match the window to its desktop entry by this name
     // (the app_id on Wayland).

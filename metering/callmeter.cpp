@@ -55,6 +55,11 @@ CallMeter::Record CallMeter::record() const
     return {m_startDate, ClockValues::wrapped(m_startTime), m_cost};
 }
 
+qint64 CallMeter::msToMinuteEnd(qint64 elapsedMs) const
+{
+    return std::max<qint64>(0, m_minutes.startedAt() + (m_minutes.charged() + 1) * m_minutes.minuteLength() - elapsedMs);
+}
+
 qint64 CallMeter::msToNextTick(qint64 elapsedMs) const
 {
     const qint64 tick = std::max<qint64>(1, tickLength());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calllog/calllog.h"
+#include "foundations/callrecord.h"
 #include "foundations/money.h"
 #include "metering/minutemeter.h"
 #include "rates/rates.h"
@@ -13,8 +13,8 @@
 // Start on the elapsed-time clock, each at the rate in force on the wall
 // clock when that minute ended. The cost never wraps: a minute that would
 // take it past the largest amount is not charged, and the call is over.
-// No window, file or timer: the main window asks it what to show, and the
-// call log is handed the record it gives at the end.
+// No window, file or timer: CallSession drives it and hands the record it
+// gives at the end to the call log.
 class CallMeter
 {
 public:
@@ -23,7 +23,7 @@ public:
 
     // What a call leaves in the log: the wall-clock date and time of day at
     // Start, and its cost.
-    using Record = CallLog::Call;
+    using Record = CallRecord;
 
     // What one tick changed.
     struct Tick
@@ -59,6 +59,8 @@ public:
     // How long until the next whole tick counted from Start, so that the
     // ticks land on the minute boundaries too.
     qint64 msToNextTick(qint64 elapsedMs) const;
+    // How long until the minute now running ends and is charged.
+    qint64 msToMinuteEnd(qint64 elapsedMs) const;
 
     // A shorter "minute" lets an hour of metering be measured in minutes.
     void setMinuteLength(qint64 ms) { m_minutes.setMinuteLength(ms); }

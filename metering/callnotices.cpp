@@ -2,6 +2,7 @@
 
 #include "calllog/costssummary.h"
 #include "foundations/clockvalues.h"
+#include "foundations/program.h"
 #include "metering/tariff.h"
 
 #include <QCoreApplication>
@@ -45,20 +46,17 @@ bool atLeastPercent(Money a, Money b, int percent)
 
 void CallNotices::startCall(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent)
 {
-    m_limit = monthlyLimit;
-    m_logged = loggedThisMonth;
-    m_limitNoticesSent = limitNoticesSent;
+    setLimit(monthlyLimit, loggedThisMonth, limitNoticesSent);
     m_hoursTold = 0;
     m_dearerTold = {};
 }
 
-QDateTime CallNotices::nextBandChange(const QDateTime &now)
+QDateTime CallNotices::nextDueBetweenMinutes(const QDateTime &now)
 {
-    const int time = ClockValues::timeOfDay(now);
-    for (int hour : {8, 18})
-        if (time < hour * 3600)
-            return QDateTime(now.date(), QTime(hour, 0), now.timeZone());
-    return QDateTime(now.date().addDays(1), QTime(0, 0), now.timeZone());
+    QDateTime change = nextBandChange(now);
+    if (now.secsTo(change) <= DearerNoticeSeconds)
+        change = nextBandChange(change);
+    return change.addSecs(-DearerNoticeSeconds);
 }
 
 QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateTime &now)
@@ -66,7 +64,7 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
     QList<Notice> notices;
     if (!meter.isRunning())
         return notices;
-    const QString title = tr("Tolvane");
+    const QString &title = Program::Title;
 
     if (m_limit && *m_limit > Money()) {
         const Money month = addedUp(m_logged, meter.cost());

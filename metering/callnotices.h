@@ -27,12 +27,22 @@ public:
     // At Start: the limit (none: no limit notices), what the log holds for
     // the call's month, and how many of the month's two limit notices have gone out.
     void startCall(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent);
+    // The limit changed during the call: it is watched from the next tick
+    // on, with what the log holds for the month and the notices gone out.
+    void setLimit(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent)
+    {
+        m_limit = monthlyLimit;
+        m_logged = loggedThisMonth;
+        m_limitNoticesSent = limitNoticesSent;
+    }
     // Each tick: the notices now due.
     QList<Notice> due(const CallMeter &meter, const QDateTime &now);
     int limitNoticesSent() const { return m_limitNoticesSent; }
 
-    // The moment the rates next change band after `now`: midnight, 08:00 or 18:00.
-    static QDateTime nextBandChange(const QDateTime &now);
+    // The moment after `now` at which a notice may fall due other than at the
+    // end of a charged minute (when the cost, and so the limit notices and
+    // the hours, change): five minutes before the next change of band.
+    static QDateTime nextDueBetweenMinutes(const QDateTime &now);
 
 private:
     std::optional<Money> m_limit;

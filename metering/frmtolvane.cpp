@@ -1,16 +1,15 @@
 #include "metering/frmtolvane.h"
 
 #include "about/frmabout.h"
-#include "calllog/calllog.h"
-#include "calllog/costsettings.h"
-#include "calllog/costssummary.h"
+#include "calllog/callscsv.h"
 #include "calllog/frmcostslog.h"
 #include "calllog/frmcostssummary.h"
 #include "foundations/notifier.h"
 #include "foundations/clockvalues.h"
+#include "foundations/program.h"
 #include "foundations/ui.h"
+#include "metering/callsession.h"
 #include "rates/frmchangerates.h"
-#include "rates/ratesfile.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -20,13 +19,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
-#include <QTimer>
-
-#include <cstdio>
 
 namespace {
-
-const QString Title = QStringLiteral("Tolvane");
 
 void bringForward(QWidget *window)
 {
@@ -38,12 +32,12 @@ void bringForward(QWidget *window)
 } // namespace
 
 frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent)
-    : QMainWindow(parent), m_clock(clock), m_boxes(boxes), m_appFolder(std::move(appFolder)),
+    : QMainWindow(parent), m_boxes(boxes), m_appFolder(std::move(appFolder)),
       m_timeOfDayFormat(ClockValues::timeOfDayFormat(m_locale)),
-      m_durationFormat(ClockValues::durationFormat(m_locale)), m_pending(m_appFolder)
+      m_durationFormat(ClockValues::durationFormat(m_locale)), m_session(new CallSession(clock, m_appFolder, this))
 {
     setObjectName(QStringLiteral("frmTolvane"));
-    setWindowTitle(Title);
+    setWindowTitle(Program::Title);
     setWindowIcon(Gui::programIcon());
     setFont(Gui::msSansSerif(Gui::DefaultPoints));
     createMenu();
@@ -53,10 +47,37 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
             [this](const QString &, const QString &text) { noticeUnanswered(text); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Gui::centreOnScreen(this);
-    logCallsLeftBehind();
+
+    CallSession *session = m_session;
+    connect(session, &CallSession::started, this, &frmTolvane::callStarted);
+    connect(session, &CallSession::stopped, this, &frmTolvane::callStopped);
+    connect(session, &CallSession::costChanged, this, &frmTolvane::showCost);
+    connect(session, &CallSession::timeNowChanged, this,
+            [this](int time) { lblTimeNow->setValue(timeOfDayText(time)); });
+    connect(session, &CallSession::timeOnlineChanged, this, [this](int seconds) {
+        lblTimeOnline->setValue(ClockValues::displayForm(seconds, m_locale, m_durationFormat));
+    });
+    connect(session, &CallSession::rateInForceChanged, this, [this](Money rate) { lblRate->setValue(rate.shortForm()); });
+    connect(session, &CallSession::costOverflowed, this, &frmTolvane::costOverflowed);
+    connect(session, &CallSession::noticeDue, m_notifier, &Notifier::notify);
+    connect(session, &CallSession::notLogged, this, [this](const QString &message) {
+        if (m_windowsCanBeShown)
+            tell(message, MessageBoxes::Icon::Error);
+    });
+    // An open summary shows a call stopped as logged rather than running.
+    connect(session, &CallSession::callsLogged, this, [this] {
+        if (m_costsSummary)
+            m_costsSummary->load();
+    });
+    connect(session, &CallSession::callsRecovered, this, [this](const QString &message) {
+        if (m_windowsCanBeShown)
+            tell(message);
+    });
+
+    session->logCallsLeftBehind();
     readRates();
     if (!m_ended)
-        showRateInForce();
+        session->showRateInForce();
 }
 
 frmTolvane::~frmTolvane() = default;
@@ -99,15 +120,9 @@ void frmTolvane::createControls()
     setTabOrder(cmdStart, cmdStop);
     cmdExit->setFocus();
 
-    connect(cmdStart, &QPushButton::clicked, this, &frmTolvane::startCall);
-    connect(cmdStop, &QPushButton::clicked, this, &frmTolvane::stopCall);
+    connect(cmdStart, &QPushButton::clicked, m_session, &CallSession::start);
+    connect(cmdStop, &QPushButton::clicked, m_session, &CallSession::stop);
     connect(cmdExit, &QPushButton::clicked, this, &frmTolvane::exitProgram);
-
-    timSecond = new QTimer(this);
-    timSecond->setObjectName(QStringLiteral("timSecond"));
-    timSecond->setTimerType(Qt::PreciseTimer);
-    timSecond->setInterval(1000);
-    connect(timSecond, &QTimer::timeout, this, &frmTolvane::tick);
 }
 
 void frmTolvane::createMenu()
@@ -147,16 +162,10 @@ void frmTolvane::showAtStartup()
     show();
 }
 
-bool frmTolvane::readRates()
+void frmTolvane::readRates()
 {
-    const RatesFile::ReadResult read = RatesFile::read(m_appFolder);
-    // Each rate takes its value as soon as its field has been read.
-    Rates rates = m_meter.rates();
-    for (int i = 0; i < read.fieldsRead; ++i)
-        rates[i] = read.rates[i];
-    m_meter.setRates(rates);
-    if (read.complete())
-        return true;
+    if (m_session->readRates())
+        return;
     const MessageBoxes::Answer answer = m_boxes.ask(
         isVisible() ? this : nullptr,
         tr("File 'PhoneRates.Txt' cannont be found!\r\n"
@@ -166,7 +175,6 @@ bool frmTolvane::readRates()
         openChangeRates();
     else
         exitProgram();
-    return false;
 }
 
 QString frmTolvane::timeOfDayText(int seconds) const
@@ -174,35 +182,32 @@ QString frmTolvane::timeOfDayText(int seconds) const
     return ClockValues::displayForm(seconds, m_locale, m_timeOfDayFormat);
 }
 
-void frmTolvane::showRateInForce()
+void frmTolvane::tell(const QString &message, MessageBoxes::Icon icon)
 {
-    const QDateTime now = m_clock.now();
-    m_rateInForce = m_meter.rateAt(now);
-    lblTimeNow->setValue(timeOfDayText(ClockValues::timeOfDay(now)));
-    lblRate->setValue(m_rateInForce.shortForm());
+    m_boxes.tell(isVisible() ? this : nullptr, message, Program::Title, icon);
 }
 
 void frmTolvane::showCost()
 {
-    lblCosts->setValue(m_meter.cost().shortForm());
+    const Money cost = m_session->meter().cost();
+    lblCosts->setValue(cost.shortForm());
     showTitle();
     if (m_statusIcon) {
-        const int minutes = m_meter.minutesCharged();
-        const QString cost = m_meter.cost().shortForm();
-        QString tip = minutes == 1 ? tr("%1: %2, 1 minute").arg(Title, cost)
-                                   : tr("%1: %2, %3 minutes").arg(Title, cost, QString::number(minutes));
+        const int minutes = m_session->meter().minutesCharged();
+        QString tip = minutes == 1 ? tr("%1: %2, 1 minute").arg(Program::Title, cost.shortForm())
+                                   : tr("%1: %2, %3 minutes").arg(Program::Title, cost.shortForm()).arg(minutes);
         if (!m_unansweredNotice.isEmpty())
             tip += u'\n' + m_unansweredNotice;
         m_statusIcon->setToolTip(tip);
     }
-    if (m_costsSummary && m_meter.isRunning())
-        m_costsSummary->setRunningCall(m_meter.cost());
+    if (m_costsSummary && m_session->isRunning())
+        m_costsSummary->setRunningCall(cost);
 }
 
 // Minimised, the title shows the cost.
 void frmTolvane::showTitle()
 {
-    setWindowTitle(isMinimized() ? m_meter.cost().shortForm() : Title);
+    setWindowTitle(isMinimized() ? m_session->meter().cost().shortForm() : Program::Title);
 }
 
 void frmTolvane::showButtonsForCall(bool running)
@@ -216,24 +221,12 @@ void frmTolvane::showButtonsForCall(bool running)
         to->setFocus();
 }
 
-void frmTolvane::startCall()
+void frmTolvane::callStarted(int startTime)
 {
-    m_meter.start(m_clock.now(), m_clock.elapsedMs());
-    // The ticks are counted from this moment; the rest of the start follows.
-    timSecond->start(int(m_meter.tickLength()));
-    keepRunningCall();
-    // The month's calls so far, read only where there is a limit to watch.
-    const CostSettings settings(m_appFolder);
-    const std::optional<Money> limit = settings.monthlyLimit();
-    Money logged;
-    if (limit)
-        logged = summarizeLog(m_appFolder, m_meter.startDate()).summary.thisMonth.cost;
-    m_notices.startCall(limit, logged, settings.limitNoticesSent(m_meter.startDate()));
     m_unansweredNotice.clear();
-    lblStart->setValue(timeOfDayText(m_meter.startTime()));
+    lblStart->setValue(timeOfDayText(startTime));
     showButtonsForCall(true);
     showStatusIcon();
-    showCost();
 }
 
 // Where the window is not told it is minimised (Wayland), or is hidden
@@ -251,7 +244,7 @@ void frmTolvane::showStatusIcon()
                 showNormal();
             comeForward();
         });
-        connect(m_statusMenu->addAction(tr("Stop")), &QAction::triggered, this, &frmTolvane::stopCall);
+        connect(m_statusMenu->addAction(tr("Stop")), &QAction::triggered, m_session, &CallSession::stop);
     }
     m_statusIcon = new QSystemTrayIcon(Gui::programIcon(), this);
     m_statusIcon->setContextMenu(m_statusMenu);
@@ -265,15 +258,8 @@ void frmTolvane::showStatusIcon()
     m_statusIcon->show();
 }
 
-// The call as it stands is kept beside the log, so that a crash or a power
-// cut cannot lose it.
-void frmTolvane::keepRunningCall()
-{
-    m_pending.keepRunning(m_meter.isRunning() ? std::optional(m_meter.record()) : std::nullopt);
-}
-
-// The meter is idle again: no status icon, and the timer only while the window is in sight.
-void frmTolvane::endCall()
+// The meter is idle again: no status icon.
+void frmTolvane::callStopped()
 {
     // Not deleted at once: Stop may have been chosen from the icon's own menu.
     if (m_statusIcon) {
@@ -282,30 +268,8 @@ void frmTolvane::endCall()
         m_statusIcon = nullptr;
     }
     showButtonsForCall(false);
-    updateTimer();
-}
-
-void frmTolvane::stopCall()
-{
-    if (!m_meter.isRunning())
-        return;
-    const CallMeter::Record call = m_meter.stop();
-    endCall();
-    logCalls(call, true);
-    // An open summary shows the call in the log now rather than running.
-    if (m_costsSummary) {
-        m_costsSummary->load();
+    if (m_costsSummary)
         m_costsSummary->setRunningCall(std::nullopt);
-    }
-}
-
-void frmTolvane::sendNotices(const QDateTime &now)
-{
-    const int limitNoticesBefore = m_notices.limitNoticesSent();
-    for (const CallNotices::Notice &notice : m_notices.due(m_meter, now))
-        m_notifier->notify(notice.title, notice.text);
-    if (m_notices.limitNoticesSent() != limitNoticesBefore)
-        CostSettings(m_appFolder).setLimitNoticesSent(m_meter.startDate(), m_notices.limitNoticesSent());
 }
 
 // No notification service took the notice: the status icon's tooltip shows
@@ -319,107 +283,38 @@ void frmTolvane::noticeUnanswered(const QString &text)
 void frmTolvane::openCostsSummary()
 {
     if (!m_costsSummary) {
-        m_costsSummary = new frmCostsSummary(m_boxes, m_appFolder, m_clock.now().date(), this);
+        m_costsSummary = new frmCostsSummary(m_boxes, m_appFolder, m_session->today(), this);
+        connect(m_costsSummary, &frmCostsSummary::limitChosen, this, &frmTolvane::saveLimit);
+        connect(m_costsSummary, &frmCostsSummary::exportChosen, this, &frmTolvane::exportCsv);
         m_costsSummary->load();
+        m_costsSummary->setLimit(m_session->monthlyLimit());
     }
-    m_costsSummary->setRunningCall(m_meter.isRunning() ? std::optional(m_meter.cost()) : std::nullopt);
+    const CallMeter &meter = m_session->meter();
+    m_costsSummary->setRunningCall(meter.isRunning() ? std::optional(meter.cost()) : std::nullopt);
     bringForward(m_costsSummary);
 }
 
-namespace {
-
-QString listed(const QList<CallLog::Call> &calls)
+void frmTolvane::saveLimit(std::optional<Money> limit)
 {
-    QStringList lines;
-    for (const CallLog::Call &call : calls)
-        lines << CallLog::recordText(call.date, call.startTime, call.cost);
-    return lines.join(QStringLiteral("\r\n"));
-}
-
-} // namespace
-
-bool frmTolvane::logCalls(std::optional<CallMeter::Record> stopped, bool windowsCanBeShown)
-{
-    const PendingCalls::Logged logged = m_pending.log(stopped);
-    QWidget *parent = isVisible() ? this : nullptr;
-    if (!logged.result.ok) {
-        const QString what = stopped ? tr("This call could not be added to the log 'Calls.log':")
-                                     : tr("Calls kept from before could not be added to the log 'Calls.log':");
-        const QString kept = tr("It is kept in 'Calls.pending' beside the log and will be added at the next Stop "
-                                "or the next start.");
-        std::fprintf(stderr, "tolvane: %s %s\n%s\n%s\n", qPrintable(what), qPrintable(logged.result.error),
-                     qPrintable(listed(m_pending.owed())), qPrintable(kept));
-        if (windowsCanBeShown)
-            m_boxes.tell(parent, what + QStringLiteral("\r\n") + logged.result.error + QStringLiteral("\r\n") + kept,
-                         Title, MessageBoxes::Icon::Error);
-        return false;
+    if (!m_session->setMonthlyLimit(limit)) {
+        m_costsSummary->limitNotSaved();
+        m_costsSummary->setLimit(m_session->monthlyLimit());
     }
-    // Calls that could not be logged before are told of once, as they reach the log.
-    QList<CallLog::Call> added = logged.calls;
-    if (stopped)
-        added.removeAll(*stopped);
-    if (!added.isEmpty() && windowsCanBeShown)
-        m_boxes.tell(parent,
-                     tr("These calls were not yet in the log 'Calls.log' when Tolvane last stopped one or "
-                        "ended (a call cut off is kept as of its last charged minute). They have now been "
-                        "added:\r\n%1")
-                         .arg(listed(added)),
-                     Title);
-    return true;
 }
 
-// A call left behind by a run that ended without logging it (a crash, a
-// kill, a power cut) or that could not be logged then goes in the log now.
-void frmTolvane::logCallsLeftBehind()
+void frmTolvane::exportCsv(const QString &path)
 {
-    m_pending.load();
-    if (!m_pending.owed().isEmpty())
-        logCalls(std::nullopt, true);
+    const CallsCsv::OfLog exported = CallsCsv::exportLog(m_appFolder, path);
+    if (!exported.ok)
+        m_costsSummary->exportFailed(exported.error);
 }
 
-void frmTolvane::tick()
+void frmTolvane::costOverflowed()
 {
-    if (!m_meter.isRunning())
-        return showRateInForce(); // idle, in sight: the clock and the rate in force now
-    const qint64 elapsed = m_clock.elapsedMs();
-    const QDateTime now = m_clock.now();
-    const CallMeter::Tick changed = m_meter.tick(now, elapsed);
-    if (changed.overflowed)
-        return costOverflow();
-    lblTimeNow->setValue(timeOfDayText(ClockValues::timeOfDay(now)));
-    // Time online is real time since Start, whatever the wall clock did
-    // meanwhile (summer time, the clock being set) and asleep or not.
-    const int online = int(m_meter.secondsOnline(elapsed) % ClockValues::SecondsPerDay);
-    lblTimeOnline->setValue(ClockValues::displayForm(online, m_locale, m_durationFormat));
-    if (changed.minutesCharged > 0) {
-        keepRunningCall();
-        showRateInForce();
-        showCost();
-    }
-    sendNotices(now);
-    // Keep the ticks on the seconds counted from Start, so that the cost
-    // changes on its minute boundaries even after a late tick or a sleep
-    // (the timer's own clock stops while the machine sleeps).
-    if (!m_meter.isRunning())
-        return;
-    const qint64 tickLength = m_meter.tickLength();
-    const qint64 next = m_meter.msToNextTick(elapsed);
-    const bool onTime = qAbs(next - tickLength) <= 50 || next <= 50;
-    const int interval = int(onTime ? tickLength : next);
-    if (timSecond->interval() != interval)
-        timSecond->start(interval);
-}
-
-void frmTolvane::costOverflow()
-{
-    keepRunningCall(); // the call is over and not logged: nothing to keep
-    endCall();
-    lblCosts->setValue(m_meter.cost().shortForm());
-    m_boxes.tell(this,
-                 tr("The cost of this call has grown beyond the largest amount "
-                    "Tolvane can hold, so metering has stopped.\r\n"
-                    "The call has not been added to the log."),
-                 Title, MessageBoxes::Icon::Error);
+    tell(tr("The cost of this call has grown beyond the largest amount "
+            "Tolvane can hold, so metering has stopped.\r\n"
+            "The call has not been added to the log."),
+         MessageBoxes::Icon::Error);
 }
 
 void frmTolvane::changeEvent(QEvent *event)
@@ -427,33 +322,26 @@ void frmTolvane::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         showTitle();
-        updateTimer();
+        updateInSight();
     }
 }
 
 void frmTolvane::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    updateTimer();
+    updateInSight();
 }
 
 void frmTolvane::hideEvent(QHideEvent *event)
 {
     QMainWindow::hideEvent(event);
-    updateTimer();
+    updateInSight();
 }
 
-void frmTolvane::updateTimer()
+// The clock ticks each second only while someone can see it.
+void frmTolvane::updateInSight()
 {
-    if (m_meter.isRunning())
-        return;
-    const bool inSight = isVisible() && !isMinimized() && !m_ended;
-    if (inSight && !timSecond->isActive()) {
-        showRateInForce();
-        timSecond->start(1000);
-    } else if (!inSight) {
-        timSecond->stop();
-    }
+    m_session->setInSight(isVisible() && !isMinimized() && !m_ended);
 }
 
 void frmTolvane::exitProgram()
@@ -466,20 +354,18 @@ void frmTolvane::endWithoutWindows()
     endProgram(false);
 }
 
+int frmTolvane::exitCode() const
+{
+    return m_session->exitCode();
+}
+
 void frmTolvane::endProgram(bool windowsCanBeShown)
 {
     if (m_ended)
         return;
     m_ended = true;
-    // A running call is stopped now and logged as Stop would, so that
-    // leaving the program never loses it.
-    if (m_meter.isRunning()) {
-        const CallMeter::Record call = m_meter.stop();
-        if (!logCalls(call, windowsCanBeShown))
-            m_exitCode = 1;
-    }
-    timSecond->stop();
-    endCall();
+    m_windowsCanBeShown = windowsCanBeShown;
+    m_session->end();
     // Exit destroys the Change Rates window in whatever state it is. The
     // question after a save can lead here while the dialog's own handler
     // is still on the stack, so it is deleted once control is back in the event loop.
@@ -501,19 +387,23 @@ void frmTolvane::closeEvent(QCloseEvent *event)
 void frmTolvane::openChangeRates()
 {
     if (!m_changeRates) {
-        m_changeRates = new frmChangeRates(m_meter.rates(), m_boxes, m_appFolder, this);
+        m_changeRates = new frmChangeRates(m_session->meter().rates(), m_boxes, this);
         connect(m_changeRates, &QDialog::finished, this, &QWidget::show);
-        connect(m_changeRates, &frmChangeRates::ratesSaved, this, &frmTolvane::ratesSaved);
+        connect(m_changeRates, &frmChangeRates::ratesChosen, this, &frmTolvane::saveRates);
     }
     bringForward(m_changeRates);
     hide();
 }
 
-// The file, not the dialog, says what the rates are: it is read back.
-void frmTolvane::ratesSaved()
+// The rates are saved here, the one writer of the rates file; where that
+// fails the dialog stays open with what was typed.
+void frmTolvane::saveRates(const Rates &rates)
 {
-    if (readRates())
-        showRateInForce();
+    const TextFiles::WriteResult saved = m_session->saveRates(rates);
+    if (saved.ok)
+        m_changeRates->accept();
+    else
+        m_changeRates->saveFailed(saved.error);
 }
 
 void frmTolvane::openCostsLog()
@@ -551,13 +441,12 @@ void frmTolvane::comeForward()
     bringForward(this);
 }
 
-void frmTolvane::setMinuteLength(int ms)
-{
-    // The next call ticks a sixtieth of it; an idle clock goes on by the second.
-    m_meter.setMinuteLength(ms);
-}
-
 frmChangeRates *frmTolvane::changeRatesWindow() const
 {
     return m_changeRates;
+}
+
+frmCostsSummary *frmTolvane::costsSummaryWindow() const
+{
+    return m_costsSummary;
 }

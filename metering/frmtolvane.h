@@ -3,14 +3,14 @@
 #include "foundations/autosizelabel.h"
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
-#include "calllog/pendingcalls.h"
-#include "metering/callmeter.h"
-#include "metering/callnotices.h"
+#include "metering/callsession.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
+
+#include <optional>
 
 class frmAbout;
 class frmChangeRates;
@@ -22,16 +22,12 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
-class QTimer;
 
-// The main window: it shows the call that its CallMeter meters, starts and
-// stops it, and opens the other windows from its menu. One precise
-// one-second timer shows the time and charges each minute as it ends.
-// During a call it keeps going whether this window is shown, hidden or
-// minimised; outside a call it runs only while the window is in sight, so
-// that the clock and the rate shown stay current and an idle meter costs
-// nothing. Every way out of the program stops a running call and logs it
-// first, and a call that cannot be logged is kept (PendingCalls) until it can.
+// The main window: it shows the call that its CallSession meters, forwards
+// Start, Stop and Exit to it, and opens the other windows from its menu. It
+// tells the session whether it is in sight, so that the clock ticks each
+// second only while someone can see it. Every way out of the program ends
+// the session first, which logs a running call.
 class frmTolvane : public QMainWindow
 {
     Q_OBJECT
@@ -40,18 +36,8 @@ public:
     frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent = nullptr);
     ~frmTolvane() override;
 
-    const CallMeter &meter() const { return m_meter; }
-    // The rate in force when it was last chosen.
-    Money rateInForce() const { return m_rateInForce; }
+    CallSession &session() const { return *m_session; }
 
-    // Reads the rates file; where it cannot be read, asks whether to create
-    // one (Yes opens Change Rates) or end the program. False in that case.
-    bool readRates();
-    // Chooses the rate in force now and shows it with the time now.
-    void showRateInForce();
-
-    void startCall();
-    void stopCall();
     // Ends the program at the user's wish (Exit, File > Exit, the close box).
     void exitProgram();
     // Ends the program where no window can be shown any more: a signal to
@@ -59,9 +45,7 @@ public:
     // is told on stderr alone.
     void endWithoutWindows();
     // Non-zero when the call running at the end could not be logged.
-    int exitCode() const { return m_exitCode; }
-    // One tick of the timer: the time now, the time online and any minute that has ended.
-    void tick();
+    int exitCode() const;
 
     void openChangeRates();
     void openCostsLog();
@@ -72,10 +56,9 @@ public:
     // still being created (No to the start-up question) comes before the
     // event loop, so the caller checks.
     bool hasEnded() const { return m_ended; }
-    // For benchmarks: meter "minutes" of this length, to see an hour of ticks in minutes.
-    void setMinuteLength(int ms);
 
     frmChangeRates *changeRatesWindow() const;
+    frmCostsSummary *costsSummaryWindow() const;
     // Brings forward the window that is on screen (this one, or the dialog
     // open in its place), as when the program is started a second time.
     void comeForward();
@@ -100,7 +83,6 @@ public:
     QPushButton *cmdStart = nullptr;
     QPushButton *cmdStop = nullptr;
     QPushButton *cmdExit = nullptr;
-    QTimer *timSecond = nullptr;
     QMenu *mnuFile = nullptr;
     QAction *mnuFileExit = nullptr;
     QMenu *mnuOptions = nullptr;
@@ -125,46 +107,40 @@ private:
     void createMenu();
     Gui::AutoSizeLabel *addValue(const char *name, const QString &text, QRect geometry);
     QString timeOfDayText(int seconds) const; // in the user's format, worked out once
+    // Reads the rates; where they cannot be read, asks whether to create
+    // them (Yes opens Change Rates) or end the program.
+    void readRates();
+    void callStarted(int startTime);
+    void callStopped();
     void showCost();
     void showTitle();
     void showButtonsForCall(bool running);
-    void endCall();
-    void endProgram(bool windowsCanBeShown);
-    // Logs the calls owed from before and `stopped`; false where the log
-    // could not take them (they are kept).
-    bool logCalls(std::optional<CallMeter::Record> stopped, bool windowsCanBeShown);
-    void logCallsLeftBehind();
-    void keepRunningCall();
-    void costOverflow();
-    void ratesSaved();
-    // Runs the timer during a call, and outside one while the window is in sight.
-    void updateTimer();
     void showStatusIcon();
-    // Tells the user what has become due during the call (a limit reached,
-    // an hour gone, a dearer rate ahead).
-    void sendNotices(const QDateTime &now);
+    void costOverflowed();
+    void tell(const QString &message, MessageBoxes::Icon icon = MessageBoxes::Icon::None);
     void noticeUnanswered(const QString &text);
+    void saveRates(const Rates &rates);
+    void saveLimit(std::optional<Money> limit);
+    void exportCsv(const QString &path);
+    void endProgram(bool windowsCanBeShown);
+    void updateInSight();
 
-    Clock &m_clock;
     MessageBoxes &m_boxes;
     QDir m_appFolder;
     QLocale m_locale;
     QString m_timeOfDayFormat;
     QString m_durationFormat;
-    CallMeter m_meter;
-    PendingCalls m_pending;
-    Money m_rateInForce;
+    CallSession *m_session = nullptr;
     // Each window exists at most once; opening it again brings it forward.
     QPointer<frmChangeRates> m_changeRates;
     QPointer<frmCostsLog> m_costsLog;
     QPointer<frmAbout> m_about;
     QPointer<frmCostsSummary> m_costsSummary;
     Notifier *m_notifier = nullptr;
-    CallNotices m_notices;
     // The last notice no notification service took, kept in the status icon's tooltip.
     QString m_unansweredNotice;
     QSystemTrayIcon *m_statusIcon = nullptr;
     QMenu *m_statusMenu = nullptr;
+    bool m_windowsCanBeShown = true;
     bool m_ended = false;
-    int m_exitCode = 0;
 };

@@ -1,7 +1,6 @@
 #include "rates/frmchangerates.h"
 
 #include "foundations/ui.h"
-#include "rates/ratesfile.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -19,8 +18,8 @@ const char *const BoxTitles[3] = {QT_TRANSLATE_NOOP("frmChangeRates", "Standard 
 
 } // namespace
 
-frmChangeRates::frmChangeRates(const Rates &rates, MessageBoxes &boxes, QDir appFolder, QWidget *parent)
-    : QDialog(parent, Gui::dialogFrame(true)), m_boxes(boxes), m_appFolder(std::move(appFolder))
+frmChangeRates::frmChangeRates(const Rates &rates, MessageBoxes &boxes, QWidget *parent)
+    : QDialog(parent, Gui::dialogFrame(true)), m_boxes(boxes)
 {
     setObjectName(QStringLiteral("frmChangeRates"));
     setWindowTitle(tr("Change Phone Rates"));
@@ -67,19 +66,17 @@ void frmChangeRates::save()
         }
         rates[i] = *rate;
     }
-    const TextFiles::WriteResult saved = RatesFile::write(m_appFolder, rates);
-    if (!saved.ok) {
-        // The dialog stays open with what was typed, so the user can try again or cancel.
-        m_boxes.tell(this,
-                     tr("The rates could not be saved in 'PhoneRates.Txt':\r\n%1\r\n"
-                        "The rates in use have not changed.")
-                         .arg(saved.error),
-                     windowTitle(), MessageBoxes::Icon::Error);
-        return;
-    }
-    accept();
-    // Last, for the opener may open this dialog again or end the program.
-    emit ratesSaved(rates);
+    emit ratesChosen(rates);
+}
+
+void frmChangeRates::saveFailed(const QString &error)
+{
+    // The dialog stays open with what was typed, so the user can try again or cancel.
+    m_boxes.tell(this,
+                 tr("The rates could not be saved in 'PhoneRates.Txt':\r\n%1\r\n"
+                    "The rates in use have not changed.")
+                     .arg(error),
+                 windowTitle(), MessageBoxes::Icon::Error);
 }
 
 void frmChangeRates::cancel()

@@ -4,17 +4,18 @@
 #include "rates/rates.h"
 
 #include <QDialog>
-#include <QDir>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The dialog in which the three rates are edited. It is given the rates in
-// use; OK saves what was typed to the rates file, says so with ratesSaved
-// and hides the dialog, and Cancel only hides it, so the boxes keep their
-// texts until the dialog is closed by its close box, which destroys it.
-// Either way it is finished and the window that opened it decides what follows.
+// use; OK hands what was typed to the window that opened it (ratesChosen),
+// which saves them and then either accepts the dialog or tells it why the
+// save failed (saveFailed), and the dialog stays open with what was typed.
+// Cancel only hides it, so the boxes keep their texts until the dialog is
+// closed by its close box, which destroys it. Either way it is finished and
+// the window that opened it decides what follows. It writes no file.
 // A text pasted or dropped into a box is taken only when every character of
 // it could have been typed there; otherwise the box stays as it was.
 class frmChangeRates : public QDialog
@@ -22,10 +23,12 @@ class frmChangeRates : public QDialog
     Q_OBJECT
 
 public:
-    frmChangeRates(const Rates &rates, MessageBoxes &boxes, QDir appFolder, QWidget *parent = nullptr);
+    frmChangeRates(const Rates &rates, MessageBoxes &boxes, QWidget *parent = nullptr);
 
     void save();
     void cancel();
+    // Saving the rates chosen failed, for this reason.
+    void saveFailed(const QString &error);
 
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
@@ -38,13 +41,12 @@ public:
     void reject() override {}
 
 signals:
-    // The rates file now holds these rates.
-    void ratesSaved(const Rates &rates);
+    // OK with these rates typed: they are to be saved.
+    void ratesChosen(const Rates &rates);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     MessageBoxes &m_boxes;
-    QDir m_appFolder;
 };

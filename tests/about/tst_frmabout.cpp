@@ -50,7 +50,7 @@ private slots:
         frmAbout *about = openAbout(f);
         QVERIFY(about->isVisible());
         QVERIFY(!f.window->isVisible());
-        QVERIFY(f.window->timSecond->isActive());
+        QVERIFY(f.window->session().timer()->isActive());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Tolvane"));
         QCOMPARE(about->lblTitle->text(), QStringLiteral("Tolvane"));
         QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 1.0.0"));

@@ -38,5 +38,40 @@ run --export-csv - >/dev/null 2>"$work/stderr"
 status=$?
 set -e
 [ "$status" -ne 0 ] || { echo "an export without a log exited 0"; exit 1; }
-grep -q "^tolvane: there is no log" "$work/stderr" || { echo "it said: $(cat "$work/stderr")"; exit 1; }
+grep -q "^tolvane: There is no log" "$work/stderr" || { echo "it said: $(cat "$work/stderr")"; exit 1; }
 echo "no log: said so, status $status"
+
+# Only a regular file or a new name is written, and never the program's own files.
+printf '"09/12/2026      -      10:00:00      -      \xa30.13"\r\n' > "$work/folder/Calls.log"
+mkfifo "$work/fifo"
+ln -s "$work/folder/Calls.log" "$work/link-to-log"
+for target in "$work/fifo" /dev/null "$work/folder/Calls.log" "$work/link-to-log"; do
+  before=$(md5sum < "$work/folder/Calls.log")
+  set +e
+  run --export-csv "$target" >/dev/null 2>"$work/stderr"
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || { echo "--export-csv $target exited $status"; exit 1; }
+  [ -s "$work/stderr" ] || { echo "--export-csv $target said nothing"; exit 1; }
+  [ "$(md5sum < "$work/folder/Calls.log")" = "$before" ] || { echo "--export-csv $target changed the log"; exit 1; }
+done
+[ -p "$work/fifo" ] && [ -c /dev/null ] || { echo "the FIFO or the device was replaced"; exit 1; }
+echo "a FIFO, a device, the log and a link to it: refused, status 1"
+
+# A full disk: the old CSV stays whole and the export exits 1.
+mkdir "$work/disk"
+if mount -t tmpfs -o size=64k tmpfs "$work/disk" 2>/dev/null; then
+  trap 'umount -l "$work/disk" 2>/dev/null || true; rm -rf "$work"' EXIT
+  printf 'Date,Start time,Cost (GBP)\r\n2026-12-01,09:00:00,0.60\r\n' > "$work/disk/old.csv"
+  old=$(md5sum < "$work/disk/old.csv")
+  dd if=/dev/zero of="$work/disk/filler" bs=1k 2>/dev/null || true
+  set +e
+  run --export-csv "$work/disk/old.csv" >/dev/null 2>"$work/stderr"
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || { echo "an export to a full disk exited $status"; exit 1; }
+  [ "$(md5sum < "$work/disk/old.csv")" = "$old" ] || { echo "the old CSV was not kept whole"; exit 1; }
+  echo "a full disk: the old CSV kept, status 1: $(cat "$work/stderr")"
+else
+  echo "(a full disk not tried: cannot mount a tmpfs here)"
+fi

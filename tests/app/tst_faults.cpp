@@ -71,9 +71,9 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
             w.changeRatesWindow()->OKButton->click();
             break;
         case Operation::LogAppend:
-            w.startCall();
+            w.session().start();
             clock.advance(61);
-            w.tick();
+            w.session().tick();
             w.cmdStop->click();
             break;
         case Operation::ClearLog:
@@ -88,8 +88,8 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
         }
         for (const auto &box : boxes.shown)
             outcome.boxes << box.title + QStringLiteral(": ") + box.text;
-        outcome.idle = w.cmdStart->isEnabled() && !w.meter().isRunning();
-        outcome.ratesAsBefore = w.meter().rates().standard == Money::fromTenThousandths(400);
+        outcome.idle = w.cmdStart->isEnabled() && !w.session().meter().isRunning();
+        outcome.ratesAsBefore = w.session().meter().rates().standard == Money::fromTenThousandths(400);
         outcome.running = !w.hasEnded();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

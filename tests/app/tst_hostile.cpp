@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(kindOf(path), before);
         QCOMPARE(kindOf(outsideFile), QStringLiteral("file of %1 bytes").arg(outsideBytes.size()));
         QVERIFY(!w.hasEnded());
-        QVERIFY(!w.meter().isRunning());
+        QVERIFY(!w.session().meter().isRunning());
     }
 
     // A log far larger than the machine can hold (sparse, 64 GB) is not
@@ -139,9 +139,9 @@ private slots:
         w.mnuOptionsDisplayLog->trigger();
         QCOMPARE(f.boxes.shown.size(), 1);
         QVERIFY2(f.boxes.shown[0].text.contains(QStringLiteral("is 64.0 GiB, more than the Costs Log can show (at most 256.0 MiB)")), qPrintable(f.boxes.shown[0].text));
-        QVERIFY(w.meter().isRunning());
+        QVERIFY(w.session().meter().isRunning());
         f.run(30);
-        w.stopCall();
+        w.session().stop();
         QCOMPARE(QFileInfo(log).size(), (qint64(64) << 30) + 53);
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(f.boxes.shown.size(), 1);
         QVERIFY(f.boxes.shown[0].question);
         QVERIFY(w.hasEnded());
-        QCOMPARE(w.meter().rates(), Rates{});
+        QCOMPARE(w.session().meter().rates(), Rates{});
     }
 
     // Where no trash can take the log, Clear Log asks before deleting it

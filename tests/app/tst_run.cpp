@@ -106,7 +106,7 @@ private slots:
                 return QApplication::exit(3);
             main->findChild<QAbstractButton *>(QStringLiteral("cmdStart"))->click();
             clock.advance(61);
-            static_cast<frmTolvane *>(main)->tick();
+            static_cast<frmTolvane *>(main)->session().tick();
             ::raise(signalNumber);
             // Should the signal not end the loop, this does, with another status.
             QTimer::singleShot(5000, qApp, [] { QApplication::exit(4); });

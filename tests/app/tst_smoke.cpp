@@ -44,14 +44,14 @@ private slots:
             qInfo("no keyboard on this display: the access keys are not tried");
             w.cmdStart->click();
         }
-        QTRY_VERIFY(w.meter().isRunning());
+        QTRY_VERIFY(w.session().meter().isRunning());
         f.run(60);
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
         if (keyboard)
             QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
         else
             w.cmdStop->click();
-        QTRY_VERIFY(!w.meter().isRunning());
+        QTRY_VERIFY(!w.session().meter().isRunning());
         if (keyboard) {
             QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
             QTRY_VERIFY(QApplication::activePopupWidget());

@@ -277,9 +277,9 @@ private slots:
         f.boxes.answers = {MessageBoxes::Answer::Yes};
         QTest::keyClick(w, Qt::Key(key), Qt::AltModifier);
         if (does == QLatin1String("start"))
-            QTRY_VERIFY(main.meter().isRunning());
+            QTRY_VERIFY(main.session().meter().isRunning());
         else if (does == QLatin1String("stop"))
-            QTRY_VERIFY(!main.meter().isRunning());
+            QTRY_VERIFY(!main.session().meter().isRunning());
         else if (does == QLatin1String("exit"))
             QTRY_COMPARE(ended.count(), 1);
         else if (does == QLatin1String("clear"))
@@ -510,7 +510,7 @@ private slots:
         f.boxes.answers = {MessageBoxes::Answer::No};
         QTest::keyClick(control, Qt::Key_Return);
         if (then == QLatin1String("metering"))
-            QVERIFY(main.timSecond->isActive());
+            QVERIFY(main.session().timer()->isActive());
         else if (then == QLatin1String("ended"))
             QCOMPARE(ended.count(), 1);
         else if (then == QLatin1String("main shown"))

@@ -4,6 +4,7 @@
 #include "calllog/costssummary.h"
 #include "metering/callnotices.h"
 
+#include "appfolder.h"
 #include "fakeclock.h"
 #include "testdata.h"
 
@@ -64,7 +65,9 @@ private slots:
         QFETCH(QByteArray, log);
         QFETCH(QList<Call>, calls);
         QFETCH(int, unreadable);
-        const LoggedCalls logged = callsIn(CallLog::Records::split(log));
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), log);
+        const LoggedCalls logged = readLoggedCalls(folder.dir());
         QCOMPARE(logged.calls, calls);
         QCOMPARE(logged.unreadable, unreadable);
     }

@@ -108,9 +108,9 @@ private slots:
         RecordingMessageBoxes boxes;
         frmTolvane w(clock, boxes, disk.dir());
         w.show();
-        w.startCall();
+        w.session().start();
         clock.advance(60);
-        w.tick();
+        w.session().tick();
         QVERIFY(disk.bringAbout(fault));
         w.cmdStop->click();
         QCOMPARE(boxes.shown.size(), 1);
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(disk.read(QStringLiteral("Calls.log")), old);
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
-        QVERIFY(!w.meter().isRunning());
+        QVERIFY(!w.session().meter().isRunning());
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
         const QByteArray first = CallLog::record(QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900));
         QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("Calls.pending")), qPrintable(boxes.shown[0].text));
@@ -130,9 +130,9 @@ private slots:
 
         QVERIFY(disk.putRight(fault));
         clock.advance(60);
-        w.startCall();
+        w.session().start();
         clock.advance(30);
-        w.tick();
+        w.session().tick();
         w.cmdStop->click();
         const QByteArray second = CallLog::record(QDate(2026, 12, 9), 10 * 3600 + 120, Money::fromTenThousandths(500));
         QCOMPARE(disk.read(QStringLiteral("Calls.log")), old + first + second);
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(log);
         QVERIFY(log->isVisible());
         QVERIFY(!f.window->isVisible());
-        QVERIFY(f.window->timSecond->isActive());
+        QVERIFY(f.window->session().timer()->isActive());
         QVERIFY(f.boxes.shown.isEmpty());
         QCOMPARE(log->windowTitle(), QStringLiteral("Costs Log"));
         QCOMPARE(log->Text1->text(), Line1 + "\r\n" + Line2 + "\r\n");

@@ -95,10 +95,10 @@ private slots:
         QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.63 (2 calls)"));
         f.run(60);
         QCOMPARE(summary->lblRunning->text(), QStringLiteral("£0.13"));
-        w.stopCall();
+        w.session().stop();
         QVERIFY(!summary->lblRunning->isVisibleTo(summary));
         QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.76 (3 calls)"));
-        QVERIFY(w.meter().cost() == pounds("0.13"));
+        QVERIFY(w.session().meter().cost() == pounds("0.13"));
     }
 
     void theLimitIsKeptBesideTheLog()
@@ -128,7 +128,8 @@ private slots:
         frmCostsSummary *summary = openSummary(f);
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("calls.csv"));
-        QVERIFY(summary->exportTo(path));
+        emit summary->exportChosen(path);
+        QVERIFY(f.boxes.shown.isEmpty());
         QFile csv(path);
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QCOMPARE(csv.readAll(), QByteArray("Date,Start time,Cost (GBP)\r\n"
@@ -137,9 +138,15 @@ private slots:
                                            "2026-12-01,10:00:00,0.50\r\n"
                                            "2026-12-09,10:00:00,0.13\r\n"
                                            "2026-01-02,10:00:00,0.07\r\n"));
-        QVERIFY(!summary->exportTo(out.filePath(QStringLiteral("no/such/folder/calls.csv"))));
+        emit summary->exportChosen(out.filePath(QStringLiteral("no/such/folder/calls.csv")));
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);
+        // The one writer of CSV files replaces a file only whole: the old
+        // file stays as it was where the new one cannot be written.
+        emit summary->exportChosen(f.folder.path(QStringLiteral("Calls.log")));
+        QCOMPARE(f.boxes.shown.size(), 2);
+        QVERIFY(f.boxes.shown[1].text.contains(QStringLiteral("Calls.log")));
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), Log);
     }
 };
 

@@ -174,8 +174,11 @@ private slots:
         call.run(1);
         QCOMPARE(call.meter.startTime(), 23 * 3600 + 59 * 60 + 30 - 86400);
         QCOMPARE(call.meter.startDate(), Friday);
-        // A step back over midnight does not move it again.
+        // Once only: later ticks on the new day leave it there.
+        call.run(90);
+        QCOMPARE(call.meter.startTime(), 23 * 3600 + 59 * 60 + 30 - 86400);
         call.clock.step(-120);
+        // A step back over midnight does not move it again.
         call.run(1);
         QCOMPARE(call.meter.startTime(), 23 * 3600 + 59 * 60 + 30 - 86400);
         QCOMPARE(call.meter.record().startTime, 23 * 3600 + 59 * 60 + 30);

@@ -54,10 +54,10 @@ private slots:
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.04"));
         // The cost is already £0.05 but the label keeps its first text.
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.00"));
-        QCOMPARE(w.meter().cost(), pounds("0.05"));
+        QCOMPARE(w.session().meter().cost(), pounds("0.05"));
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
-        QVERIFY(!w.timSecond->isActive());
+        QVERIFY(!w.session().timer()->isActive());
         QVERIFY(f.boxes.shown.isEmpty());
     }
 
@@ -72,14 +72,13 @@ private slots:
     {
         MainWindowFixture f;
         frmTolvane &w = f.open();
-        QCOMPARE(w.timSecond->timerType(), Qt::PreciseTimer);
-        QCOMPARE(w.timSecond->interval(), 1000);
+        QCOMPARE(w.session().timer()->timerType(), Qt::PreciseTimer);
         f.start();
-        QVERIFY(w.timSecond->isActive());
+        QVERIFY(w.session().timer()->isActive());
         QVERIFY(!w.cmdStart->isEnabled());
         QVERIFY(w.cmdStop->isEnabled());
-        w.stopCall();
-        QVERIFY(!w.timSecond->isActive());
+        w.session().stop();
+        QVERIFY(!w.session().timer()->isActive());
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
     }
@@ -93,8 +92,8 @@ private slots:
         SystemClock clock;
         RecordingMessageBoxes boxes;
         frmTolvane w(clock, boxes, folder.dir());
-        w.setMinuteLength(200);
-        w.startCall();
+        w.session().setMinuteLength(200);
+        w.session().start();
         // Two minutes charged before the first second's tick could catch them up.
         QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblCosts"), QStringLiteral("£0.13"), 900);
         QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblTimeOnline"), QStringLiteral("00:00:01"), 2000);
@@ -113,7 +112,7 @@ private slots:
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.09"));
         f.run(60);
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.13"));
-        QCOMPARE(w.meter().cost(), pounds("0.13"));
+        QCOMPARE(w.session().meter().cost(), pounds("0.13"));
         QCOMPARE(text(w, "lblTimeNow"), QStringLiteral("10:02:00"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:02:00"));
     }
@@ -123,7 +122,7 @@ private slots:
         MainWindowFixture f;
         frmTolvane &w = f.startCall(Wednesday, 17, 59, 30);
         f.run(60); // ends 18:00:30
-        QCOMPARE(w.meter().cost(), pounds("0.065"));
+        QCOMPARE(w.session().meter().cost(), pounds("0.065"));
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.015"));
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.065"));
     }
@@ -137,7 +136,7 @@ private slots:
         QCOMPARE(text(w, "lblTimeNow"), QStringLiteral("00:00:10"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:00:40"));
         f.run(20);
-        QCOMPARE(w.meter().cost(), pounds("0.06")); // the first minute ended on Saturday
+        QCOMPARE(w.session().meter().cost(), pounds("0.06")); // the first minute ended on Saturday
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.01"));
     }
 
@@ -147,7 +146,7 @@ private slots:
         frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
         for (int i = 0; i < 25 * 60; ++i) {
             f.clock.advance(60);
-            w.tick();
+            w.session().tick();
         }
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("01:00:00"));
         QCOMPARE(text(w, "lblStart"), QStringLiteral("10:00:00"));
@@ -160,15 +159,16 @@ private slots:
     {
         MainWindowFixture f;
         frmTolvane &w = f.startCall(Wednesday, 17, 58, 30);
+        w.show();
         f.clock.advanceMs(190'300);
-        w.tick();
+        w.session().tick();
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.12"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:03:10"));
-        QCOMPARE(w.timSecond->interval(), 700);
+        QCOMPARE(w.session().timer()->interval(), 700);
         f.clock.advanceMs(700);
-        w.tick();
-        QCOMPARE(w.timSecond->interval(), 1000);
-        QVERIFY(w.timSecond->isActive());
+        w.session().tick();
+        QCOMPARE(w.session().timer()->interval(), 1000);
+        QVERIFY(w.session().timer()->isActive());
     }
 
     // Calls through the things a real clock does. Time Online is the real
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(text(w, "lblTimeOnline"), timeOnline);
         QCOMPARE(text(w, "lblCosts"), costs);
         QCOMPARE(text(w, "lblStart"), start.time().toString(QStringLiteral("HH:mm:ss")));
-        w.stopCall();
+        w.session().stop();
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logged);
     }
 
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("£0.09"));
         f.run(60);
         QCOMPARE(w.windowTitle(), QStringLiteral("£0.13"));
-        w.stopCall();
+        w.session().stop();
         QCOMPARE(w.windowTitle(), QStringLiteral("£0.13"));
         w.setWindowState(Qt::WindowNoState);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane"));
@@ -271,13 +271,13 @@ private slots:
         MainWindowFixture f;
         frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
         f.run(125);
-        w.stopCall();
+        w.session().stop();
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.13"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:02:05"));
         f.clock.advance(300);
         QCOMPARE(text(w, "lblTimeNow"), QStringLiteral("10:02:05"));
         f.start();
-        QCOMPARE(w.meter().cost(), pounds("0.05"));
+        QCOMPARE(w.session().meter().cost(), pounds("0.05"));
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.05"));
         QCOMPARE(text(w, "lblStart"), QStringLiteral("10:07:05"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:02:05"));
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QVERIFY(w.hasEnded());
         QVERIFY(!w.isVisible());
-        QVERIFY(!w.timSecond->isActive());
+        QVERIFY(!w.session().timer()->isActive());
     }
 
     // Every way out of the program during a call logs the call as Stop
@@ -390,13 +390,14 @@ private slots:
     }
 
     // Killed after the append and before the record's removal: the log
-    // already ends with the call, which is not appended again.
+    // already holds the call after the size noted, and it is not appended again.
     void aCallAlreadyAtTheLogsEndIsNotAppendedAgain()
     {
         MainWindowFixture f;
         const QByteArray earlier = logLine("08/12/2026", "09:00:00", "0.50");
         f.folder.write(QStringLiteral("Calls.log"), earlier + logLine("09/12/2026", "10:00:34", "0.17"));
-        f.folder.write(QStringLiteral("Calls.pending"), logLine("09/12/2026", "10:00:34", "0.13"));
+        f.folder.write(QStringLiteral("Calls.pending"), "Calls.log bytes before: " + QByteArray::number(earlier.size())
+                                                            + "\r\n" + logLine("09/12/2026", "10:00:34", "0.17"));
         f.open();
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), earlier + logLine("09/12/2026", "10:00:34", "0.17"));
         QVERIFY(!f.folder.exists(QStringLiteral("Calls.pending")));
@@ -422,28 +423,28 @@ private slots:
         MainWindowFixture f;
         f.clock.set(Wednesday, 17, 59, 58);
         frmTolvane &w = f.open();
-        QVERIFY(!w.timSecond->isActive());
+        QVERIFY(!w.session().timer()->isActive());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.timSecond->isActive());
-        QCOMPARE(w.timSecond->interval(), 1000);
+        QVERIFY(w.session().timer()->isActive());
+        QCOMPARE(w.session().timer()->interval(), 1000);
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.04"));
         f.clock.advance(2);
-        w.tick();
+        w.session().tick();
         QCOMPARE(text(w, "lblTimeNow"), QStringLiteral("18:00:00"));
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.015"));
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.00"));
         w.setWindowState(Qt::WindowMinimized);
-        QVERIFY(!w.timSecond->isActive());
+        QVERIFY(!w.session().timer()->isActive());
         w.setWindowState(Qt::WindowNoState);
-        QVERIFY(w.timSecond->isActive());
+        QVERIFY(w.session().timer()->isActive());
         w.hide();
-        QVERIFY(!w.timSecond->isActive());
+        QVERIFY(!w.session().timer()->isActive());
         // During a call the timer runs in any case.
         f.start();
-        QVERIFY(w.timSecond->isActive());
-        w.stopCall();
-        QVERIFY(!w.timSecond->isActive());
+        QVERIFY(w.session().timer()->isActive());
+        w.session().stop();
+        QVERIFY(!w.session().timer()->isActive());
     }
 
     void anOverflowingCostStopsTheMeterWithAMessage()
@@ -454,14 +455,14 @@ private slots:
         frmTolvane &w = f.open();
         f.start();
         f.run(120);
-        const Money afterTwoMinutes = w.meter().cost();
+        const Money afterTwoMinutes = w.session().meter().cost();
         QCOMPARE(f.boxes.shown.size(), 0);
         f.run(60);
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown.first().icon, MessageBoxes::Icon::Error);
         QVERIFY(f.boxes.shown.first().text.contains(QStringLiteral("largest amount")));
-        QCOMPARE(w.meter().cost(), afterTwoMinutes);
-        QVERIFY(!w.timSecond->isActive());
+        QCOMPARE(w.session().meter().cost(), afterTwoMinutes);
+        QVERIFY(!w.session().timer()->isActive());
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
         QVERIFY(!w.hasEnded());
@@ -522,9 +523,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
-        QTRY_VERIFY(w.meter().isRunning());
+        QTRY_VERIFY(w.session().meter().isRunning());
         QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
-        QTRY_VERIFY(!w.meter().isRunning());
+        QTRY_VERIFY(!w.session().meter().isRunning());
         QSignalSpy ended(&w, &frmTolvane::ended);
         QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
         QTRY_COMPARE(ended.count(), 1);

@@ -88,9 +88,9 @@ private slots:
         QTest::qWait(100);
         for (const QString &notice : service.received.mid(expected.size()))
             QVERIFY2(!expected.contains(notice), qPrintable(notice));
-        w.stopCall();
+        w.session().stop();
         const qsizetype told = service.received.size();
-        w.startCall();
+        w.session().start();
         f.run(120);
         QTest::qWait(100);
         for (const QString &notice : service.received.mid(told))
@@ -110,7 +110,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(service.received.isEmpty());
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.13"));
-        QVERIFY(w.meter().isRunning());
+        QVERIFY(w.session().meter().isRunning());
     }
 
 private:

@@ -46,7 +46,7 @@ private slots:
         w.showMinimized();
         emit icon->activated(QSystemTrayIcon::Trigger);
         QTRY_VERIFY(w.isVisible() && !w.isMinimized());
-        w.stopCall();
+        w.session().stop();
         QVERIFY(!w.statusIcon());
     }
 
@@ -69,7 +69,7 @@ private slots:
         items[0]->trigger();
         QVERIFY(w.isVisible());
         items[1]->trigger();
-        QVERIFY(!w.meter().isRunning());
+        QVERIFY(!w.session().meter().isRunning());
         QVERIFY(w.cmdStart->isEnabled());
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")),
                  QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));

@@ -84,8 +84,7 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
         QVERIFY(!dialog->isVisible());
         QVERIFY(w.isVisible());
-        QCOMPARE(w.meter().rates().standard, pounds("0.04"));
-        QCOMPARE(w.rateInForce(), pounds("0.04"));
+        QCOMPARE(w.session().meter().rates().standard, pounds("0.04"));
         QCOMPARE(w.lblRate->text(), QStringLiteral("£0.04"));
         QCOMPARE(f.boxes.shown.size(), 1);
     }
@@ -127,7 +126,7 @@ private slots:
         frmChangeRates *dialog = w.changeRatesWindow();
         QVERIFY(dialog->isVisible());
         QVERIFY(!w.isVisible());
-        QVERIFY(w.timSecond->isActive());
+        QVERIFY(w.session().timer()->isActive());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Change Phone Rates"));
         QCOMPARE(dialog->txtRate[0]->text(), QStringLiteral("0.04"));
         QCOMPARE(dialog->txtRate[1]->text(), QStringLiteral("0.015"));
@@ -249,7 +248,7 @@ private slots:
         QTest::keyClick(weekend, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(weekend->text(), box);
         dialog.OKButton->click();
-        QCOMPARE(f.window->meter().rates().weekend, pounds(qPrintable(box)));
+        QCOMPARE(f.window->session().meter().rates().weekend, pounds(qPrintable(box)));
     }
 
     void okReadsEachBoxByItsLeadingNumber_data()
@@ -274,19 +273,21 @@ private slots:
         dialog.txtRate[0]->setText(typed);
         dialog.OKButton->click();
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), saved + "\r\n0.015\r\n0.01\r\n");
-        QCOMPARE(f.window->meter().rates().standard.plainForm(), shown);
+        QCOMPARE(f.window->session().meter().rates().standard.plainForm(), shown);
         QVERIFY(f.boxes.shown.isEmpty());
     }
 
-    // The dialog stands alone: given the rates, it saves what was typed and
-    // says what it saved; it shows no other window and asks nothing.
-    void savesAndHandsBackTheRatesItWasGiven()
+    // The dialog stands alone: given the rates, it hands back what was typed
+    // and writes no file; it shows no other window and asks nothing. It is
+    // finished once its opener accepts it, and stays open with a message
+    // where its opener says saving failed.
+    void handsBackTheRatesTypedAndWritesNoFile()
     {
         AppFolder folder;
         RecordingMessageBoxes boxes;
         const Rates given{pounds("0.04"), pounds("0.015"), pounds("0.01")};
-        frmChangeRates dialog(given, boxes, folder.dir());
-        QSignalSpy saved(&dialog, &frmChangeRates::ratesSaved);
+        frmChangeRates dialog(given, boxes);
+        QSignalSpy saved(&dialog, &frmChangeRates::ratesChosen);
         QSignalSpy finished(&dialog, &QDialog::finished);
         dialog.show();
         QCOMPARE(dialog.txtRate[0]->text(), QStringLiteral("0.04"));
@@ -296,7 +297,16 @@ private slots:
         QCOMPARE(saved.size(), 1);
         const Rates expected{pounds("0.04"), pounds("0.02"), pounds("0.01")};
         QCOMPARE(saved.first().first().value<Rates>(), expected);
-        QCOMPARE(folder.read(QStringLiteral("PhoneRates.Txt")), QByteArray("0.04\r\n0.02\r\n0.01\r\n"));
+        QVERIFY(folder.entries().isEmpty());
+        QVERIFY(dialog.isVisible());
+        dialog.saveFailed(QStringLiteral("No space left on device"));
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.shown[0].text.contains(QStringLiteral("No space left on device")));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.txtRate[1]->text(), QStringLiteral("0.02"));
+        QCOMPARE(finished.size(), 0);
+        boxes.shown.clear();
+        dialog.accept();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
@@ -326,7 +336,7 @@ private slots:
         QCOMPARE(w.lblRate->text(), QStringLiteral("£0.1"));
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
         QCOMPARE(w.lblTimeNow->text(), QStringLiteral("10:01:30"));
-        QVERIFY(w.timSecond->isActive());
+        QVERIFY(w.session().timer()->isActive());
         f.run(30);
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.19"));
     }
@@ -341,7 +351,7 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QVERIFY(f.window->isVisible());
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), before);
-        QCOMPARE(f.window->meter().rates().evening, pounds("0.015"));
+        QCOMPARE(f.window->session().meter().rates().evening, pounds("0.015"));
         f.window->mnuChangeRates->trigger();
         QCOMPARE(f.window->changeRatesWindow(), &dialog);
         QCOMPARE(dialog.txtRate[1]->text(), QStringLiteral("9.99"));
@@ -385,7 +395,7 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(!f.window->isVisible());
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
-        QCOMPARE(f.window->meter().rates().weekend, pounds("0.01"));
+        QCOMPARE(f.window->session().meter().rates().weekend, pounds("0.01"));
     }
 
     void aSaveThatCannotBeWrittenKeepsEverything_data()
@@ -414,7 +424,7 @@ private slots:
         QCOMPARE(boxes.shown[0].icon, MessageBoxes::Icon::Error);
         QVERIFY(boxes.shown[0].text.startsWith(QStringLiteral("The rates could not be saved")));
         QCOMPARE(disk.read(QStringLiteral("phonerates.TXT")), old);
-        QCOMPARE(w.meter().rates().standard, pounds("0.04"));
+        QCOMPARE(w.session().meter().rates().standard, pounds("0.04"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->txtRate[0]->text(), QStringLiteral("0.5"));
         dialog->CancelButton->click();
@@ -431,7 +441,7 @@ private slots:
         dialog.OKButton->click();
         QCOMPARE(f.folder.entries(), QStringList{"PHONERATES.TXT"});
         QCOMPARE(f.folder.read(QStringLiteral("PHONERATES.TXT")), QByteArray("0.03\r\n0.01\r\n0.005\r\n"));
-        QCOMPARE(f.window->meter().rates().standard, pounds("0.03"));
+        QCOMPARE(f.window->session().meter().rates().standard, pounds("0.03"));
     }
 };
 

@@ -36,7 +36,7 @@ struct MainWindowFixture
     {
         for (int i = 0; i < seconds; ++i) {
             clock.advance(1);
-            window->tick();
+            window->session().tick();
         }
     }
 
@@ -52,6 +52,6 @@ struct MainWindowFixture
 
     void start()
     {
-        window->startCall();
+        window->session().start();
     }
 };

@@ -1,0 +1,253 @@
+#include "metering/callsession.h"
+
+#include "calllog/costsettings.h"
+#include "calllog/costssummary.h"
+#include "foundations/clockvalues.h"
+#include "rates/ratesfile.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString listed(const QList<CallRecord> &calls)
+{
+    QStringList lines;
+    for (const CallRecord &call : calls)
+        lines << CallLog::recordText(call.date, call.startTime, call.cost);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// A tick within this of its second counts as on time.
+constexpr qint64 OnTimeMs = 50;
+
+} // namespace
+
+CallSession::CallSession(Clock &clock, QDir folder, QObject *parent)
+    : QObject(parent), m_clock(clock), m_folder(std::move(folder)), m_pending(m_folder), m_timer(new QTimer(this))
+{
+    m_timer->setObjectName(QStringLiteral("timSecond"));
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &CallSession::tick);
+}
+
+bool CallSession::readRates()
+{
+    const RatesFile::ReadResult read = RatesFile::read(m_folder);
+    // Each rate takes its value as soon as its field has been read.
+    Rates rates = m_meter.rates();
+    for (int i = 0; i < read.fieldsRead; ++i)
+        rates[i] = read.rates[i];
+    m_meter.setRates(rates);
+    return read.complete();
+}
+
+TextFiles::WriteResult CallSession::saveRates(const Rates &rates)
+{
+    const TextFiles::WriteResult saved = RatesFile::write(m_folder, rates);
+    if (saved.ok) {
+        readRates();
+        showRateInForce();
+    }
+    return saved;
+}
+
+void CallSession::showRateInForce()
+{
+    const QDateTime now = m_clock.now();
+    emit timeNowChanged(ClockValues::timeOfDay(now));
+    emit rateInForceChanged(m_meter.rateAt(now));
+}
+
+std::optional<Money> CallSession::monthlyLimit() const
+{
+    return CostSettings(m_folder).monthlyLimit();
+}
+
+bool CallSession::setMonthlyLimit(std::optional<Money> limit)
+{
+    CostSettings settings(m_folder);
+    if (limit && *limit <= Money())
+        limit.reset();
+    if (limit == settings.monthlyLimit())
+        return true;
+    if (!settings.setMonthlyLimit(limit))
+        return false;
+    // A new limit is told of afresh: its notices have not gone out yet.
+    if (m_meter.isRunning()) {
+        settings.setLimitNoticesSent(m_meter.startDate(), 0);
+        watchLimit(limit, 0);
+    }
+    return true;
+}
+
+// The month's calls so far are read only where there is a limit to watch.
+void CallSession::watchLimit(std::optional<Money> limit, int noticesSent)
+{
+    const Money logged = limit ? summarizeLog(m_folder, m_meter.startDate()).summary.thisMonth.cost : Money();
+    m_notices.setLimit(limit, logged, noticesSent);
+}
+
+void CallSession::setInSight(bool inSight)
+{
+    if (m_inSight == inSight)
+        return;
+    m_inSight = inSight && !m_ended;
+    if (m_inSight)
+        tick(); // the values as they are now, then a tick each second
+    else
+        schedule();
+}
+
+void CallSession::start()
+{
+    if (m_meter.isRunning() || m_ended)
+        return;
+    m_meter.start(m_clock.now(), m_clock.elapsedMs());
+    // The ticks are counted from this moment; the rest of the start follows.
+    schedule();
+    keepRunningCall();
+    const CostSettings settings(m_folder);
+    const std::optional<Money> limit = settings.monthlyLimit();
+    m_notices.startCall(std::nullopt, Money(), 0);
+    watchLimit(limit, settings.limitNoticesSent(m_meter.startDate()));
+    emit started(m_meter.startTime());
+    emit costChanged(m_meter.cost(), 0);
+}
+
+void CallSession::stop()
+{
+    if (!m_meter.isRunning())
+        return;
+    const CallMeter::Record call = m_meter.stop();
+    schedule();
+    emit stopped();
+    logCalls(call);
+}
+
+void CallSession::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_inSight = false;
+    // A running call is stopped now and logged as Stop would, so that
+    // leaving the program never loses it.
+    if (m_meter.isRunning()) {
+        const CallMeter::Record call = m_meter.stop();
+        m_timer->stop();
+        emit stopped();
+        if (!logCalls(call))
+            m_exitCode = 1;
+    }
+    m_timer->stop();
+}
+
+void CallSession::tick()
+{
+    if (!m_meter.isRunning()) {
+        showRateInForce(); // idle, in sight: the clock and the rate in force now
+        return schedule();
+    }
+    const qint64 elapsed = m_clock.elapsedMs();
+    const QDateTime now = m_clock.now();
+    const CallMeter::Tick changed = m_meter.tick(now, elapsed);
+    if (changed.overflowed) {
+        keepRunningCall(); // the call is over and not logged: nothing to keep
+        schedule();
+        emit stopped();
+        emit costOverflowed();
+        return;
+    }
+    emit timeNowChanged(ClockValues::timeOfDay(now));
+    // Time online is real time since Start, whatever the wall clock did
+    // meanwhile (summer time, the clock being set) and asleep or not.
+    emit timeOnlineChanged(int(m_meter.secondsOnline(elapsed) % ClockValues::SecondsPerDay));
+    if (changed.minutesCharged > 0) {
+        keepRunningCall();
+        emit rateInForceChanged(m_meter.rateAt(now));
+        emit costChanged(m_meter.cost(), m_meter.minutesCharged());
+    }
+    sendNotices(now);
+    schedule();
+}
+
+void CallSession::schedule()
+{
+    if (!m_meter.isRunning()) {
+        if (!m_inSight)
+            m_timer->stop();
+        else if (!m_timer->isActive() || m_timer->interval() != 1000)
+            m_timer->start(1000);
+        return;
+    }
+    const qint64 elapsed = m_clock.elapsedMs();
+    qint64 interval = 0;
+    if (m_inSight) {
+        // On the seconds counted from Start, so that the cost changes on its
+        // minute boundaries even after a late tick or a sleep (the timer's
+        // own clock stops while the machine sleeps).
+        const qint64 tickLength = m_meter.tickLength();
+        const qint64 next = m_meter.msToNextTick(elapsed);
+        const bool onTime = qAbs(next - tickLength) <= OnTimeMs || next <= OnTimeMs;
+        interval = onTime ? tickLength : next;
+    } else {
+        const QDateTime now = m_clock.now();
+        interval = std::min(m_meter.msToMinuteEnd(elapsed), now.msecsTo(CallNotices::nextDueBetweenMinutes(now)));
+    }
+    interval = std::max<qint64>(1, interval);
+    if (!m_timer->isActive() || m_timer->interval() != interval)
+        m_timer->start(int(std::min<qint64>(interval, std::numeric_limits<int>::max())));
+}
+
+// The call as it stands is kept beside the log, so that a crash or a power
+// cut cannot lose it.
+void CallSession::keepRunningCall()
+{
+    m_pending.keepRunning(m_meter.isRunning() ? std::optional(m_meter.record()) : std::nullopt);
+}
+
+void CallSession::sendNotices(const QDateTime &now)
+{
+    const int limitNoticesBefore = m_notices.limitNoticesSent();
+    for (const CallNotices::Notice &notice : m_notices.due(m_meter, now))
+        emit noticeDue(notice.title, notice.text);
+    if (m_notices.limitNoticesSent() != limitNoticesBefore)
+        CostSettings(m_folder).setLimitNoticesSent(m_meter.startDate(), m_notices.limitNoticesSent());
+}
+
+void CallSession::logCallsLeftBehind()
+{
+    m_pending.load();
+    if (!m_pending.owed().isEmpty())
+        logCalls(std::nullopt);
+}
+
+bool CallSession::logCalls(std::optional<CallMeter::Record> stopped)
+{
+    const PendingCalls::Logged logged = m_pending.log(stopped);
+    if (!logged.result.ok) {
+        const QString what = stopped ? tr("This call could not be added to the log 'Calls.log':")
+                                     : tr("Calls kept from before could not be added to the log 'Calls.log':");
+        const QString kept = tr("It is kept in 'Calls.pending' beside the log and will be added at the next Stop "
+                                "or the next start.");
+        std::fprintf(stderr, "tolvane: %s %s\n%s\n%s\n", qPrintable(what), qPrintable(logged.result.error),
+                     qPrintable(listed(m_pending.owed())), qPrintable(kept));
+        emit notLogged(what + QStringLiteral("\r\n") + logged.result.error + QStringLiteral("\r\n") + kept);
+        return false;
+    }
+    if (!logged.calls.isEmpty())
+        emit callsLogged();
+    // Calls that could not be logged before are told of once, as they reach
+    // the log; the call just stopped is the last of those appended.
+    QList<CallRecord> added = logged.calls;
+    if (stopped && !added.isEmpty())
+        added.removeLast();
+    if (!added.isEmpty())
+        emit callsRecovered(tr("These calls were not yet in the log 'Calls.log' when Tolvane last stopped one or "
+                               "ended (a call cut off is kept as of its last charged minute). They have now been "
+                               "added:\r\n%1")
+                                .arg(listed(added)));
+    return true;
+}
