@@ -194,6 +194,19 @@ private slots:
         QCOMPARE(log->Text1->recordCount(), 2);
     }
 
+    // An empty log is a log: it is shown empty, with no message.
+    void anEmptyLogIsShownEmpty()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), QByteArray());
+        f.open().show();
+        frmCostsLog *log = displayLog(f);
+        QVERIFY(f.boxes.shown.isEmpty());
+        QVERIFY(log->isVisible());
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(log->Text1->recordCount(), 0);
+    }
+
     void withoutALogBothWindowsAreLeftOnScreen()
     {
         MainWindowFixture f;
@@ -332,6 +345,11 @@ private slots:
         QApplication::sendEvent(view.viewport(), &wheel);
         QCOMPARE(bar->value(), bar->maximum() - bar->pageStep() - QApplication::wheelScrollLines());
         QVERIFY(inkedRows(view) >= bar->pageStep() - 1);
+        // Page Down from the top moves the caret and the view a whole page.
+        QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), bar->pageStep());
+        QCOMPARE(view.caretOffset(), qint64(bar->pageStep()) * 51); // a line of the view is 49 characters and CR LF
     }
 
     void longLinesWrapAtTheBoxWidth()

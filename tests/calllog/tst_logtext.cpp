@@ -72,6 +72,18 @@ private slots:
         QVERIFY(!text.hasSelection());
     }
 
+    // A page is the rows given, whole.
+    void pageUpAndDownMoveAWholePage()
+    {
+        LogText text = textOf(TwoCalls.repeated(10));
+        text.move(LogText::Move::PageDown, false, 5);
+        QCOMPARE(text.caret(), (LogText::Position{5, 0}));
+        text.move(LogText::Move::PageDown, false, 5);
+        QCOMPARE(text.caret(), (LogText::Position{10, 0}));
+        text.move(LogText::Move::PageUp, false, 3);
+        QCOMPARE(text.caret(), (LogText::Position{7, 0}));
+    }
+
     // Up and down remember the column they started from across a shorter line.
     void upAndDownKeepTheirColumnAcrossAShortLine()
     {

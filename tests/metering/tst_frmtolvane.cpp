@@ -13,7 +13,6 @@
 
 namespace {
 
-
 QString text(frmTolvane &w, const char *label)
 {
     return w.findChild<QLabel *>(QLatin1String(label))->text();
@@ -22,12 +21,6 @@ QString text(frmTolvane &w, const char *label)
 const QDate Wednesday(2026, 12, 9);
 const QDate Friday(2026, 12, 11);
 const QDate Saturday(2026, 12, 12);
-
-// A call's line in the log, as a user reads it in a text editor.
-QByteArray logLine(const char *date, const char *time, const char *cost)
-{
-    return QByteArray("\"") + date + "      -      " + time + "      -      \xA3" + cost + "\"\r\n";
-}
 
 } // namespace
 

@@ -12,3 +12,9 @@ inline Money pounds(const char *text)
 
 // The usual rates file: 4p by day, 1.5p in the evening, 1p at the weekend.
 inline const QByteArray UsualRates("0.04\r\n0.015\r\n0.01\r\n");
+
+// A call's line in the log, as a user reads it in a text editor.
+inline QByteArray logLine(const char *date, const char *time, const char *cost)
+{
+    return QByteArray("\"") + date + "      -      " + time + "      -      \xA3" + cost + "\"\r\n";
+}

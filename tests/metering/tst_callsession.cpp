@@ -1,0 +1,412 @@
+// The life of a call with no window: Start, the minutes, the record kept
+// each minute, Stop and every way out logging once, the limit and the
+// notices at their second, calls left behind by a run that was cut short,
+// and when the timer wakes the program. All on the fake clock.
+#include "metering/callsession.h"
+
+#include "appfolder.h"
+#include "fakeclock.h"
+#include "testdata.h"
+
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDate Wednesday(2026, 12, 9);
+const QDate Sunday(2026, 12, 13);
+
+const QByteArray SixtyPenceThisMonth = logLine("01/12/2026", "09:00:00", "0.60");
+
+// A session on a fake clock in a temporary folder, the way the program
+// starts there, with what it says recorded.
+struct Session
+{
+    AppFolder folder;
+    FakeClock clock;
+    std::unique_ptr<CallSession> session;
+    QStringList notices;
+    QStringList notLogged;
+    QStringList recovered;
+
+    explicit Session(const QByteArray &rates = UsualRates) { folder.write(QStringLiteral("PhoneRates.Txt"), rates); }
+
+    CallSession &open()
+    {
+        session = std::make_unique<CallSession>(clock, folder.dir());
+        QObject::connect(session.get(), &CallSession::noticeDue,
+                         [this](const QString &, const QString &text) { notices << text; });
+        QObject::connect(session.get(), &CallSession::notLogged, [this](const QString &text) { notLogged << text; });
+        QObject::connect(session.get(), &CallSession::callsRecovered,
+                         [this](const QString &text) { recovered << text; });
+        session->logCallsLeftBehind();
+        session->readRates();
+        return *session;
+    }
+    // A program killed here: nothing more of it runs.
+    void kill() { session.reset(); }
+
+    CallSession &startAt(QDate date, int hours, int minutes, int seconds)
+    {
+        clock.set(date, hours, minutes, seconds);
+        if (!session)
+            open();
+        session->start();
+        return *session;
+    }
+    // Ticks as the timer does while the window is in sight: every second.
+    void run(int seconds)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            clock.advance(1);
+            session->tick();
+        }
+    }
+    // Lets `ms` pass with the timer firing at the intervals the session
+    // sets; gives how many times it woke.
+    int runOnTimer(qint64 ms)
+    {
+        const QTimer *timer = session->timer();
+        int wakes = 0;
+        while (timer->isActive() && timer->interval() <= ms) {
+            ms -= timer->interval();
+            clock.advanceMs(timer->interval());
+            session->tick();
+            ++wakes;
+        }
+        clock.advanceMs(ms);
+        return wakes;
+    }
+    QByteArray log() const { return folder.read(QStringLiteral("Calls.log")); }
+    QByteArray pending() const { return folder.read(QStringLiteral("Calls.pending")); }
+};
+
+QByteArray sizeNote(const QByteArray &logBefore)
+{
+    return "Calls.log bytes before: " + QByteArray::number(logBefore.size()) + "\r\n";
+}
+
+} // namespace
+
+class TestCallSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+
+    void aCallFromStartToStop()
+    {
+        Session s;
+        CallSession &session = s.startAt(Wednesday, 10, 0, 34);
+        QSignalSpy costs(&session, &CallSession::costChanged);
+        QVERIFY(session.isRunning());
+        QCOMPARE(s.pending(), logLine("09/12/2026", "10:00:34", "0.05"));
+        s.run(59);
+        QCOMPARE(session.meter().cost(), pounds("0.05"));
+        QCOMPARE(costs.size(), 0);
+        s.run(1);
+        QCOMPARE(session.meter().cost(), pounds("0.09"));
+        QCOMPARE(costs.size(), 1);
+        QCOMPARE(s.pending(), logLine("09/12/2026", "10:00:34", "0.09"));
+        s.run(60);
+        QCOMPARE(s.pending(), logLine("09/12/2026", "10:00:34", "0.13"));
+        QVERIFY(!s.folder.exists(QStringLiteral("Calls.log")));
+        session.stop();
+        session.stop();
+        QVERIFY(!session.isRunning());
+        QCOMPARE(s.log(), logLine("09/12/2026", "10:00:34", "0.13"));
+        QVERIFY(!s.folder.exists(QStringLiteral("Calls.pending")));
+        session.end();
+        QCOMPARE(s.log(), logLine("09/12/2026", "10:00:34", "0.13"));
+        QVERIFY(s.notLogged.isEmpty() && s.recovered.isEmpty());
+    }
+
+    // Two calls in the same second, alike to the penny, are two calls.
+    void twoCallsInOneSecondAreBothLogged()
+    {
+        Session s;
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        session.stop();
+        session.start();
+        session.stop();
+        QCOMPARE(s.log(), logLine("09/12/2026", "10:00:00", "0.05").repeated(2));
+        // The second killed while running is logged at the next start, beside the first.
+        session.start();
+        s.kill();
+        s.open();
+        QCOMPARE(s.log(), logLine("09/12/2026", "10:00:00", "0.05").repeated(3));
+        QCOMPARE(s.recovered.size(), 1);
+    }
+
+    // Every way out of the program ends the session, which logs a running
+    // call once, however often it is asked.
+    void theEndLogsARunningCallOnce()
+    {
+        Session s;
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        s.run(61);
+        session.end();
+        session.end();
+        session.stop();
+        QCOMPARE(s.log(), logLine("09/12/2026", "10:00:00", "0.09"));
+        QVERIFY(session.hasEnded());
+        QCOMPARE(session.exitCode(), 0);
+        QVERIFY(!session.timer()->isActive());
+        session.start(); // nothing starts once it has ended
+        QVERIFY(!session.isRunning());
+    }
+
+    // The log cannot take a call (here a folder stands in its place): the
+    // user is told, the call is kept, and once the log can take calls again
+    // the kept one goes in before the next, in order.
+    void aFailedAppendIsKeptAndLoggedLaterInOrder()
+    {
+        Session s;
+        QVERIFY(s.folder.dir().mkdir(QStringLiteral("Calls.log")));
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        s.run(60);
+        session.stop();
+        QCOMPARE(s.notLogged.size(), 1);
+        QVERIFY2(s.notLogged[0].contains(QStringLiteral("Calls.pending")), qPrintable(s.notLogged[0]));
+        QCOMPARE(s.pending(), logLine("09/12/2026", "10:00:00", "0.09"));
+        // Still failing at the end: the program's status says so.
+        session.start();
+        session.end();
+        QCOMPARE(session.exitCode(), 1);
+        QCOMPARE(s.pending(), logLine("09/12/2026", "10:00:00", "0.09") + logLine("09/12/2026", "10:01:00", "0.05"));
+
+        QVERIFY(s.folder.dir().rmdir(QStringLiteral("Calls.log")));
+        Session next;
+        next.folder.write(QStringLiteral("Calls.pending"), s.pending());
+        next.startAt(Wednesday, 11, 0, 0);
+        QCOMPARE(next.log(), logLine("09/12/2026", "10:00:00", "0.09") + logLine("09/12/2026", "10:01:00", "0.05"));
+        QCOMPARE(next.recovered.size(), 1);
+        next.session->stop();
+        QCOMPARE(next.log(), logLine("09/12/2026", "10:00:00", "0.09") + logLine("09/12/2026", "10:01:00", "0.05")
+                                 + logLine("09/12/2026", "11:00:00", "0.05"));
+        QVERIFY(!next.folder.exists(QStringLiteral("Calls.pending")));
+    }
+
+    // A run cut short while it logged calls it owed: the next start logs
+    // each of them exactly once, whatever the log holds already.
+    void callsLeftBehindAreLoggedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("logBefore");
+        QTest::addColumn<QByteArray>("pending");
+        QTest::addColumn<QByteArray>("logAfter");
+        const QByteArray earlier = logLine("08/12/2026", "09:00:00", "0.50");
+        const QByteArray a = logLine("09/12/2026", "10:00:00", "0.05");
+        const QByteArray b = logLine("09/12/2026", "10:00:00", "0.05"); // alike to the penny
+        const QByteArray c = logLine("09/12/2026", "10:05:00", "0.13");
+        QTest::newRow("cut off while running") << earlier << c << earlier + c;
+        QTest::newRow("before the append") << earlier << sizeNote(earlier) + a + c << earlier + a + c;
+        QTest::newRow("after the append") << earlier + a + c << sizeNote(earlier) + a + c << earlier + a + c;
+        QTest::newRow("two alike, after the append") << earlier + a + b << sizeNote(earlier) + a + b << earlier + a + b;
+        QTest::newRow("during the append, after the first")
+            << earlier + a << sizeNote(earlier) + a + c << earlier + a + c;
+        QTest::newRow("an earlier call alike at the log's end")
+            << earlier + a << sizeNote(earlier + a) + b << earlier + a + b;
+        QTest::newRow("into a new log") << QByteArray() << sizeNote({}) + a + c << a + c;
+        QTest::newRow("into a new log, after the append") << a + c << sizeNote({}) + a + c << a + c;
+    }
+    void callsLeftBehindAreLoggedOnce()
+    {
+        QFETCH(QByteArray, logBefore);
+        QFETCH(QByteArray, pending);
+        QFETCH(QByteArray, logAfter);
+        Session s;
+        if (!logBefore.isEmpty())
+            s.folder.write(QStringLiteral("Calls.log"), logBefore);
+        s.folder.write(QStringLiteral("Calls.pending"), pending);
+        s.open();
+        QCOMPARE(s.log(), logAfter);
+        QVERIFY(!s.folder.exists(QStringLiteral("Calls.pending")));
+        // A second start finds nothing more to log.
+        s.session.reset();
+        s.open();
+        QCOMPARE(s.log(), logAfter);
+    }
+
+    // Each notice comes at its second and once: the limit's 80 % and 100 %
+    // (once a month, across calls and restarts), every hour of a call, and
+    // five minutes before a dearer rate, Sunday night's too.
+    void eachNoticeAtItsSecond_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("second"); // of the call, when the notice comes
+        QTest::addColumn<QString>("notice");
+        // 4p by day: 0.60 + 0.05 + 0.16 = 0.81 after 4 minutes, 1.01 after 9.
+        const QByteArray limit = "[General]\nMonthlyLimit=1\n";
+        QTest::newRow("80 %") << Wednesday << QTime(10, 0) << limit << 240
+                              << "This month's calls have cost £0.81 so far, 80 % of your monthly limit of £1.00.";
+        QTest::newRow("100 %") << Wednesday << QTime(10, 0) << limit << 540
+                               << "This month's calls have reached your monthly limit of £1.00: £1.01 so far.";
+        QTest::newRow("an hour") << Wednesday << QTime(20, 0) << QByteArray() << 3600
+                                 << "Your call is still running: 1 hour so far, costing £0.95.";
+        QTest::newRow("the standard rate ahead") << Wednesday << QTime(7, 50) << QByteArray() << 300
+                                                 << "The standard rate of £0.04 a minute begins at 08:00.";
+        QTest::newRow("Monday's evening rate after the weekend")
+            << Sunday << QTime(23, 54, 30) << QByteArray() << 30
+            << "The evening rate of £0.015 a minute begins at 00:00.";
+    }
+    void eachNoticeAtItsSecond()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QTime, start);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, second);
+        QFETCH(QString, notice);
+        Session s;
+        s.folder.write(QStringLiteral("Calls.log"), SixtyPenceThisMonth);
+        if (!settings.isEmpty())
+            s.folder.write(QStringLiteral("Tolvane.ini"), settings);
+        CallSession &session = s.startAt(date, start.hour(), start.minute(), start.second());
+        s.run(second - 1);
+        QVERIFY2(!s.notices.contains(notice), qPrintable(s.notices.join(u'\n')));
+        s.run(1);
+        QCOMPARE(s.notices.count(notice), 1);
+        s.run(600);
+        QCOMPARE(s.notices.count(notice), 1);
+        if (!notice.contains(QStringLiteral("limit")))
+            return;
+        // The month's limit notices go out once a month: not at the next
+        // Start, nor after a restart.
+        session.stop();
+        session.start();
+        s.run(120);
+        s.session.reset();
+        s.open();
+        s.session->start();
+        s.run(120);
+        QCOMPARE(s.notices.count(notice), 1);
+    }
+
+    // The month a notice went out is kept with its year: the same month a
+    // year on is told again.
+    void theLimitNoticesComeAgainTheNextMonthAndYear()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=0.05\n");
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        session.tick();
+        session.stop();
+        QCOMPARE(s.notices.size(), 1);
+        s.clock.set(QDate(2027, 12, 8), 10, 0, 0);
+        session.start();
+        session.tick();
+        session.stop();
+        QCOMPARE(s.notices.size(), 2);
+        s.clock.set(QDate(2028, 1, 5), 10, 0, 0);
+        session.start();
+        session.tick();
+        QCOMPARE(s.notices.size(), 3);
+    }
+
+    // A limit set during a call is watched in that call, its notices due afresh.
+    void aLimitSetDuringTheCall()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Calls.log"), SixtyPenceThisMonth);
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        s.run(60);
+        QVERIFY(session.setMonthlyLimit(pounds("1")));
+        QCOMPARE(session.monthlyLimit(), std::optional(pounds("1")));
+        s.run(180); // 0.60 + 0.05 + 4 × 0.04 = 0.81
+        QCOMPARE(s.notices, QStringList{"This month's calls have cost £0.81 so far, 80 % of your monthly limit of £1.00."});
+        s.run(300);
+        QCOMPARE(s.notices.size(), 2);
+        QVERIFY(s.notices[1].contains(QStringLiteral("reached")));
+        // A higher limit: its own notices, once more.
+        QVERIFY(session.setMonthlyLimit(pounds("1.20")));
+        s.run(120);
+        QCOMPARE(s.notices.size(), 3);
+        QVERIFY2(s.notices[2].contains(QStringLiteral("£1.20")), qPrintable(s.notices[2]));
+        QVERIFY(session.setMonthlyLimit(std::nullopt));
+        QVERIFY(!s.folder.read(QStringLiteral("Tolvane.ini")).contains("MonthlyLimit"));
+        s.run(600);
+        QCOMPARE(s.notices.size(), 3);
+    }
+
+    // "Tolvane.ini" is found whatever its letter case; a link, a folder or
+    // a device in its place is never written through, and saying so is
+    // never taken for a save.
+    void theSettingsFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link") << "link";
+        QTest::newRow("a folder") << "folder";
+    }
+    void theSettingsFile()
+    {
+        QFETCH(QString, kind);
+        Session s;
+        s.folder.write(QStringLiteral("TOLVANE.INI"), "[General]\nMonthlyLimit=2.5\n");
+        CallSession &session = s.open();
+        QCOMPARE(session.monthlyLimit(), std::optional(pounds("2.5")));
+        QVERIFY(session.setMonthlyLimit(pounds("3")));
+        QVERIFY(s.folder.read(QStringLiteral("TOLVANE.INI")).contains("MonthlyLimit=3"));
+        QVERIFY(!s.folder.exists(QStringLiteral("Tolvane.ini")));
+
+        Session other;
+        const QString target = other.folder.path(QStringLiteral("elsewhere.ini"));
+        other.folder.write(QStringLiteral("elsewhere.ini"), "[General]\nMonthlyLimit=4\n");
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(target, other.folder.path(QStringLiteral("Tolvane.ini"))));
+        else
+            QVERIFY(other.folder.dir().mkdir(QStringLiteral("Tolvane.ini")));
+        CallSession &refused = other.open();
+        QVERIFY(!refused.setMonthlyLimit(pounds("9")));
+        QCOMPARE(other.folder.read(QStringLiteral("elsewhere.ini")), QByteArray("[General]\nMonthlyLimit=4\n"));
+        // With no limit to be read there, a call goes on as usual.
+        other.startAt(Wednesday, 10, 0, 0);
+        other.run(60);
+        QVERIFY(refused.isRunning());
+        QCOMPARE(other.folder.read(QStringLiteral("elsewhere.ini")), QByteArray("[General]\nMonthlyLimit=4\n"));
+    }
+
+    // When the timer wakes: each second in sight (on the seconds from
+    // Start), idle out of sight never, and during a call out of sight once
+    // a minute and when a notice falls due between two.
+    void theTimerWakesOnlyWhenSomethingIsToBeSeenOrCharged()
+    {
+        Session s;
+        CallSession &session = s.open();
+        QVERIFY(!session.timer()->isActive());
+        QCOMPARE(session.timer()->timerType(), Qt::PreciseTimer);
+        session.setInSight(true);
+        QCOMPARE(session.timer()->interval(), 1000);
+        session.setInSight(false);
+        QVERIFY(!session.timer()->isActive());
+
+        s.clock.set(Wednesday, 7, 49, 30);
+        session.start();
+        QVERIFY(session.timer()->isActive());
+        QCOMPARE(session.timer()->interval(), 60'000);
+        // Ten minutes out of sight: ten minutes charged in ten wakes, and one
+        // more for the notice five minutes before 08:00.
+        QCOMPARE(s.runOnTimer(600'000), 11);
+        QCOMPARE(session.meter().minutesCharged(), 10);
+        QCOMPARE(s.notices, QStringList{"The standard rate of £0.04 a minute begins at 08:00."});
+        // In sight: the values now at once, then every second on the seconds from Start.
+        QSignalSpy online(&session, &CallSession::timeOnlineChanged);
+        s.clock.advanceMs(12'345);
+        session.setInSight(true);
+        QCOMPARE(online.size(), 1);
+        QCOMPARE(online.first().first().toInt(), 612);
+        QCOMPARE(session.timer()->interval(), 655);
+        QCOMPARE(s.runOnTimer(60'000), 60);
+        QCOMPARE(session.timer()->interval(), 1000);
+        session.setInSight(false);
+        QCOMPARE(session.timer()->interval(), 47'655); // to the end of the twelfth minute
+        session.stop();
+        QVERIFY(!session.timer()->isActive());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCallSession)
+#include "tst_callsession.moc"
