@@ -63,8 +63,8 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Gui::dialogFrame(false))
     lblTitle->setFont(Gui::msSansSerif(13.5, true));
     lblVersion = Gui::addLabel(this, "lblVersion", QString(), Gui::twips(1050, 780, 3885, 225));
     lblDescription = Gui::addLabel(this, "lblDescription",
-                              tr("This program is provided as is, the author has no responsibility "
-                                                 "for any damage or errors resuting from the use of the program."),
+                                   tr("This program is provided as is, the author has no responsibility "
+                                      "for any damage or errors resuting from the use of the program."),
                                    Gui::twips(1050, 1125, 3885, 1170));
     lblDescription->setWordWrap(true);
     lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -89,10 +89,8 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Gui::dialogFrame(false))
     const QString title = QCoreApplication::applicationName();
     setWindowTitle(tr("About ") + title);
     const QVersionNumber version = QVersionNumber::fromString(QCoreApplication::applicationVersion());
-    lblVersion->setText(tr("Version %1.%2.%3")
-                            .arg(version.majorVersion())
-                            .arg(version.minorVersion())
-                            .arg(version.microVersion()));
+    lblVersion->setText(
+        tr("Version %1.%2.%3").arg(version.majorVersion()).arg(version.minorVersion()).arg(version.microVersion()));
     lblTitle->setText(title);
 
     Gui::centreOnScreen(this);

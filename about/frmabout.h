@@ -16,7 +16,6 @@ class frmAbout : public QDialog
 public:
     explicit frmAbout(QWidget *parent);
 
-
     QWidget *picIcon = nullptr;
     QLabel *lblTitle = nullptr;
     QLabel *lblVersion = nullptr;

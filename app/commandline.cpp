@@ -41,8 +41,10 @@ CommandLine readCommandLine(const QStringList &arguments)
     if (!parser.parse(arguments))
         return {CommandLine::Action::Error, parser.errorText(), {}};
     if (!parser.positionalArguments().isEmpty())
-        return {CommandLine::Action::Error,
-                QCoreApplication::translate("main", "Unexpected argument '%1'.").arg(parser.positionalArguments().first()), {}};
+        return {
+            CommandLine::Action::Error,
+            QCoreApplication::translate("main", "Unexpected argument '%1'.").arg(parser.positionalArguments().first()),
+            {}};
     if (parser.isSet(options.help))
         return {CommandLine::Action::Help, {}, {}};
     if (parser.isSet(options.version))
@@ -64,7 +66,8 @@ int exportCsv(const QString &to, const QDir &folder)
     if (to == QLatin1String("-")) {
         exported = CallsCsv::ofLog(folder);
         if (exported.ok
-            && (std::fwrite(exported.csv.constData(), 1, size_t(exported.csv.size()), stdout) != size_t(exported.csv.size())
+            && (std::fwrite(exported.csv.constData(), 1, size_t(exported.csv.size()), stdout)
+                    != size_t(exported.csv.size())
                 || std::fflush(stdout) != 0))
             return fail(QCoreApplication::translate("main", "the CSV could not be written to standard output."));
     } else {
@@ -73,11 +76,12 @@ int exportCsv(const QString &to, const QDir &folder)
     if (!exported.ok)
         return fail(exported.error);
     if (exported.unreadable > 0)
-        std::fprintf(stderr, "tolvane: %s\n",
-                     qPrintable(exported.unreadable == 1
-                                    ? QCoreApplication::translate("main", "1 line of the log is not a call and was left out.")
-                                    : QCoreApplication::translate("main", "%1 lines of the log are not calls and were left out.")
-                                          .arg(exported.unreadable)));
+        std::fprintf(
+            stderr, "tolvane: %s\n",
+            qPrintable(exported.unreadable == 1
+                           ? QCoreApplication::translate("main", "1 line of the log is not a call and was left out.")
+                           : QCoreApplication::translate("main", "%1 lines of the log are not calls and were left out.")
+                                 .arg(exported.unreadable)));
     return 0;
 }
 

@@ -10,7 +10,7 @@ struct CommandLine
 {
     enum class Action { Run, Help, Version, ExportCsv, Error };
     Action action = Action::Run;
-    QString error; // for Error: what was wrong, as the user should read it
+    QString error;    // for Error: what was wrong, as the user should read it
     QString exportTo; // for ExportCsv: a file, or "-" for standard output
 };
 

@@ -1,8 +1,8 @@
 #include "app/singleinstance.h"
 
 #include <QCryptographicHash>
-#include <QLocalSocket>
 #include <QFile>
+#include <QLocalSocket>
 #include <QStandardPaths>
 
 #include <sys/stat.h>

@@ -53,7 +53,11 @@ int main(int argc, char *argv[])
     writeRatesFile(dir.path());
     writeLog(dir.filePath(QStringLiteral("Calls.log")), records);
     // Read the file once so every run starts from the page cache.
-    { QFile warm(dir.filePath(QStringLiteral("Calls.log"))); warm.open(QIODevice::ReadOnly); warm.readAll(); }
+    {
+        QFile warm(dir.filePath(QStringLiteral("Calls.log")));
+        warm.open(QIODevice::ReadOnly);
+        warm.readAll();
+    }
 
     SystemClock clock;
     SilentBoxes boxes;

@@ -42,8 +42,8 @@ struct Lateness
         const std::vector<double> first(late.begin(), late.begin() + tenth), last(late.end() - tenth, late.end());
         std::printf("%s (every %.0f ms, %zu ticks): lateness median %.3f ms, 99th percentile %.3f ms, worst %.3f ms; "
                     "drift %.3f ms from the first tenth to the last\n",
-                    name, interval, late.size(), percentile(late, 0.5), percentile(late, 0.99),
-                    percentile(late, 1.0), percentile(last, 0.5) - percentile(first, 0.5));
+                    name, interval, late.size(), percentile(late, 0.5), percentile(late, 0.99), percentile(late, 1.0),
+                    percentile(last, 0.5) - percentile(first, 0.5));
     }
 };
 

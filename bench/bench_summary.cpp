@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     }
     std::printf("%d records: read as amounts %.1f ms, totals %.1f ms, Costs Summary shown and painted %.1f ms, "
                 "CSV made %.1f ms; peak %ld KiB\n",
-                records, percentile(read, 0.5), percentile(totals, 0.5), percentile(window, 0.5),
-                percentile(csv, 0.5), peakKiB());
+                records, percentile(read, 0.5), percentile(totals, 0.5), percentile(window, 0.5), percentile(csv, 0.5),
+                peakKiB());
     return 0;
 }

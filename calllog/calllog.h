@@ -5,8 +5,8 @@
 #include "foundations/textfiles.h"
 
 #include <QDate>
-#include <QList>
 #include <QDir>
+#include <QList>
 
 #include <cstring>
 #include <optional>
@@ -25,7 +25,8 @@ using Call = CallRecord;
 // The bytes of one record as Stop writes it: the quotes, the date, the
 // time, two separators, a cost of "£0.00" and the line end. A larger cost
 // takes a digit more for each tenfold; none takes more than LongestRecordBytes.
-inline constexpr qint64 RecordBytes = 1 + 10 + qint64(sizeof(Separator) - 1) + 8 + qint64(sizeof(Separator) - 1) + 5 + 1 + 2;
+inline constexpr qint64 RecordBytes =
+    1 + 10 + qint64(sizeof(Separator) - 1) + 8 + qint64(sizeof(Separator) - 1) + 5 + 1 + 2;
 inline constexpr qint64 LongestRecordBytes = RecordBytes + 1 + 15; // a minus sign and the largest amount's pounds
 
 // A record's text: the date (dd/mm/yyyy), the separator, the start time's
@@ -34,7 +35,10 @@ QString recordText(QDate date, int startTime, Money cost);
 // The quoted record and its line end, in the file's code page.
 QByteArray record(QDate date, int startTime, Money cost);
 
-inline QByteArray record(const Call &call) { return record(call.date, call.startTime, call.cost); }
+inline QByteArray record(const Call &call)
+{
+    return record(call.date, call.startTime, call.cost);
+}
 
 // A record's text read back as a call, or nothing where it is not exactly
 // what the log writes (a hand-made or damaged line is never guessed at).
@@ -135,9 +139,9 @@ inline constexpr qint64 MostBytesShown = qint64(256) << 20;
 struct ReadResult
 {
     bool ok = false;
-    Records records; // what was read before any failure
+    Records records;     // what was read before any failure
     qint64 tooLarge = 0; // the size of a log too large to read, which is not read
-    qint64 size = 0; // the log's size when it was read
+    qint64 size = 0;     // the log's size when it was read
 };
 
 // The one reader of the log: its records, or where `tailBytes` is given

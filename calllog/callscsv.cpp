@@ -59,7 +59,8 @@ OfLog ofLog(const QDir &logFolder)
         return result;
     }
     if (!logged.ok) {
-        result.error = tr("There is no log '%1' to export, or it cannot be read.").arg(logFolder.filePath(CallLog::FileName));
+        result.error =
+            tr("There is no log '%1' to export, or it cannot be read.").arg(logFolder.filePath(CallLog::FileName));
         return result;
     }
     result.ok = true;
@@ -71,7 +72,8 @@ OfLog ofLog(const QDir &logFolder)
 
 OfLog exportLog(const QDir &logFolder, const QString &path)
 {
-    for (const QString &own : {CallLog::FileName, PendingCalls::FileName, CostSettings::FileName, RatesFile::FileName}) {
+    for (const QString &own :
+         {CallLog::FileName, PendingCalls::FileName, CostSettings::FileName, RatesFile::FileName}) {
         const QString ownPath = TextFiles::findEntry(logFolder, own);
         if (!ownPath.isEmpty() && TextFiles::sameFile(path, ownPath)) {
             OfLog refused;

@@ -46,12 +46,21 @@ bool CostSettings::setMonthlyLimit(std::optional<Money> limit)
     if (!path)
         return false;
     QSettings settings(*path, QSettings::IniFormat);
+    const QVariant before = settings.value(LimitKey);
     if (limit && *limit > Money())
         settings.setValue(LimitKey, limit->plainForm());
     else
         settings.remove(LimitKey);
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (settings.status() == QSettings::NoError)
+        return true;
+    // Qt keeps what was set for the file's next reader in this program:
+    // it is put back, so that what is read is what the file holds.
+    if (before.isValid())
+        settings.setValue(LimitKey, before);
+    else
+        settings.remove(LimitKey);
+    return false;
 }
 
 int CostSettings::limitNoticesSent(QDate month) const

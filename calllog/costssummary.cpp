@@ -23,8 +23,8 @@ CallLog::ReadResult eachCall(const QDir &folder, qsizetype &unreadable, OnCall &
 LoggedCalls readLoggedCalls(const QDir &folder)
 {
     LoggedCalls logged;
-    const CallLog::ReadResult read
-        = eachCall(folder, logged.unreadable, [&](const CallLog::Call &call) { logged.calls.append(call); });
+    const CallLog::ReadResult read =
+        eachCall(folder, logged.unreadable, [&](const CallLog::Call &call) { logged.calls.append(call); });
     logged.ok = read.ok;
     logged.tooLarge = read.tooLarge;
     return logged;
@@ -34,7 +34,8 @@ SummaryOfLog summarizeLog(const QDir &folder, QDate today)
 {
     CostsSummary::Tally tally(today);
     SummaryOfLog summary;
-    const CallLog::ReadResult read = eachCall(folder, summary.unreadable, [&](const CallLog::Call &call) { tally.add(call); });
+    const CallLog::ReadResult read =
+        eachCall(folder, summary.unreadable, [&](const CallLog::Call &call) { tally.add(call); });
     summary.summary = tally.result();
     summary.ok = read.ok;
     summary.tooLarge = read.tooLarge;

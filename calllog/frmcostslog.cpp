@@ -50,11 +50,12 @@ void frmCostsLog::load()
     Text1->setRecords(std::move(read.records));
     if (read.tooLarge > 0) {
         const QLocale locale;
-        m_boxes.tell(this,
-                     tr("The log 'Calls.log' is %1, more than the Costs Log can show (at most %2). "
-                        "It is left as it is.")
-                         .arg(locale.formattedDataSize(read.tooLarge, 1), locale.formattedDataSize(CallLog::MostBytesShown, 1)),
-                     tr("Costs Log"), MessageBoxes::Icon::Error);
+        m_boxes.tell(
+            this,
+            tr("The log 'Calls.log' is %1, more than the Costs Log can show (at most %2). "
+               "It is left as it is.")
+                .arg(locale.formattedDataSize(read.tooLarge, 1), locale.formattedDataSize(CallLog::MostBytesShown, 1)),
+            tr("Costs Log"), MessageBoxes::Icon::Error);
     } else if (!read.ok) {
         noLog();
     }

@@ -2,8 +2,8 @@
 
 #include "foundations/messageboxes.h"
 
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 
 class LogView;
 class QLabel;

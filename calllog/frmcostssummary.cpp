@@ -243,16 +243,15 @@ void frmCostsSummary::saveLimit()
 
 void frmCostsSummary::limitNotSaved()
 {
-    m_boxes.tell(this, tr("The monthly limit could not be saved in '%1'.").arg(CostSettings::FileName),
-                 windowTitle(), MessageBoxes::Icon::Error);
+    m_boxes.tell(this, tr("The monthly limit could not be saved in '%1'.").arg(CostSettings::FileName), windowTitle(),
+                 MessageBoxes::Icon::Error);
 }
 
 void frmCostsSummary::chooseExportFile()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export CSV"),
-                                                      QDir(documents).filePath(QStringLiteral("Tolvane calls.csv")),
-                                                      tr("CSV files (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Export CSV"), QDir(documents).filePath(QStringLiteral("Tolvane calls.csv")), tr("CSV files (*.csv)"));
     if (!path.isEmpty())
         emit exportChosen(path);
 }

@@ -360,8 +360,12 @@ void LogView::keyPressEvent(QKeyEvent *event)
     using Move = LogText::Move;
     Move how;
     switch (event->key()) {
-    case Qt::Key_Up: how = Move::Up; break;
-    case Qt::Key_Down: how = Move::Down; break;
+    case Qt::Key_Up:
+        how = Move::Up;
+        break;
+    case Qt::Key_Down:
+        how = Move::Down;
+        break;
     case Qt::Key_PageUp:
         verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
         how = Move::PageUp;
@@ -370,10 +374,18 @@ void LogView::keyPressEvent(QKeyEvent *event)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
         how = Move::PageDown;
         break;
-    case Qt::Key_Left: how = Move::Left; break;
-    case Qt::Key_Right: how = Move::Right; break;
-    case Qt::Key_Home: how = control ? Move::TextStart : Move::RowStart; break;
-    case Qt::Key_End: how = control ? Move::TextEnd : Move::RowEnd; break;
+    case Qt::Key_Left:
+        how = Move::Left;
+        break;
+    case Qt::Key_Right:
+        how = Move::Right;
+        break;
+    case Qt::Key_Home:
+        how = control ? Move::TextStart : Move::RowStart;
+        break;
+    case Qt::Key_End:
+        how = control ? Move::TextEnd : Move::RowEnd;
+        break;
     default:
         return event->ignore();
     }

@@ -5,13 +5,12 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 
-
 // The Costs Log's read-only multi-line text box. It shows the log's records
 // as lines straight from the bytes read from the file and draws only the
 // rows on screen, so a log of a million records opens as fast as a short
-// one; the lines, rows, caret and selection are a LogText. Otherwise it behaves as a text box: long lines wrap at the box's
-// width, a caret moves with the keyboard, text is selected with the mouse or
-// Shift and copied with Ctrl+C, and the vertical bar, wheel and keys scroll.
+// one; the lines, rows, caret and selection are a LogText. Otherwise it behaves as a text box: long lines wrap at the
+// box's width, a caret moves with the keyboard, text is selected with the mouse or Shift and copied with Ctrl+C, and
+// the vertical bar, wheel and keys scroll.
 class LogView : public QAbstractScrollArea
 {
     Q_OBJECT

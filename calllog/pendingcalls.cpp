@@ -91,22 +91,20 @@ PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped)
     m_running.reset();
     if (stopped)
         m_owed.append(*stopped);
-    if (m_owed.isEmpty()) {
-        save();
+    if (m_owed.isEmpty())
         return {};
-    }
     // Should the run be cut short after the append, the next start finds
     // the calls after this size in the log and does not log them twice.
     m_logSizeBefore = logSize(m_folder);
     save();
     Logged result{CallLog::append(m_folder, m_owed), m_owed};
     m_logSizeBefore.reset();
-    if (result.result.ok)
+    if (result.result.ok) {
         m_owed.clear();
-    else
+    } else {
         result.calls.clear();
-    // The file goes only once the log holds its calls for good; where the
-    // append failed it keeps them for the next try.
-    save();
+        // The append was cut back: the calls are kept for the next try.
+        save();
+    }
     return result;
 }

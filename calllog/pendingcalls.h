@@ -44,8 +44,12 @@ public:
         QList<Call> calls; // appended by this call to log(), oldest first
     };
     // Appends the owed calls and then `stopped` (the call just stopped, if
-    // any) to the log. Where the append fails, all of them stay owed, in the file.
+    // any) to the log. Where the append fails, all of them stay owed, in the
+    // file. Where it succeeds the file still names them, with the log's size
+    // before, until settle().
     Logged log(std::optional<Call> stopped = {});
+    // Brings the file up to date after log(): gone where nothing is owed.
+    void settle() { save(); }
 
 private:
     TextFiles::WriteResult save();

@@ -2,7 +2,6 @@
 
 #include <QTime>
 
-
 namespace ClockValues {
 
 int weekdayNumber(QDate date)

@@ -10,7 +10,7 @@ class MessageBoxes
 {
 public:
     enum class Icon { None, Error };
-    enum class Answer { Ok, Yes, No };
+    enum class Answer { Yes, No };
 
     virtual ~MessageBoxes() = default;
     // A box with an OK button.

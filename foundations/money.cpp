@@ -7,7 +7,10 @@ namespace {
 // Every rounding in Money goes one way: an exact half rounds away from zero
 // (0.00005 is 0.0001, a cost of £0.125 is logged as £0.13), as a person
 // rounding money by hand would. Only the first dropped digit can decide that.
-constexpr bool roundsUp(unsigned firstDroppedDigit) { return firstDroppedDigit >= 5; }
+constexpr bool roundsUp(unsigned firstDroppedDigit)
+{
+    return firstDroppedDigit >= 5;
+}
 
 constexpr quint64 maxPositive = std::numeric_limits<qint64>::max();
 
@@ -208,12 +211,6 @@ QString Money::twoDecimalForm() const
     quint64 pennies = magnitude / 100;
     if (roundsUp(unsigned(magnitude % 100 / 10)))
         ++pennies;
-    const QString text = QString::number(pennies / 100) + u'.'
-                         + QString::number(pennies % 100).rightJustified(2, u'0');
+    const QString text = QString::number(pennies / 100) + u'.' + QString::number(pennies % 100).rightJustified(2, u'0');
     return (m_count < 0 && pennies != 0 ? QStringLiteral("-£") : QStringLiteral("£")) + text;
-}
-
-QString Money::fileForm() const
-{
-    return plainForm();
 }

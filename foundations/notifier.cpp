@@ -19,8 +19,7 @@ void Notifier::notify(const QString &title, const QString &text)
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), Program::DesktopId}};
-    call << Program::Title << uint(0) << Program::DesktopId << title << text
-         << QStringList() << hints << int(-1);
+    call << Program::Title << uint(0) << Program::DesktopId << title << text << QStringList() << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, title, text] {
         if (watcher->isError())

@@ -38,8 +38,8 @@ QString findEntry(const QDir &folder, const QString &name)
 {
     if (QFileInfo::exists(folder.filePath(name)))
         return folder.filePath(name);
-    const QStringList entries = folder.entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return folder.filePath(entry);
@@ -99,9 +99,8 @@ bool sameFile(const QString &a, const QString &b)
 
 void removeTemporaries(const QDir &folder, const QString &name)
 {
-    const QRegularExpression temporary(
-        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)),
+                                       QRegularExpression::CaseInsensitiveOption);
     for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         struct stat st = {};
         const QString path = folder.filePath(entry);
@@ -117,8 +116,8 @@ QString notWritableAsAFile(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
         return {};
     const QString name = QFileInfo(path).fileName();
-    const char *what = S_ISLNK(st.st_mode)   ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a symbolic link")
-                       : S_ISDIR(st.st_mode) ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a folder")
+    const char *what = S_ISLNK(st.st_mode)    ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a symbolic link")
+                       : S_ISDIR(st.st_mode)  ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a folder")
                        : S_ISFIFO(st.st_mode) ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a named pipe (FIFO)")
                        : S_ISSOCK(st.st_mode) ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a socket")
                                               : QT_TRANSLATE_NOOP("TextFiles", "'%1' is a device");

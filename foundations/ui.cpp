@@ -6,16 +6,16 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QIconEngine>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
-#include <QPixmapCache>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QWidget>
 
 namespace Gui {
@@ -72,7 +72,8 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
     {
         const qreal pixels = rect.width() * painter->device()->devicePixelRatioF();
-        QSvgRenderer renderer(pixels <= 16 ? QStringLiteral(":/icons/clock16.svg") : QStringLiteral(":/icons/clock.svg"));
+        QSvgRenderer renderer(pixels <= 16 ? QStringLiteral(":/icons/clock16.svg")
+                                           : QStringLiteral(":/icons/clock.svg"));
         renderer.render(painter, rect);
     }
 
@@ -126,7 +127,8 @@ void centreOnScreen(QWidget *window)
 
 Qt::WindowFlags dialogFrame(bool closeBox)
 {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
     if (closeBox)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     return flags;
@@ -155,8 +157,7 @@ public:
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            || (key->modifiers() & ~Qt::KeypadModifier))
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
             return false;
         auto *button = static_cast<QPushButton *>(watched);
         if (button->isEnabled())

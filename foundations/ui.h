@@ -15,12 +15,18 @@ namespace Gui {
 
 // 15 twips make one pixel at 96 dots per inch.
 constexpr int TwipsPerPixel = 15;
-constexpr int px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+constexpr int px(int twips)
+{
+    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+}
 inline QRect twips(int left, int top, int width, int height)
 {
     return QRect(px(left), px(top), px(width), px(height));
 }
-inline QSize twipsSize(int width, int height) { return QSize(px(width), px(height)); }
+inline QSize twipsSize(int width, int height)
+{
+    return QSize(px(width), px(height));
+}
 
 // The face the windows are drawn in. Where "MS Sans Serif" is missing, as on
 // Linux, Liberation Sans stands in: it has the same metrics as Arial, close
@@ -44,8 +50,7 @@ Qt::WindowFlags dialogFrame(bool closeBox);
 
 // Controls placed the way every window places them: named (as member and
 // objectName), at a given position, in "MS Sans Serif" at the given size.
-QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry,
-                 qreal points = DefaultPoints);
+QLabel *addLabel(QWidget *parent, const char *name, const QString &text, QRect geometry, qreal points = DefaultPoints);
 QPushButton *addButton(QWidget *parent, const char *name, const QString &text, QRect geometry);
 
 // A box for an amount of pounds takes digits and at most one decimal point,

@@ -57,7 +57,8 @@ CallMeter::Record CallMeter::record() const
 
 qint64 CallMeter::msToMinuteEnd(qint64 elapsedMs) const
 {
-    return std::max<qint64>(0, m_minutes.startedAt() + (m_minutes.charged() + 1) * m_minutes.minuteLength() - elapsedMs);
+    return std::max<qint64>(0,
+                            m_minutes.startedAt() + (m_minutes.charged() + 1) * m_minutes.minuteLength() - elapsedMs);
 }
 
 qint64 CallMeter::msToNextTick(qint64 elapsedMs) const

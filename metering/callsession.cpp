@@ -227,6 +227,10 @@ void CallSession::logCallsLeftBehind()
 bool CallSession::logCalls(std::optional<CallMeter::Record> stopped)
 {
     const PendingCalls::Logged logged = m_pending.log(stopped);
+    if (!logged.calls.isEmpty())
+        emit callsLogged();
+    // The file goes only once the log holds its calls for good.
+    m_pending.settle();
     if (!logged.result.ok) {
         const QString what = stopped ? tr("This call could not be added to the log 'Calls.log':")
                                      : tr("Calls kept from before could not be added to the log 'Calls.log':");
@@ -237,8 +241,6 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped)
         emit notLogged(what + QStringLiteral("\r\n") + logged.result.error + QStringLiteral("\r\n") + kept);
         return false;
     }
-    if (!logged.calls.isEmpty())
-        emit callsLogged();
     // Calls that could not be logged before are told of once, as they reach
     // the log; the call just stopped is the last of those appended.
     QList<CallRecord> added = logged.calls;

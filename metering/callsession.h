@@ -86,7 +86,8 @@ signals:
     void noticeDue(const QString &title, const QString &text);
     // A call could not be logged (it is kept for the next try); stderr has been told.
     void notLogged(const QString &message);
-    // Calls have been added to the log.
+    // Calls have been added to the log. The record of calls owed still names
+    // them until this is handled, as it would after a crash at this moment.
     void callsLogged();
     // Calls an earlier run left behind have now been logged.
     void callsRecovered(const QString &message);

@@ -4,8 +4,8 @@
 #include "calllog/callscsv.h"
 #include "calllog/frmcostslog.h"
 #include "calllog/frmcostssummary.h"
-#include "foundations/notifier.h"
 #include "foundations/clockvalues.h"
+#include "foundations/notifier.h"
 #include "foundations/program.h"
 #include "foundations/ui.h"
 #include "metering/callsession.h"
@@ -57,7 +57,8 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     connect(session, &CallSession::timeOnlineChanged, this, [this](int seconds) {
         lblTimeOnline->setValue(ClockValues::displayForm(seconds, m_locale, m_durationFormat));
     });
-    connect(session, &CallSession::rateInForceChanged, this, [this](Money rate) { lblRate->setValue(rate.shortForm()); });
+    connect(session, &CallSession::rateInForceChanged, this,
+            [this](Money rate) { lblRate->setValue(rate.shortForm()); });
     connect(session, &CallSession::costOverflowed, this, &frmTolvane::costOverflowed);
     connect(session, &CallSession::noticeDue, m_notifier, &Notifier::notify);
     connect(session, &CallSession::notLogged, this, [this](const QString &message) {
@@ -100,8 +101,7 @@ void frmTolvane::createControls()
     lblRate = addValue("lblRate", QStringLiteral("£0.00"), Gui::twips(4080, 600, 465, 240));
     Label2 = Gui::addLabel(client, "Label2", tr("Time Now:"), Gui::twips(240, 1320, 1215, 255), Gui::LabelPoints);
     lblTimeNow = addValue("lblTimeNow", QStringLiteral("00:00:00"), Gui::twips(1560, 1320, 720, 240));
-    Label4 = Gui::addLabel(client, "Label4", tr("Current Costs:"), Gui::twips(2760, 1320, 1335, 255),
-                           Gui::LabelPoints);
+    Label4 = Gui::addLabel(client, "Label4", tr("Current Costs:"), Gui::twips(2760, 1320, 1335, 255), Gui::LabelPoints);
     lblCosts = addValue("lblCosts", QStringLiteral("£0.00"), Gui::twips(4080, 1320, 465, 240));
     Label5 = Gui::addLabel(client, "Label5", tr("Time Online:"), Gui::twips(240, 2040, 1215, 255), Gui::LabelPoints);
     lblTimeOnline = addValue("lblTimeOnline", QStringLiteral("00:00:00"), Gui::twips(1560, 2040, 720, 240));
@@ -166,11 +166,11 @@ void frmTolvane::readRates()
 {
     if (m_session->readRates())
         return;
-    const MessageBoxes::Answer answer = m_boxes.ask(
-        isVisible() ? this : nullptr,
-        tr("File 'PhoneRates.Txt' cannont be found!\r\n"
-           "Reply 'Yes' to create a new one, reply 'No' to exit the program."),
-        tr("File not found, create a new one?"), MessageBoxes::Icon::Error);
+    const MessageBoxes::Answer answer =
+        m_boxes.ask(isVisible() ? this : nullptr,
+                    tr("File 'PhoneRates.Txt' cannont be found!\r\n"
+                       "Reply 'Yes' to create a new one, reply 'No' to exit the program."),
+                    tr("File not found, create a new one?"), MessageBoxes::Icon::Error);
     if (answer == MessageBoxes::Answer::Yes)
         openChangeRates();
     else

@@ -30,4 +30,3 @@ QList<QDateTime> MinuteMeter::dueMinuteEnds(qint64 nowMs, const QDateTime &wallN
     }
     return ends;
 }
-

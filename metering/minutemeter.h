@@ -36,7 +36,6 @@ public:
     void charge() { ++m_charged; }
     int charged() const { return m_charged; }
 
-
 private:
     qint64 m_minuteMs = MinuteMs;
     qint64 m_startMs = 0;

@@ -59,7 +59,8 @@ void frmChangeRates::save()
     for (int i = 0; i < 3; ++i) {
         const std::optional<Money> rate = Money::fromLeadingNumber(txtRate[i]->text());
         if (!rate) {
-            m_boxes.tell(this, tr("The %1 rate is too large to be held. Please type a smaller rate.").arg(tr(BoxNames[i])),
+            m_boxes.tell(this,
+                         tr("The %1 rate is too large to be held. Please type a smaller rate.").arg(tr(BoxNames[i])),
                          windowTitle(), MessageBoxes::Icon::Error);
             txtRate[i]->setFocus();
             return;

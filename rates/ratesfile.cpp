@@ -154,7 +154,7 @@ QByteArray format(const Rates &rates)
 {
     QByteArray bytes;
     for (int i = 0; i < 3; ++i)
-        bytes += TextFiles::toWindows1252(rates[i].fileForm()) + TextFiles::LineEnd;
+        bytes += TextFiles::toWindows1252(rates[i].plainForm()) + TextFiles::LineEnd;
     return bytes;
 }
 

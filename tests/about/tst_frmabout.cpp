@@ -3,10 +3,10 @@
 #include "mainwindowfixture.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QFrame>
 #include <QtTest>
 
 namespace {

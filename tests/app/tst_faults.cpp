@@ -38,8 +38,8 @@ QMap<QString, QByteArray> snapshot(const QDir &dir)
         if (entry.fileName() == QLatin1String(".filler"))
             continue;
         QFile file(entry.filePath());
-        files[entry.fileName()] = entry.isDir() ? QByteArray("<folder>")
-                                                : (file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+        files[entry.fileName()] =
+            entry.isDir() ? QByteArray("<folder>") : (file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
     }
     return files;
 }
@@ -120,30 +120,32 @@ private slots:
         const QString saveFailed = QStringLiteral("Change Phone Rates: The rates could not be saved");
         const QString appendFailed = QStringLiteral("Tolvane: This call could not be added to the log");
         const QString noLog = QStringLiteral("File Error: No log exists at the moment!");
-        const QString question = QStringLiteral("File not found, create a new one?: File 'PhoneRates.Txt' cannont be found!");
+        const QString question =
+            QStringLiteral("File not found, create a new one?: File 'PhoneRates.Txt' cannont be found!");
         QTest::newRow("rates save, disk full") << Operation::RatesSave << Fault::DiskFull << saveFailed << true;
-        QTest::newRow("rates save, folder not writable") << Operation::RatesSave << Fault::NotWritable << saveFailed << true;
+        QTest::newRow("rates save, folder not writable")
+            << Operation::RatesSave << Fault::NotWritable << saveFailed << true;
         // The folder is met first at start-up (the question), then by the save.
-        QTest::newRow("rates save, folder in place of the file") << Operation::RatesSave << Fault::FolderInPlace
-                                                                 << saveFailed << true;
+        QTest::newRow("rates save, folder in place of the file")
+            << Operation::RatesSave << Fault::FolderInPlace << saveFailed << true;
         QTest::newRow("log append, disk full") << Operation::LogAppend << Fault::DiskFull << appendFailed << true;
-        QTest::newRow("log append, folder not writable") << Operation::LogAppend << Fault::NotWritable << appendFailed
-                                                         << true;
-        QTest::newRow("log append, folder in place of the file") << Operation::LogAppend << Fault::FolderInPlace
-                                                                 << appendFailed << true;
+        QTest::newRow("log append, folder not writable")
+            << Operation::LogAppend << Fault::NotWritable << appendFailed << true;
+        QTest::newRow("log append, folder in place of the file")
+            << Operation::LogAppend << Fault::FolderInPlace << appendFailed << true;
         // Deleting takes no room: on a full disk Clear Log works.
         QTest::newRow("clear log, disk full") << Operation::ClearLog << Fault::DiskFull << QString() << false;
         QTest::newRow("clear log, folder not writable") << Operation::ClearLog << Fault::NotWritable << noLog << true;
-        QTest::newRow("clear log, folder in place of the file") << Operation::ClearLog << Fault::FolderInPlace << noLog
-                                                                << true;
+        QTest::newRow("clear log, folder in place of the file")
+            << Operation::ClearLog << Fault::FolderInPlace << noLog << true;
         QTest::newRow("clear log, file gone while asked") << Operation::ClearLog << Fault::Vanishes << noLog << false;
-        QTest::newRow("rates read, folder in place of the file") << Operation::RatesRead << Fault::FolderInPlace
-                                                                 << question << true;
-        QTest::newRow("rates read, file not readable") << Operation::RatesRead << Fault::NotWritable << question
-                                                       << true;
+        QTest::newRow("rates read, folder in place of the file")
+            << Operation::RatesRead << Fault::FolderInPlace << question << true;
+        QTest::newRow("rates read, file not readable")
+            << Operation::RatesRead << Fault::NotWritable << question << true;
         QTest::newRow("log read, file not readable") << Operation::LogRead << Fault::NotWritable << noLog << true;
-        QTest::newRow("log read, folder in place of the file") << Operation::LogRead << Fault::FolderInPlace << noLog
-                                                               << true;
+        QTest::newRow("log read, folder in place of the file")
+            << Operation::LogRead << Fault::FolderInPlace << noLog << true;
     }
     void faults()
     {
@@ -193,7 +195,8 @@ private slots:
 
         // Clear Log always asks first; what matters is what follows.
         outcome.boxes.removeAll(QStringLiteral("Clear Log?: Are you sure?"));
-        const QString seen = outcome.boxes.join(QStringLiteral(" | ")).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        const QString seen =
+            outcome.boxes.join(QStringLiteral(" | ")).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         if (told.isEmpty())
             QVERIFY2(outcome.boxes.isEmpty(), qPrintable(seen));
         else
@@ -202,7 +205,8 @@ private slots:
         // A call the log cannot take is kept beside it, where the folder takes the file.
         if (operation == Operation::LogAppend && after.contains(QStringLiteral("Calls.pending")))
             QCOMPARE(after.take(QStringLiteral("Calls.pending")),
-                     QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
+                     QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
+                                "0.09\"\r\n"));
         if (unchanged)
             QCOMPARE(after, before);
         QVERIFY(outcome.running);
@@ -248,7 +252,8 @@ private slots:
     {
         AppFolder folder;
         const Rates a{Money::fromTenThousandths(400), Money::fromTenThousandths(150), Money::fromTenThousandths(100)};
-        const Rates b{Money::fromTenThousandths(1234567), Money::fromTenThousandths(1), Money::fromTenThousandths(99999)};
+        const Rates b{Money::fromTenThousandths(1234567), Money::fromTenThousandths(1),
+                      Money::fromTenThousandths(99999)};
         QVERIFY(RatesFile::write(folder.dir(), a).ok);
         const QByteArray bytesA = RatesFile::format(a), bytesB = RatesFile::format(b);
         std::mt19937 random(20261212);

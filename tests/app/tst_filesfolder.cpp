@@ -36,7 +36,8 @@ private slots:
         ScratchDisk program;
         if (!program.mounted())
             QSKIP(ScratchDisk::why());
-        const QByteArray log("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n");
+        const QByteArray log("\"09/12/2026      -      10:00:00      -      \xA3"
+                             "0.09\"\r\n");
         if (programHasFiles) {
             program.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
             program.write(QStringLiteral("calls.LOG"), log); // found whatever its letter case

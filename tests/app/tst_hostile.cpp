@@ -54,11 +54,16 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("told");
         for (const char *file : {"PhoneRates.Txt", "Calls.log"}) {
-            QTest::addRow("%s, a link to a file outside", file) << file << "link outside" << "is a symbolic link";
-            QTest::addRow("%s, a link to a device", file) << file << "link device" << "is a symbolic link";
-            QTest::addRow("%s, a device", file) << file << "device" << "is a device";
-            QTest::addRow("%s, a FIFO", file) << file << "fifo" << "is a named pipe (FIFO)";
-            QTest::addRow("%s, a folder", file) << file << "folder" << "is a folder";
+            QTest::addRow("%s, a link to a file outside", file) << file << "link outside"
+                                                                << "is a symbolic link";
+            QTest::addRow("%s, a link to a device", file) << file << "link device"
+                                                          << "is a symbolic link";
+            QTest::addRow("%s, a device", file) << file << "device"
+                                                << "is a device";
+            QTest::addRow("%s, a FIFO", file) << file << "fifo"
+                                              << "is a named pipe (FIFO)";
+            QTest::addRow("%s, a folder", file) << file << "folder"
+                                                << "is a folder";
         }
     }
     void onlyARegularFileIsWritten()
@@ -107,7 +112,8 @@ private slots:
             w.cmdStop->click(); // returns at once, whatever is there
             // The call is kept beside the log, not lost.
             QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")),
-                     QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
+                     QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
+                                "0.09\"\r\n"));
         }
         const QString message = f.boxes.shown.last().text;
         QVERIFY2(message.contains(QStringLiteral("'%1' %2").arg(file, told)), qPrintable(message));
@@ -138,7 +144,9 @@ private slots:
         f.run(30);
         w.mnuOptionsDisplayLog->trigger();
         QCOMPARE(f.boxes.shown.size(), 1);
-        QVERIFY2(f.boxes.shown[0].text.contains(QStringLiteral("is 64.0 GiB, more than the Costs Log can show (at most 256.0 MiB)")), qPrintable(f.boxes.shown[0].text));
+        QVERIFY2(f.boxes.shown[0].text.contains(
+                     QStringLiteral("is 64.0 GiB, more than the Costs Log can show (at most 256.0 MiB)")),
+                 qPrintable(f.boxes.shown[0].text));
         QVERIFY(w.session().meter().isRunning());
         f.run(30);
         w.session().stop();
@@ -146,7 +154,8 @@ private slots:
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.seek(file.size() - 53));
-        QCOMPARE(file.read(53), QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
+        QCOMPARE(file.read(53), QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
+                                           "0.09\"\r\n"));
     }
 
     // However large the rates file, the reader stops where it can no longer
@@ -198,7 +207,8 @@ private slots:
         QFile blocker(home.trash());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         MainWindowFixture f;
-        const QByteArray log("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n");
+        const QByteArray log("\"09/12/2026      -      10:00:00      -      \xA3"
+                             "0.09\"\r\n");
         f.folder.write(QStringLiteral("Calls.log"), log);
         frmTolvane &w = f.open();
         w.show();
@@ -207,8 +217,9 @@ private slots:
         f.boxes.answers = {MessageBoxes::Answer::Yes, yes ? MessageBoxes::Answer::Yes : MessageBoxes::Answer::No};
         costs->cmdClear->click();
         QCOMPARE(f.boxes.shown.size(), 2);
-        QVERIFY2(f.boxes.shown[1].text.contains(QStringLiteral("Delete it for good?")), qPrintable(f.boxes.shown[1].text));
-        QCOMPARE(f.boxes.shown[1].byDefault, MessageBoxes::Answer::No);
+        QVERIFY2(f.boxes.shown[1].text.contains(QStringLiteral("Delete it for good?")),
+                 qPrintable(f.boxes.shown[1].text));
+        QCOMPARE(f.boxes.shown[1].byDefault, std::optional(MessageBoxes::Answer::No));
         QCOMPARE(f.folder.exists(QStringLiteral("Calls.log")), !yes);
         QCOMPARE(costs->Text1->recordCount(), yes ? 0 : 1);
     }

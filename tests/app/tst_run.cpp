@@ -1,10 +1,10 @@
 // The program's start: the main window on its clock and message boxes, the
 // event loop, and an end before any window when the user says No.
 #include "app/run.h"
-#include "metering/frmtolvane.h"
 #include "appfolder.h"
 #include "fakeclock.h"
 #include "foundations/ui.h"
+#include "metering/frmtolvane.h"
 #include "recordingmessageboxes.h"
 #include "scratchdisk.h"
 #include "testdata.h"
@@ -57,8 +57,8 @@ private slots:
         if (!runtimeWritable) {
             if (!runtime.mounted())
                 QSKIP(ScratchDisk::why());
-            QFile::setPermissions(runtime.dir().path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                            | QFileDevice::ExeOwner);
+            QFile::setPermissions(runtime.dir().path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             QVERIFY(runtime.makeReadOnly());
             qputenv("XDG_RUNTIME_DIR", runtime.dir().path().toLocal8Bit());
         }
@@ -113,7 +113,8 @@ private slots:
         });
         QCOMPARE(runTolvane(clock, boxes, folder.dir()), 0);
         QCOMPARE(folder.read(QStringLiteral("Calls.log")),
-                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
+                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
+                            "0.09\"\r\n"));
         QVERIFY(!folder.exists(QStringLiteral("Calls.pending")));
         QVERIFY(boxes.shown.isEmpty());
         // The usual handling is back once the program has ended.
@@ -141,7 +142,8 @@ private slots:
         QCOMPARE(runTolvane(clock, boxes, folder.dir()), 1);
         QVERIFY(boxes.shown.isEmpty()); // no window after a signal to end: stderr alone
         QCOMPARE(folder.read(QStringLiteral("Calls.pending")),
-                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.05\"\r\n"));
+                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
+                            "0.05\"\r\n"));
     }
 };
 

@@ -64,7 +64,8 @@ private slots:
         }
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")),
-                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
+                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
+                            "0.09\"\r\n"));
 
         w.mnuChangeRates->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(w.changeRatesWindow()));

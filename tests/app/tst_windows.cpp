@@ -44,9 +44,15 @@ QWidget *openWindow(MainWindowFixture &f, Window which)
     return nullptr;
 }
 
-QRect fromTwips(int left, int top, int width, int height) { return Gui::twips(left, top, width, height); }
+QRect fromTwips(int left, int top, int width, int height)
+{
+    return Gui::twips(left, top, width, height);
+}
 
-QString withoutAccessKey(QString text) { return text.remove(u'&'); }
+QString withoutAccessKey(QString text)
+{
+    return text.remove(u'&');
+}
 
 // The contrast ratio of two colours, as accessibility guidelines measure it.
 double contrast(const QColor &a, const QColor &b)
@@ -166,8 +172,8 @@ private slots:
         QTest::addColumn<qreal>("points");
         QTest::newRow("frmTolvane") << int(Window::Main) << "Tolvane" << Gui::twipsSize(5445, 3510) << true << true
                                     << true << true << 8.25;
-        QTest::newRow("frmChangeRates") << int(Window::ChangeRates) << "Change Phone Rates" << Gui::twipsSize(6030, 2025)
-                                        << true << false << false << true << 8.25;
+        QTest::newRow("frmChangeRates") << int(Window::ChangeRates) << "Change Phone Rates"
+                                        << Gui::twipsSize(6030, 2025) << true << false << false << true << 8.25;
         QTest::newRow("frmCostsLog") << int(Window::CostsLog) << "Costs Log" << Gui::twipsSize(4530, 3900) << false
                                      << false << false << false << 8.25;
         QTest::newRow("frmAbout") << int(Window::About) << "About Tolvane" << Gui::twipsSize(5730, 3555) << false
@@ -184,18 +190,19 @@ private slots:
         QFETCH(bool, icon);
         QFETCH(qreal, points);
         MainWindowFixture f;
-        f.folder.write(QStringLiteral("Calls.log"), "\"09/12/2026      -      10:00:00      -      \xA3" "0.13\"\r\n");
+        f.folder.write(QStringLiteral("Calls.log"), "\"09/12/2026      -      10:00:00      -      \xA3"
+                                                    "0.13\"\r\n");
         QWidget *w = openWindow(f, Window(window));
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->windowTitle(), caption);
         auto *main = qobject_cast<QMainWindow *>(w);
         QCOMPARE(main ? main->centralWidget()->size() : w->size(), client);
         QCOMPARE(w->minimumSize(), w->maximumSize()); // fixed border: not resizable
-        QCOMPARE(bool(w->windowFlags() & Qt::WindowCloseButtonHint) || (w->windowType() == Qt::Window
-                                                                       && !(w->windowFlags() & Qt::CustomizeWindowHint)),
+        QCOMPARE(bool(w->windowFlags() & Qt::WindowCloseButtonHint)
+                     || (w->windowType() == Qt::Window && !(w->windowFlags() & Qt::CustomizeWindowHint)),
                  closeBox);
-        QCOMPARE(bool(w->windowFlags() & Qt::WindowMinMaxButtonsHint) || (w->windowType() == Qt::Window
-                                                                         && !(w->windowFlags() & Qt::CustomizeWindowHint)),
+        QCOMPARE(bool(w->windowFlags() & Qt::WindowMinMaxButtonsHint)
+                     || (w->windowType() == Qt::Window && !(w->windowFlags() & Qt::CustomizeWindowHint)),
                  minMax);
         // Dialogs owned by the main window stay out of the task bar.
         QCOMPARE(w->windowType() == Qt::Window && !w->parentWidget(), taskBar);
@@ -204,8 +211,10 @@ private slots:
         QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("Liberation Sans"));
         // Placed at the centre of the screen.
         const QPoint centre = w->screen()->availableGeometry().center();
-        QVERIFY2((w->frameGeometry().center() - centre).manhattanLength() <= 4,
-                 qPrintable(QStringLiteral("%1,%2").arg(w->frameGeometry().center().x()).arg(w->frameGeometry().center().y())));
+        QVERIFY2(
+            (w->frameGeometry().center() - centre).manhattanLength() <= 4,
+            qPrintable(
+                QStringLiteral("%1,%2").arg(w->frameGeometry().center().x()).arg(w->frameGeometry().center().y())));
     }
 
     void tabOrderAndFocus_data()
@@ -213,8 +222,8 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("frmTolvane") << int(Window::Main) << QStringList{"cmdExit", "cmdStart", "cmdStop"};
-        QTest::newRow("frmChangeRates") << int(Window::ChangeRates)
-                                        << QStringList{"txtRate(0)", "txtRate(1)", "txtRate(2)", "OKButton", "CancelButton"};
+        QTest::newRow("frmChangeRates") << int(
+            Window::ChangeRates) << QStringList{"txtRate(0)", "txtRate(1)", "txtRate(2)", "OKButton", "CancelButton"};
         QTest::newRow("frmCostsLog") << int(Window::CostsLog) << QStringList{"cmdClear", "cmdOk", "Text1"};
         QTest::newRow("frmAbout") << int(Window::About) << QStringList{"cmdOK", "picIcon"};
     }
@@ -351,7 +360,8 @@ private slots:
         QCOMPARE(said(rates->txtRate[2], QAccessible::Name), QStringLiteral("Weekend rate"));
         rates->CancelButton->click();
 
-        f.folder.write(QStringLiteral("Calls.log"), "\"09/12/2026      -      10:00:00      -      \xA3" "0.13\"\r\n");
+        f.folder.write(QStringLiteral("Calls.log"), "\"09/12/2026      -      10:00:00      -      \xA3"
+                                                    "0.13\"\r\n");
         w.mnuOptionsDisplayLog->trigger();
         LogView *text = w.findChild<frmCostsLog *>()->Text1;
         QAccessibleInterface *box = QAccessible::queryAccessibleInterface(text);
@@ -380,9 +390,12 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("window");
-        QTest::newRow("Display Log again beside the no-log message") << "log" << "frmCostsLog";
-        QTest::newRow("About again after OK on the Costs Log") << "about" << "frmAbout";
-        QTest::newRow("Change Rates again beside the Costs Log") << "rates" << "frmChangeRates";
+        QTest::newRow("Display Log again beside the no-log message") << "log"
+                                                                     << "frmCostsLog";
+        QTest::newRow("About again after OK on the Costs Log") << "about"
+                                                               << "frmAbout";
+        QTest::newRow("Change Rates again beside the Costs Log") << "rates"
+                                                                 << "frmChangeRates";
     }
     void eachWindowExistsAtMostOnce()
     {
@@ -458,18 +471,21 @@ private slots:
         dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
         QApplication::setPalette(dark);
         MainWindowFixture f;
-        f.folder.write(QStringLiteral("Calls.log"), "\"09/12/2026      -      10:00:00      -      \xA3" "0.13\"\r\n");
+        f.folder.write(QStringLiteral("Calls.log"), "\"09/12/2026      -      10:00:00      -      \xA3"
+                                                    "0.13\"\r\n");
         QWidget *w = openWindow(f, Window(window));
         const QColor face = w->palette().color(QPalette::Window);
         for (QLabel *label : w->findChildren<QLabel *>()) {
             const QColor ink = label->palette().color(QPalette::WindowText);
-            QVERIFY2(contrast(ink, face) >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1").arg(
-                label->objectName(), ink.name(), face.name()).arg(contrast(ink, face))));
+            QVERIFY2(contrast(ink, face) >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                                                .arg(label->objectName(), ink.name(), face.name())
+                                                                .arg(contrast(ink, face))));
         }
         for (QWidget *box : w->findChildren<QWidget *>()) {
             if (qobject_cast<QLineEdit *>(box) || qobject_cast<LogView *>(box)) {
                 const QPalette p = box->palette();
-                QVERIFY2(contrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5, qPrintable(box->objectName()));
+                QVERIFY2(contrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5,
+                         qPrintable(box->objectName()));
             }
         }
         if (Window(window) == Window::About) {
@@ -485,14 +501,22 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("then");
-        QTest::newRow("Start") << int(Window::Main) << "cmdStart" << "metering";
-        QTest::newRow("Exit") << int(Window::Main) << "cmdExit" << "ended";
-        QTest::newRow("Change Rates OK") << int(Window::ChangeRates) << "OKButton" << "main shown";
-        QTest::newRow("Change Rates Cancel") << int(Window::ChangeRates) << "CancelButton" << "main shown";
-        QTest::newRow("a rate box") << int(Window::ChangeRates) << "txtRate(1)" << "nothing";
-        QTest::newRow("Clear Log") << int(Window::CostsLog) << "cmdClear" << "asked";
-        QTest::newRow("Costs Log OK") << int(Window::CostsLog) << "cmdOk" << "main shown";
-        QTest::newRow("About OK") << int(Window::About) << "cmdOK" << "main shown";
+        QTest::newRow("Start") << int(Window::Main) << "cmdStart"
+                               << "metering";
+        QTest::newRow("Exit") << int(Window::Main) << "cmdExit"
+                              << "ended";
+        QTest::newRow("Change Rates OK") << int(Window::ChangeRates) << "OKButton"
+                                         << "main shown";
+        QTest::newRow("Change Rates Cancel") << int(Window::ChangeRates) << "CancelButton"
+                                             << "main shown";
+        QTest::newRow("a rate box") << int(Window::ChangeRates) << "txtRate(1)"
+                                    << "nothing";
+        QTest::newRow("Clear Log") << int(Window::CostsLog) << "cmdClear"
+                                   << "asked";
+        QTest::newRow("Costs Log OK") << int(Window::CostsLog) << "cmdOk"
+                                      << "main shown";
+        QTest::newRow("About OK") << int(Window::About) << "cmdOK"
+                                  << "main shown";
     }
     void enterPressesTheFocusedButton()
     {
@@ -563,7 +587,10 @@ private:
                 QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(name));
             } else {
                 QVERIFY2(metrics.horizontalAdvance(visible) <= label->width(),
-                         qPrintable(QStringLiteral("%1: %2 > %3").arg(name).arg(metrics.horizontalAdvance(visible)).arg(label->width())));
+                         qPrintable(QStringLiteral("%1: %2 > %3")
+                                        .arg(name)
+                                        .arg(metrics.horizontalAdvance(visible))
+                                        .arg(label->width())));
                 QVERIFY2(metrics.height() <= label->height() + 1, qPrintable(name));
             }
         } else if (auto *button = qobject_cast<QPushButton *>(control)) {

@@ -2,8 +2,8 @@
 #include "foundations/clockvalues.h"
 
 #include "appfolder.h"
-#include "testdata.h"
 #include "scratchdisk.h"
+#include "testdata.h"
 #include "trashhome.h"
 
 #include <QtTest>
@@ -11,7 +11,8 @@
 using ClockValues::timeOfDay;
 
 namespace {
-const QByteArray June1999("\"07/06/1999      -      21:15:09      -      \xA3" "0.25\"\r\n");
+const QByteArray June1999("\"07/06/1999      -      21:15:09      -      \xA3"
+                          "0.25\"\r\n");
 } // namespace
 
 class TestCallLog : public QObject
@@ -61,17 +62,25 @@ private slots:
     {
         QTest::addColumn<QString>("cost");
         QTest::addColumn<QByteArray>("logged");
-        QTest::newRow("rounds up") << "12.3475" << QByteArray("\xA3" "12.35");
-        QTest::newRow("rounds down") << "0.0125" << QByteArray("\xA3" "0.01");
-        QTest::newRow("exact half") << "0.125" << QByteArray("\xA3" "0.13");
-        QTest::newRow("whole pounds") << "3" << QByteArray("\xA3" "3.00");
+        QTest::newRow("rounds up") << "12.3475"
+                                   << QByteArray("\xA3"
+                                                 "12.35");
+        QTest::newRow("rounds down") << "0.0125"
+                                     << QByteArray("\xA3"
+                                                   "0.01");
+        QTest::newRow("exact half") << "0.125"
+                                    << QByteArray("\xA3"
+                                                  "0.13");
+        QTest::newRow("whole pounds") << "3"
+                                      << QByteArray("\xA3"
+                                                    "3.00");
     }
     void recordRoundsTheCostToThePenny()
     {
         QFETCH(QString, cost);
         QFETCH(QByteArray, logged);
-        const QByteArray record = CallLog::record(QDate(2026, 12, 9), timeOfDay(10, 0, 0),
-                                                  *Money::fromLeadingNumber(cost));
+        const QByteArray record =
+            CallLog::record(QDate(2026, 12, 9), timeOfDay(10, 0, 0), *Money::fromLeadingNumber(cost));
         QVERIFY(record.endsWith(logged + "\"\r\n"));
     }
 
@@ -96,8 +105,10 @@ private slots:
         QVERIFY(CallLog::append(folder.dir(), {{QDate(2026, 12, 9), timeOfDay(11, 5, 7), pounds("0.05")}}).ok);
         QCOMPARE(folder.entries(), QStringList{name});
         QCOMPARE(folder.read(name), before
-                                        + "\"09/12/2026      -      10:00:00      -      \xA3" "0.13\"\r\n"
-                                          "\"09/12/2026      -      11:05:07      -      \xA3" "0.05\"\r\n");
+                                        + "\"09/12/2026      -      10:00:00      -      \xA3"
+                                          "0.13\"\r\n"
+                                          "\"09/12/2026      -      11:05:07      -      \xA3"
+                                          "0.05\"\r\n");
     }
 
     void aFailedAppendLeavesTheLogAsItWas_data()
@@ -124,8 +135,8 @@ private slots:
         if (oldSize > 0)
             disk.write(QStringLiteral("Calls.log"), old);
         QVERIFY(disk.bringAbout(fault));
-        const TextFiles::WriteResult result
-            = CallLog::append(disk.dir(), {{QDate(2026, 12, 9), timeOfDay(10, 0, 0), pounds("0.13")}});
+        const TextFiles::WriteResult result =
+            CallLog::append(disk.dir(), {{QDate(2026, 12, 9), timeOfDay(10, 0, 0), pounds("0.13")}});
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(disk.read(QStringLiteral("Calls.log")), old);
@@ -149,14 +160,14 @@ private slots:
         QTest::newRow("two records") << June1999 + June1999
                                      << QStringList{"07/06/1999      -      21:15:09      -      £0.25",
                                                     "07/06/1999      -      21:15:09      -      £0.25"};
-        QTest::newRow("unquoted line split at commas") << QByteArray("a,b , c\r\nd\r\n")
-                                                       << QStringList{"a", "b ", "c", "d"};
+        QTest::newRow("unquoted line split at commas")
+            << QByteArray("a,b , c\r\nd\r\n") << QStringList{"a", "b ", "c", "d"};
         QTest::newRow("text after a closing quote is skipped")
             << QByteArray("\"one\" junk, \"two\"\"three\"\r\nfour") << QStringList{"one", "two", "four"};
         QTest::newRow("quoted commas and line ends stay")
             << QByteArray("\"a,b\r\nc\",d") << QStringList{"a,b\r\nc", "d"};
-        QTest::newRow("unmatched quote runs to the end") << QByteArray("x\r\n\"broken\r\nrest")
-                                                         << QStringList{"x", "broken\r\nrest"};
+        QTest::newRow("unmatched quote runs to the end")
+            << QByteArray("x\r\n\"broken\r\nrest") << QStringList{"x", "broken\r\nrest"};
         QTest::newRow("no final line end") << QByteArray("\"a\"\r\n\"b\"") << QStringList{"a", "b"};
         QTest::newRow("blanks before a field") << QByteArray("  \t\"a\"\r\n   b") << QStringList{"a", "b"};
         QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc") << QStringList{"a", "b", "c"};
@@ -164,8 +175,8 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << QStringList{};
         QTest::newRow("NUL bytes") << QByteArray("\"a\0b\"\r\n\0", 8)
                                    << QStringList{QString::fromLatin1("a\0b", 3), QString(QChar(0))};
-        QTest::newRow("bytes the code page leaves undefined") << QByteArray("\x81\x8d\x8f\x90\x9d\x80")
-                                                              << QStringList{QString::fromUtf16(u"\x81\x8d\x8f\x90\x9d€")};
+        QTest::newRow("bytes the code page leaves undefined")
+            << QByteArray("\x81\x8d\x8f\x90\x9d\x80") << QStringList{QString::fromUtf16(u"\x81\x8d\x8f\x90\x9d€")};
     }
     void readsByTheFieldRules()
     {
@@ -201,12 +212,11 @@ private slots:
     {
         AppFolder folder;
         const QDate date(2026, 12, 11);
-        QVERIFY(CallLog::append(folder.dir(), {{date, timeOfDay(23, 59, 30) - ClockValues::SecondsPerDay,
-                                pounds("1234.5678")}})
+        QVERIFY(CallLog::append(folder.dir(),
+                                {{date, timeOfDay(23, 59, 30) - ClockValues::SecondsPerDay, pounds("1234.5678")}})
                     .ok);
         const CallLog::ReadResult read = CallLog::read(folder.dir());
-        QCOMPARE(read.records.joined(),
-                 QStringLiteral("11/12/2026      -      23:59:30      -      £1234.57\r\n"));
+        QCOMPARE(read.records.joined(), QStringLiteral("11/12/2026      -      23:59:30      -      £1234.57\r\n"));
     }
 
     // Cleared, the log goes to the user's trash where there is one, so a
@@ -231,7 +241,8 @@ private slots:
         folder.write(QStringLiteral("Calls.log"), June1999);
         const QDir here = QDir::current();
         const QStringList around = here.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        QCOMPARE(CallLog::moveToTrash(folder.dir()), trashUsable ? CallLog::Removal::Trashed : CallLog::Removal::NoTrash);
+        QCOMPARE(CallLog::moveToTrash(folder.dir()),
+                 trashUsable ? CallLog::Removal::Trashed : CallLog::Removal::NoTrash);
         QCOMPARE(folder.entries().isEmpty(), trashUsable);
         if (!trashUsable) {
             QCOMPARE(folder.read(QStringLiteral("Calls.log")), June1999);

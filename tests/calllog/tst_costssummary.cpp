@@ -40,23 +40,26 @@ private slots:
         QTest::addColumn<QList<Call>>("calls");
         QTest::addColumn<int>("unreadable");
         QTest::newRow("good lines") << line("09/12/2026", "10:00:34", "0.13") + line("10/12/2026", "18:30:00", "12.35")
-                                    << QList<Call>{call(2026, 12, 9, 10, 0, 34, "0.13"), call(2026, 12, 10, 18, 30, 0, "12.35")}
+                                    << QList<Call>{call(2026, 12, 9, 10, 0, 34, "0.13"),
+                                                   call(2026, 12, 10, 18, 30, 0, "12.35")}
                                     << 0;
-        QTest::newRow("a stray byte") << line("09/12/2026", "10:0\x81:34", "0.13") + line("10/12/2026", "18:30:00", "1.20")
+        QTest::newRow("a stray byte") << line("09/12/2026", "10:0\x81:34", "0.13")
+                                             + line("10/12/2026", "18:30:00", "1.20")
                                       << QList<Call>{call(2026, 12, 10, 18, 30, 0, "1.20")} << 1;
         QTest::newRow("no final line end")
             << line("09/12/2026", "10:00:34", "0.13") + line("10/12/2026", "18:30:00", "1.20").chopped(2)
             << QList<Call>{call(2026, 12, 9, 10, 0, 34, "0.13"), call(2026, 12, 10, 18, 30, 0, "1.20")} << 0;
         QTest::newRow("a year's end") << line("31/12/2026", "23:59:59", "0.05") + line("01/01/2027", "00:00:00", "0.05")
-                                      << QList<Call>{call(2026, 12, 31, 23, 59, 59, "0.05"), call(2027, 1, 1, 0, 0, 0, "0.05")}
+                                      << QList<Call>{call(2026, 12, 31, 23, 59, 59, "0.05"),
+                                                     call(2027, 1, 1, 0, 0, 0, "0.05")}
                                       << 0;
         QTest::newRow("a leap day, and one that is not")
             << line("29/02/2028", "12:00:00", "0.50") + line("29/02/2027", "12:00:00", "0.50")
             << QList<Call>{call(2028, 2, 29, 12, 0, 0, "0.50")} << 1;
-        QTest::newRow("not to the penny") << line("09/12/2026", "10:00:34", "0.1") + line("09/12/2026", "10:00:34", "£0.13")
-                                          << QList<Call>{} << 2;
-        QTest::newRow("a hand-made line, split at its commas") << QByteArray("09/12/2026,10:00,0.13\r\n") << QList<Call>{}
-                                                               << 3;
+        QTest::newRow("not to the penny")
+            << line("09/12/2026", "10:00:34", "0.1") + line("09/12/2026", "10:00:34", "£0.13") << QList<Call>{} << 2;
+        QTest::newRow("a hand-made line, split at its commas")
+            << QByteArray("09/12/2026,10:00,0.13\r\n") << QList<Call>{} << 3;
         QTest::newRow("a negative cost") << line("09/12/2026", "10:00:34", "0.95").replace("\xA3", "-\xA3")
                                          << QList<Call>{call(2026, 12, 9, 10, 0, 34, "-0.95")} << 0;
     }
@@ -82,12 +85,26 @@ private slots:
         QTest::addColumn<QString>("thisYear");
         QTest::addColumn<QString>("charted"); // the last twelve months together
         // Calls: 30 Nov 2026 £1.00, 1 Dec £0.50, 9 Dec £0.13, 1 Jan 2027 £0.25.
-        QTest::newRow("the first day of a month") << QDate(2027, 1, 1) << "0.25" << 1 << "7.75" << "0.63" << "0.25"
+        QTest::newRow("the first day of a month") << QDate(2027, 1, 1) << "0.25" << 1 << "7.75"
+                                                  << "0.63"
+                                                  << "0.25"
                                                   << "1.88";
-        QTest::newRow("in the middle") << QDate(2026, 12, 10) << "0.63" << 2 << "1.953" << "1.00" << "1.63" << "1.63";
-        QTest::newRow("the last day") << QDate(2026, 12, 31) << "0.63" << 2 << "0.63" << "1.00" << "1.63" << "1.63";
-        QTest::newRow("a month with no calls") << QDate(2027, 2, 14) << "0" << 0 << "0" << "0.25" << "0.25" << "1.88";
-        QTest::newRow("a year on") << QDate(2027, 12, 1) << "0" << 0 << "0" << "0" << "0.25" << "0.25";
+        QTest::newRow("in the middle") << QDate(2026, 12, 10) << "0.63" << 2 << "1.953"
+                                       << "1.00"
+                                       << "1.63"
+                                       << "1.63";
+        QTest::newRow("the last day") << QDate(2026, 12, 31) << "0.63" << 2 << "0.63"
+                                      << "1.00"
+                                      << "1.63"
+                                      << "1.63";
+        QTest::newRow("a month with no calls") << QDate(2027, 2, 14) << "0" << 0 << "0"
+                                               << "0.25"
+                                               << "0.25"
+                                               << "1.88";
+        QTest::newRow("a year on") << QDate(2027, 12, 1) << "0" << 0 << "0"
+                                   << "0"
+                                   << "0.25"
+                                   << "0.25";
     }
     void totalsAndTheEstimate()
     {
@@ -145,16 +162,15 @@ private slots:
             << QDateTime(wednesday, QTime(10, 0)) << 600 << QList<K>{K::LimitNear, K::LimitReached}
             << QList<int>{240, 540};
         // Evening rate: 0.60 + 0.05 + 1.5p a minute reaches 0.80 after 10 minutes, 1.00 after 24.
-        QTest::newRow("an hour, in the evening")
-            << QDateTime(wednesday, QTime(20, 0)) << 3 * 3600 + 10
-            << QList<K>{K::LimitNear, K::LimitReached, K::Hour, K::Hour, K::Hour}
-            << QList<int>{600, 1440, 3600, 7200, 10800};
+        QTest::newRow("an hour, in the evening") << QDateTime(wednesday, QTime(20, 0)) << 3 * 3600 + 10
+                                                 << QList<K>{K::LimitNear, K::LimitReached, K::Hour, K::Hour, K::Hour}
+                                                 << QList<int>{600, 1440, 3600, 7200, 10800};
         // 07:50 on a weekday: the standard rate at 08:00 is dearer; told at 07:55.
-        QTest::newRow("a dearer rate ahead") << QDateTime(wednesday, QTime(7, 50)) << 5 * 60 + 30
-                                             << QList<K>{K::DearerRate} << QList<int>{300};
+        QTest::newRow("a dearer rate ahead")
+            << QDateTime(wednesday, QTime(7, 50)) << 5 * 60 + 30 << QList<K>{K::DearerRate} << QList<int>{300};
         // Friday 23:50: at midnight the weekend rate is cheaper; nothing to tell.
-        QTest::newRow("a cheaper rate ahead") << QDateTime(QDate(2026, 12, 11), QTime(23, 50)) << 590
-                                              << QList<K>{} << QList<int>{};
+        QTest::newRow("a cheaper rate ahead")
+            << QDateTime(QDate(2026, 12, 11), QTime(23, 50)) << 590 << QList<K>{} << QList<int>{};
     }
     void noticesComeOnceWhenDue()
     {
@@ -198,14 +214,16 @@ private slots:
         const QList<CallNotices::Notice> due = notices.due(meter, clock.now());
         QCOMPARE(due.size(), 1);
         QCOMPARE(due[0].kind, CallNotices::Kind::DearerRate);
-        QVERIFY2(due[0].text.startsWith(QStringLiteral("The standard rate of £0.04 a minute begins at ")), qPrintable(due[0].text));
+        QVERIFY2(due[0].text.startsWith(QStringLiteral("The standard rate of £0.04 a minute begins at ")),
+                 qPrintable(due[0].text));
         clock.advance(120);
         meter.tick(clock.now(), clock.elapsedMs()); // 0.05 + 0.015 * 3 = 0.095, then 0.135 at 07:58
         clock.advance(60);
         meter.tick(clock.now(), clock.elapsedMs());
         const QList<CallNotices::Notice> later = notices.due(meter, clock.now());
         QCOMPARE(later.size(), 1);
-        QCOMPARE(later[0].text, QStringLiteral("This month's calls have reached your monthly limit of £0.10: £0.11 so far."));
+        QCOMPARE(later[0].text,
+                 QStringLiteral("This month's calls have reached your monthly limit of £0.10: £0.11 so far."));
         QCOMPARE(notices.limitNoticesSent(), 2);
     }
 };

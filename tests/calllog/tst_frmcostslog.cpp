@@ -14,8 +14,10 @@
 
 namespace {
 
-const QByteArray Record1("\"09/12/2026      -      10:00:00      -      \xA3" "0.13\"\r\n");
-const QByteArray Record2("\"11/12/2026      -      23:59:30      -      \xA3" "0.06\"\r\n");
+const QByteArray Record1("\"09/12/2026      -      10:00:00      -      \xA3"
+                         "0.13\"\r\n");
+const QByteArray Record2("\"11/12/2026      -      23:59:30      -      \xA3"
+                         "0.06\"\r\n");
 const QString Line1 = QStringLiteral("09/12/2026      -      10:00:00      -      £0.13");
 const QString Line2 = QStringLiteral("11/12/2026      -      23:59:30      -      £0.06");
 
@@ -90,8 +92,10 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("disk full") << "full" << "No space left on device";
-        QTest::newRow("read-only disk") << "readonly" << "Read-only file system";
+        QTest::newRow("disk full") << "full"
+                                   << "No space left on device";
+        QTest::newRow("read-only disk") << "readonly"
+                                        << "Read-only file system";
     }
     void aLogThatCannotBeWrittenIsReportedAndTheCallKept()
     {
@@ -238,7 +242,7 @@ private slots:
         QCOMPARE(f.boxes.shown[0].title, QStringLiteral("Clear Log?"));
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::None);
         QVERIFY(f.boxes.shown[0].question);
-        QCOMPARE(f.boxes.shown[0].byDefault, MessageBoxes::Answer::No); // Enter keeps the log
+        QCOMPARE(f.boxes.shown[0].byDefault, std::optional(MessageBoxes::Answer::No)); // Enter keeps the log
         QVERIFY(f.folder.entries().filter(QStringLiteral("log"), Qt::CaseInsensitive).isEmpty());
         QCOMPARE(log->Text1->text(), QString());
         QVERIFY(log->isVisible());
@@ -312,7 +316,8 @@ private slots:
         QWidget *area = log->Text1->viewport();
         const int y = 4 + 5;
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(4, y));
-        QMouseEvent move(QEvent::MouseMove, QPointF(4 + QFontMetrics(log->Text1->font()).horizontalAdvance(QStringLiteral("09/12")), y),
+        QMouseEvent move(QEvent::MouseMove,
+                         QPointF(4 + QFontMetrics(log->Text1->font()).horizontalAdvance(QStringLiteral("09/12")), y),
                          area->mapToGlobal(QPointF(60, y)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(area, &move);
         QTest::mouseRelease(area, Qt::LeftButton);

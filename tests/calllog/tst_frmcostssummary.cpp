@@ -56,7 +56,8 @@ private slots:
         QCOMPARE(summary->lblThisYear->text(), QStringLiteral("£1.70 (4 calls)"));
         QCOMPARE(summary->lblAll->text(), QStringLiteral("£4.70 (5 calls)"));
         QVERIFY(summary->lblUnreadable->isVisibleTo(summary));
-        QCOMPARE(summary->lblUnreadable->text(), QStringLiteral("1 line of the log could not be read and is left out."));
+        QCOMPARE(summary->lblUnreadable->text(),
+                 QStringLiteral("1 line of the log could not be read and is left out."));
         QVERIFY(!summary->lblRunning->isVisibleTo(summary));
         // Twelve bars, January to December 2026; December 2025 is a year back.
         QCOMPARE(summary->chart->bars().size(), 12);
@@ -68,11 +69,10 @@ private slots:
         QCOMPARE(heard[10], QStringLiteral("November 2026: £1.00 (1 call)"));
         QCOMPARE(heard.last(), QStringLiteral("December 2026: £0.63 (2 calls)"));
         // The bars are drawn in proportion: November's is the tallest.
-        QCOMPARE(summary->chart->bars()[10]->height(), std::max_element(summary->chart->bars().begin(),
-                                                                        summary->chart->bars().end(),
-                                                                        [](QWidget *a, QWidget *b) {
-                                                                            return a->height() < b->height();
-                                                                        })[0]->height());
+        QCOMPARE(summary->chart->bars()[10]->height(),
+                 std::max_element(summary->chart->bars().begin(), summary->chart->bars().end(),
+                                  [](QWidget *a, QWidget *b) { return a->height() < b->height(); })[0]
+                     ->height());
         QVERIFY(summary->chart->bars()[11]->height() < summary->chart->bars()[10]->height());
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), Log); // the log is never written
     }

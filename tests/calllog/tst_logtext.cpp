@@ -21,8 +21,10 @@ LogText textOf(const QByteArray &bytes, int wrapWidth = 1000)
     return text;
 }
 
-const QByteArray TwoCalls("\"09/12/2026      -      10:00:34      -      \xA3" "0.13\"\r\n"
-                          "\"10/12/2026      -      18:30:00      -      \xA3" "1.20\"\r\n");
+const QByteArray TwoCalls("\"09/12/2026      -      10:00:34      -      \xA3"
+                          "0.13\"\r\n"
+                          "\"10/12/2026      -      18:30:00      -      \xA3"
+                          "1.20\"\r\n");
 
 QString rowsOf(const LogText &text)
 {

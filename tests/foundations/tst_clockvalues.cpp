@@ -26,7 +26,6 @@ private slots:
                  qPrintable(QStringLiteral("%1 not between %2 and %3").arg(up).arg(before).arg(after)));
     }
 
-
     void weekdayNumbers()
     {
         // 6 December 2026 is a Sunday.
@@ -39,20 +38,56 @@ private slots:
         QTest::addColumn<QString>("midnight");
         QTest::addColumn<QString>("afternoon");
         QTest::addColumn<QString>("twoSecondsOnline");
-        QTest::newRow("C") << "C" << "00:00:00" << "21:15:09" << "00:00:02";
-        QTest::newRow("en_GB") << "en_GB" << "00:00:00" << "21:15:09" << "00:00:02";
-        QTest::newRow("de_DE") << "de_DE" << "00:00:00" << "21:15:09" << "00:00:02";
-        QTest::newRow("en_US") << "en_US" << "12:00:00 AM" << "9:15:09 PM" << "0:00:02";
+        QTest::newRow("C") << "C"
+                           << "00:00:00"
+                           << "21:15:09"
+                           << "00:00:02";
+        QTest::newRow("en_GB") << "en_GB"
+                               << "00:00:00"
+                               << "21:15:09"
+                               << "00:00:02";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "00:00:00"
+                               << "21:15:09"
+                               << "00:00:02";
+        QTest::newRow("en_US") << "en_US"
+                               << "12:00:00 AM"
+                               << "9:15:09 PM"
+                               << "0:00:02";
         // Zones in brackets or after a comma leave neither behind.
-        QTest::newRow("fa_IR") << "fa_IR" << "۰:۰۰:۰۰" << "۲۱:۱۵:۰۹" << "۰:۰۰:۰۲";
-        QTest::newRow("ca_ES") << "ca_ES" << "0:00:00" << "21:15:09" << "0:00:02";
-        QTest::newRow("be_BY") << "be_BY" << "00:00:00" << "21:15:09" << "00:00:02";
-        QTest::newRow("zh_HK") << "zh_HK" << "上午12:00:00" << "下午9:15:09" << "0:00:02";
-        QTest::newRow("zh_TW") << "zh_TW" << "0:00:00" << "21:15:09" << "0:00:02";
-        QTest::newRow("zh_CN") << "zh_CN" << "00:00:00" << "21:15:09" << "00:00:02";
-        QTest::newRow("ko_KR") << "ko_KR" << "오전 12시 0분 0초" << "오후 9시 15분 9초" << "0시 0분 2초";
+        QTest::newRow("fa_IR") << "fa_IR"
+                               << "۰:۰۰:۰۰"
+                               << "۲۱:۱۵:۰۹"
+                               << "۰:۰۰:۰۲";
+        QTest::newRow("ca_ES") << "ca_ES"
+                               << "0:00:00"
+                               << "21:15:09"
+                               << "0:00:02";
+        QTest::newRow("be_BY") << "be_BY"
+                               << "00:00:00"
+                               << "21:15:09"
+                               << "00:00:02";
+        QTest::newRow("zh_HK") << "zh_HK"
+                               << "上午12:00:00"
+                               << "下午9:15:09"
+                               << "0:00:02";
+        QTest::newRow("zh_TW") << "zh_TW"
+                               << "0:00:00"
+                               << "21:15:09"
+                               << "0:00:02";
+        QTest::newRow("zh_CN") << "zh_CN"
+                               << "00:00:00"
+                               << "21:15:09"
+                               << "00:00:02";
+        QTest::newRow("ko_KR") << "ko_KR"
+                               << "오전 12시 0분 0초"
+                               << "오후 9시 15분 9초"
+                               << "0시 0분 2초";
         // Quoted text stays, even a quoted letter that would otherwise be a field.
-        QTest::newRow("fr_CA") << "fr_CA" << "00 h 00 min 00 s" << "21 h 15 min 09 s" << "00 h 00 min 02 s";
+        QTest::newRow("fr_CA") << "fr_CA"
+                               << "00 h 00 min 00 s"
+                               << "21 h 15 min 09 s"
+                               << "00 h 00 min 02 s";
     }
     void displayForms()
     {
@@ -71,10 +106,16 @@ private slots:
     // AM or PM and counts its hours from 0 to 23.
     void displayFormsInEveryLocale()
     {
-        static const QRegularExpression emptyBrackets(QStringLiteral("[(\\[\\x{FF08}\\x{FF3B}]\\s*[)\\]\\x{FF09}\\x{FF3D}]"));
-        const int times[] = {0, timeOfDay(0, 0, 2), timeOfDay(9, 5, 10), timeOfDay(12, 0, 0), timeOfDay(13, 4, 5),
+        static const QRegularExpression emptyBrackets(
+            QStringLiteral("[(\\[\\x{FF08}\\x{FF3B}]\\s*[)\\]\\x{FF09}\\x{FF3D}]"));
+        const int times[] = {0,
+                             timeOfDay(0, 0, 2),
+                             timeOfDay(9, 5, 10),
+                             timeOfDay(12, 0, 0),
+                             timeOfDay(13, 4, 5),
                              timeOfDay(23, 59, 59)};
-        for (const QLocale &l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        for (const QLocale &l :
+             QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
             const QString timeFormat = timeOfDayFormat(l);
             const QString duration = durationFormat(l);
             QVERIFY2(timeFormat.contains(u's') && duration.contains(u's'), qPrintable(l.name() + u' ' + timeFormat));
@@ -89,7 +130,8 @@ private slots:
             }
             const QString afternoon = displayForm(timeOfDay(13, 4, 5), l, duration);
             QVERIFY2(l.pmText().isEmpty() || !afternoon.contains(l.pmText()), qPrintable(l.name() + u' ' + afternoon));
-            QVERIFY2(afternoon != displayForm(timeOfDay(1, 4, 5), l, duration), qPrintable(l.name() + u' ' + afternoon));
+            QVERIFY2(afternoon != displayForm(timeOfDay(1, 4, 5), l, duration),
+                     qPrintable(l.name() + u' ' + afternoon));
         }
     }
 };

@@ -2,9 +2,9 @@
 // for its answer: buttons, icon, title, text and the button Enter presses.
 #include "foundations/messageboxes.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -27,10 +27,10 @@ private slots:
         QTest::addColumn<MessageBoxes::Answer>("answer");
         using A = MessageBoxes::Answer;
         using I = MessageBoxes::Icon;
-        QTest::newRow("tell") << false << I::None << A::Ok << QMessageBox::NoIcon
-                              << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok << A::Ok;
-        QTest::newRow("tell an error") << false << I::Error << A::Ok << QMessageBox::Critical
-                                       << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok << A::Ok;
+        QTest::newRow("tell") << false << I::None << A::Yes << QMessageBox::NoIcon
+                              << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok << A::Yes;
+        QTest::newRow("tell an error") << false << I::Error << A::Yes << QMessageBox::Critical
+                                       << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok << A::Yes;
         QTest::newRow("ask, Yes by default") << true << I::Error << A::Yes << QMessageBox::Critical
                                              << (QMessageBox::Yes | QMessageBox::No) << QMessageBox::Yes << A::Yes;
         QTest::newRow("ask, No by default") << true << I::None << A::No << QMessageBox::NoIcon
@@ -66,7 +66,7 @@ private slots:
         QtMessageBoxes boxes;
         const QString text = QStringLiteral("Are you sure?\r\nReally?");
         const QString title = QStringLiteral("Clear Log?");
-        MessageBoxes::Answer got = MessageBoxes::Answer::Ok;
+        MessageBoxes::Answer got = answer; // a box that only tells gives no answer
         if (question)
             got = boxes.ask(nullptr, text, title, icon, byDefault);
         else

@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (leading.reading == Money::Reading::Number) {
         const Money amount = leading.value;
-        // The plain and file forms read back as the same amount by both rules.
+        // The plain form (which the rates file holds) reads back as the same amount by both rules.
         const QString plain = amount.plainForm();
         check(Money::fromLeadingNumber(plain) == std::optional<Money>(amount));
-        const Money::Parsed back = Money::fromFileField(amount.fileForm().toLatin1());
+        const Money::Parsed back = Money::fromFileField(plain.toLatin1());
         check(back.reading == Money::Reading::Number && back.value == amount);
         check(amount.shortForm() == u'£' + plain);
         // The two-decimal form is within half a penny of the amount.

@@ -77,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     // A file that reads completely writes back as one that reads the same.
     if (read.complete()) {
-        const RatesFile::ReadResult again
-            = parse(RatesFile::format(read.rates));
+        const RatesFile::ReadResult again = parse(RatesFile::format(read.rates));
         if (!same(read, again))
             std::abort();
     }

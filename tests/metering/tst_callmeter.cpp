@@ -92,30 +92,30 @@ private slots:
         QTest::addColumn<int>("after");  // seconds ticked after it
         QTest::addColumn<qint64>("online");
         QTest::addColumn<QString>("cost");
-        QTest::newRow("summer time ends") << at(QDate(2026, 10, 25), 1, 58, 30) << 200 << "" << 0 << 0
-                                          << qint64(200) << "0.08";
-        QTest::newRow("summer time begins") << at(QDate(2027, 3, 28), 0, 58, 30) << 200 << "" << 0 << 0
-                                            << qint64(200) << "0.08";
-        QTest::newRow("wall clock stepped +1 h") << at(Wednesday, 10, 0, 0) << 90 << "step" << 3600 << 90
-                                                 << qint64(180) << "0.17";
-        QTest::newRow("wall clock stepped -1 h") << at(Wednesday, 10, 30, 0) << 90 << "step" << -3600 << 90
-                                                 << qint64(180) << "0.17";
+        QTest::newRow("summer time ends")
+            << at(QDate(2026, 10, 25), 1, 58, 30) << 200 << "" << 0 << 0 << qint64(200) << "0.08";
+        QTest::newRow("summer time begins")
+            << at(QDate(2027, 3, 28), 0, 58, 30) << 200 << "" << 0 << 0 << qint64(200) << "0.08";
+        QTest::newRow("wall clock stepped +1 h")
+            << at(Wednesday, 10, 0, 0) << 90 << "step" << 3600 << 90 << qint64(180) << "0.17";
+        QTest::newRow("wall clock stepped -1 h")
+            << at(Wednesday, 10, 30, 0) << 90 << "step" << -3600 << 90 << qint64(180) << "0.17";
         // 07:01 after stepping back from 10:00 is the evening rate.
-        QTest::newRow("wall clock set to 07:00") << at(Wednesday, 10, 0, 0) << 60 << "step" << -3 * 3600 - 60 << 60
-                                                 << qint64(120) << "0.105";
-        QTest::newRow("midnight into Saturday") << at(Friday, 23, 59, 30) << 100 << "" << 0 << 0
-                                                << qint64(100) << "0.06";
-        QTest::newRow("10 minutes asleep") << at(Wednesday, 10, 0, 0) << 30 << "sleep" << 600 << 2
-                                           << qint64(632) << "0.45";
-        QTest::newRow("asleep across 18:00") << at(Wednesday, 17, 55, 0) << 30 << "sleep" << 600 << 1
-                                             << qint64(631) << "0.3";
-        QTest::newRow("asleep into Saturday") << at(Friday, 23, 55, 0) << 30 << "sleep" << 600 << 2
-                                              << qint64(632) << "0.17";
+        QTest::newRow("wall clock set to 07:00")
+            << at(Wednesday, 10, 0, 0) << 60 << "step" << -3 * 3600 - 60 << 60 << qint64(120) << "0.105";
+        QTest::newRow("midnight into Saturday")
+            << at(Friday, 23, 59, 30) << 100 << "" << 0 << 0 << qint64(100) << "0.06";
+        QTest::newRow("10 minutes asleep")
+            << at(Wednesday, 10, 0, 0) << 30 << "sleep" << 600 << 2 << qint64(632) << "0.45";
+        QTest::newRow("asleep across 18:00")
+            << at(Wednesday, 17, 55, 0) << 30 << "sleep" << 600 << 1 << qint64(631) << "0.3";
+        QTest::newRow("asleep into Saturday")
+            << at(Friday, 23, 55, 0) << 30 << "sleep" << 600 << 2 << qint64(632) << "0.17";
         // The machine stalls for 190 seconds and one late tick comes at
         // 18:01:40: minutes ended at 17:59:30 (day rate), 18:00:30 and
         // 18:01:30 (evening rate).
-        QTest::newRow("one late tick across 18:00") << at(Wednesday, 17, 58, 30) << 0 << "stall" << 190 << 0
-                                                    << qint64(190) << "0.12";
+        QTest::newRow("one late tick across 18:00")
+            << at(Wednesday, 17, 58, 30) << 0 << "stall" << 190 << 0 << qint64(190) << "0.12";
     }
     void clockEvents()
     {
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(call.meter.secondsOnline(call.clock.elapsedMs()), online);
         QCOMPARE(call.meter.cost(), pounds(qPrintable(cost)));
         QCOMPARE(call.meter.stop(), (CallMeter::Record{start.date(), start.time().msecsSinceStartOfDay() / 1000,
-                                                        pounds(qPrintable(cost))}));
+                                                       pounds(qPrintable(cost))}));
     }
 
     // A tick a moment early still closes its minute, once; the tick a

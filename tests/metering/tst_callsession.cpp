@@ -6,6 +6,7 @@
 
 #include "appfolder.h"
 #include "fakeclock.h"
+#include "scratchdisk.h"
 #include "testdata.h"
 
 #include <QTimer>
@@ -190,6 +191,37 @@ private slots:
         QVERIFY(!next.folder.exists(QStringLiteral("Calls.pending")));
     }
 
+    // Cut short right after an append, before the record of calls owed is
+    // brought up to date: what is on disk then gives each call once at the
+    // next start, two calls alike in one second and calls owed from before too.
+    void aCrashRightAfterTheAppendLogsEachCallOnce()
+    {
+        Session s;
+        QVERIFY(s.folder.dir().mkdir(QStringLiteral("Calls.log")));
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        session.stop(); // not logged: owed
+        QVERIFY(s.folder.dir().rmdir(QStringLiteral("Calls.log")));
+        QList<std::pair<QByteArray, QByteArray>> atCrash; // the log and the record of calls owed
+        QObject::connect(&session, &CallSession::callsLogged,
+                         [&] { atCrash.append({s.log(), s.pending()}); });
+        session.start();
+        session.stop(); // the owed call and this one, alike to the penny
+        session.start();
+        session.stop();
+        const QByteArray call = logLine("09/12/2026", "10:00:00", "0.05");
+        QCOMPARE(s.log(), call.repeated(3));
+        QCOMPARE(atCrash.size(), 2);
+        for (const auto &[log, pending] : atCrash) {
+            Session next;
+            next.folder.write(QStringLiteral("Calls.log"), log);
+            next.folder.write(QStringLiteral("Calls.pending"), pending);
+            next.open();
+            QCOMPARE(next.log(), log);
+            QVERIFY(!next.folder.exists(QStringLiteral("Calls.pending")));
+            QVERIFY(next.recovered.isEmpty());
+        }
+    }
+
     // A run cut short while it logged calls it owed: the next start logs
     // each of them exactly once, whatever the log holds already.
     void callsLeftBehindAreLoggedOnce_data()
@@ -275,15 +307,18 @@ private slots:
         if (!notice.contains(QStringLiteral("limit")))
             return;
         // The month's limit notices go out once a month: not at the next
-        // Start, nor after a restart.
+        // Start, nor after a restart, whatever the amounts have grown to.
+        auto limitNotices = [&s] { return s.notices.filter(QStringLiteral("monthly limit")).size(); };
+        const qsizetype told = limitNotices();
         session.stop();
         session.start();
         s.run(120);
+        QCOMPARE(limitNotices(), told);
         s.session.reset();
         s.open();
         s.session->start();
         s.run(120);
-        QCOMPARE(s.notices.count(notice), 1);
+        QCOMPARE(limitNotices(), told);
     }
 
     // The month a notice went out is kept with its year: the same month a
@@ -317,7 +352,8 @@ private slots:
         QVERIFY(session.setMonthlyLimit(pounds("1")));
         QCOMPARE(session.monthlyLimit(), std::optional(pounds("1")));
         s.run(180); // 0.60 + 0.05 + 4 × 0.04 = 0.81
-        QCOMPARE(s.notices, QStringList{"This month's calls have cost £0.81 so far, 80 % of your monthly limit of £1.00."});
+        QCOMPARE(s.notices,
+                 QStringList{"This month's calls have cost £0.81 so far, 80 % of your monthly limit of £1.00."});
         s.run(300);
         QCOMPARE(s.notices.size(), 2);
         QVERIFY(s.notices[1].contains(QStringLiteral("reached")));
@@ -330,6 +366,25 @@ private slots:
         QVERIFY(!s.folder.read(QStringLiteral("Tolvane.ini")).contains("MonthlyLimit"));
         s.run(600);
         QCOMPARE(s.notices.size(), 3);
+    }
+
+    // A settings file that cannot be saved is never taken for saved.
+    void aLimitThatCannotBeSavedSaysSo_data() { ScratchDisk::addFaultRows(); }
+    void aLimitThatCannotBeSavedSaysSo()
+    {
+        QFETCH(QString, fault);
+        ScratchDisk disk;
+        if (!disk.mounted())
+            QSKIP(ScratchDisk::why());
+        disk.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=4\n");
+        FakeClock clock;
+        CallSession session(clock, disk.dir());
+        QVERIFY(disk.bringAbout(fault));
+        QVERIFY(!session.setMonthlyLimit(pounds("9")));
+        QVERIFY(disk.putRight(fault));
+        QCOMPARE(session.monthlyLimit(), std::optional(pounds("4")));
+        QVERIFY(session.setMonthlyLimit(pounds("9")));
+        QCOMPARE(session.monthlyLimit(), std::optional(pounds("9")));
     }
 
     // "Tolvane.ini" is found whatever its letter case; a link, a folder or

@@ -3,9 +3,9 @@
 #include "mainwindowfixture.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -181,26 +181,27 @@ private slots:
         QTest::addColumn<QString>("costs");
         QTest::addColumn<QByteArray>("logged");
         const auto at = [](QDate date, int h, int m, int s) { return QDateTime(date, QTime(h, m, s)); };
-        QTest::newRow("summer time ends") << at(QDate(2026, 10, 25), 1, 58, 30) << 200 << "" << 0 << 0
-                                          << "00:03:20" << "£0.08" << logLine("25/10/2026", "01:58:30", "0.08");
-        QTest::newRow("summer time begins") << at(QDate(2027, 3, 28), 0, 58, 30) << 200 << "" << 0 << 0
-                                            << "00:03:20" << "£0.08" << logLine("28/03/2027", "00:58:30", "0.08");
-        QTest::newRow("wall clock stepped +1 h") << at(Wednesday, 10, 0, 0) << 90 << "step" << 3600 << 90
-                                                 << "00:03:00" << "£0.17" << logLine("09/12/2026", "10:00:00", "0.17");
-        QTest::newRow("wall clock stepped -1 h") << at(Wednesday, 10, 30, 0) << 90 << "step" << -3600 << 90
-                                                 << "00:03:00" << "£0.17" << logLine("09/12/2026", "10:30:00", "0.17");
-        QTest::newRow("midnight") << at(Friday, 23, 59, 30) << 100 << "" << 0 << 0
-                                  << "00:01:40" << "£0.06" << logLine("11/12/2026", "23:59:30", "0.06");
+        QTest::newRow("summer time ends") << at(QDate(2026, 10, 25), 1, 58, 30) << 200 << "" << 0 << 0 << "00:03:20"
+                                          << "£0.08" << logLine("25/10/2026", "01:58:30", "0.08");
+        QTest::newRow("summer time begins") << at(QDate(2027, 3, 28), 0, 58, 30) << 200 << "" << 0 << 0 << "00:03:20"
+                                            << "£0.08" << logLine("28/03/2027", "00:58:30", "0.08");
+        QTest::newRow("wall clock stepped +1 h") << at(Wednesday, 10, 0, 0) << 90 << "step" << 3600 << 90 << "00:03:00"
+                                                 << "£0.17" << logLine("09/12/2026", "10:00:00", "0.17");
+        QTest::newRow("wall clock stepped -1 h")
+            << at(Wednesday, 10, 30, 0) << 90 << "step" << -3600 << 90 << "00:03:00"
+            << "£0.17" << logLine("09/12/2026", "10:30:00", "0.17");
+        QTest::newRow("midnight") << at(Friday, 23, 59, 30) << 100 << "" << 0 << 0 << "00:01:40"
+                                  << "£0.06" << logLine("11/12/2026", "23:59:30", "0.06");
         // Asleep: no timer fires, and the first second's tick after waking
         // charges every minute slept through.
-        QTest::newRow("10 minutes asleep") << at(Wednesday, 10, 0, 0) << 30 << "sleep" << 600 << 2
-                                           << "00:10:32" << "£0.45" << logLine("09/12/2026", "10:00:00", "0.45");
+        QTest::newRow("10 minutes asleep") << at(Wednesday, 10, 0, 0) << 30 << "sleep" << 600 << 2 << "00:10:32"
+                                           << "£0.45" << logLine("09/12/2026", "10:00:00", "0.45");
         // 17:56 to 17:59 at the day rate, 18:00 to 18:05 at the evening rate.
-        QTest::newRow("asleep across 18:00") << at(Wednesday, 17, 55, 0) << 30 << "sleep" << 600 << 1
-                                             << "00:10:31" << "£0.3" << logLine("09/12/2026", "17:55:00", "0.30");
+        QTest::newRow("asleep across 18:00") << at(Wednesday, 17, 55, 0) << 30 << "sleep" << 600 << 1 << "00:10:31"
+                                             << "£0.3" << logLine("09/12/2026", "17:55:00", "0.30");
         // 23:56 to 23:59 on Friday evening, 00:00 to 00:05 on Saturday.
-        QTest::newRow("asleep into Saturday") << at(Friday, 23, 55, 0) << 30 << "sleep" << 600 << 2
-                                              << "00:10:32" << "£0.17" << logLine("11/12/2026", "23:55:00", "0.17");
+        QTest::newRow("asleep into Saturday") << at(Friday, 23, 55, 0) << 30 << "sleep" << 600 << 2 << "00:10:32"
+                                              << "£0.17" << logLine("11/12/2026", "23:55:00", "0.17");
     }
     void clockEvents()
     {

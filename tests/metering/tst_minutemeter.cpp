@@ -33,14 +33,13 @@ private slots:
         QTest::addColumn<int>("charged");       // minutes already charged
         QTest::addColumn<QDateTime>("wallNow");
         QTest::addColumn<QList<QDateTime>>("ends");
-        QTest::newRow("59 s: nothing yet") << qint64(58'999) << 0 << london(2026, 12, 9, 10, 0, 58)
-                                           << QList<QDateTime>{};
+        QTest::newRow("59 s: nothing yet")
+            << qint64(58'999) << 0 << london(2026, 12, 9, 10, 0, 58) << QList<QDateTime>{};
         QTest::newRow("on time") << qint64(60'002) << 0 << london(2026, 12, 9, 10, 1, 0)
                                  << QList<QDateTime>{london(2026, 12, 9, 10, 1, 0)};
         QTest::newRow("a moment early") << qint64(59'990) << 0 << london(2026, 12, 9, 10, 0, 59)
                                         << QList<QDateTime>{london(2026, 12, 9, 10, 0, 59)};
-        QTest::newRow("already charged") << qint64(60'500) << 1 << london(2026, 12, 9, 10, 1, 0)
-                                         << QList<QDateTime>{};
+        QTest::newRow("already charged") << qint64(60'500) << 1 << london(2026, 12, 9, 10, 1, 0) << QList<QDateTime>{};
         QTest::newRow("after a sleep, across 18:00")
             << qint64(185'000) << 0 << london(2026, 12, 9, 18, 1, 5)
             << QList<QDateTime>{london(2026, 12, 9, 17, 59, 0), london(2026, 12, 9, 18, 0, 0),

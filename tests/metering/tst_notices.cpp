@@ -28,7 +28,8 @@ public slots:
 
 namespace {
 
-const QByteArray SixtyPenceThisMonth("\"01/12/2026      -      09:00:00      -      \xA3" "0.60\"\r\n");
+const QByteArray SixtyPenceThisMonth("\"01/12/2026      -      09:00:00      -      \xA3"
+                                     "0.60\"\r\n");
 
 } // namespace
 

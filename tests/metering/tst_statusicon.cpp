@@ -4,10 +4,10 @@
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 
-#include <QSystemTrayIcon>
 #include <QMenu>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
 class TestStatusIcon : public QObject
@@ -72,7 +72,8 @@ private slots:
         QVERIFY(!w.session().meter().isRunning());
         QVERIFY(w.cmdStart->isEnabled());
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")),
-                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3" "0.09\"\r\n"));
+                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
+                            "0.09\"\r\n"));
         QTRY_VERIFY(icon.isNull());
     }
 
@@ -86,7 +87,8 @@ private slots:
         w.show();
         f.start();
         f.run(60);
-        const QString notice = QStringLiteral("This month's calls have cost £0.09 so far, 80 % of your monthly limit of £0.10.");
+        const QString notice =
+            QStringLiteral("This month's calls have cost £0.09 so far, 80 % of your monthly limit of £0.10.");
         QTRY_COMPARE(w.statusIcon()->toolTip(), QStringLiteral("Tolvane: £0.09, 1 minute\n") + notice);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane"));
     }

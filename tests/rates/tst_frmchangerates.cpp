@@ -18,8 +18,10 @@ const QString Question = QStringLiteral("File 'PhoneRates.Txt' cannont be found!
                                         "Reply 'Yes' to create a new one, reply 'No' to exit the program.");
 const QString QuestionTitle = QStringLiteral("File not found, create a new one?");
 
-
-QLabel *label(QWidget *w, const char *name) { return w->findChild<QLabel *>(QLatin1String(name)); }
+QLabel *label(QWidget *w, const char *name)
+{
+    return w->findChild<QLabel *>(QLatin1String(name));
+}
 
 // Opens the main window as the program does, then Options > Change Rates.
 frmChangeRates &openChangeRates(MainWindowFixture &f)
@@ -95,9 +97,15 @@ private slots:
         QTest::addColumn<QString>("standard");
         QTest::addColumn<QString>("evening");
         QTest::addColumn<QString>("weekend");
-        QTest::newRow("two numbers only") << QByteArray("0.04\r\n0.015\r\n") << "0.04" << "0.015" << "0";
-        QTest::newRow("letters on the second line") << QByteArray("0.04\r\nabc\r\n0.01\r\n") << "0.04" << "0" << "0";
-        QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << "0" << "0" << "0";
+        QTest::newRow("two numbers only") << QByteArray("0.04\r\n0.015\r\n") << "0.04"
+                                          << "0.015"
+                                          << "0";
+        QTest::newRow("letters on the second line") << QByteArray("0.04\r\nabc\r\n0.01\r\n") << "0.04"
+                                                    << "0"
+                                                    << "0";
+        QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << "0"
+                                 << "0"
+                                 << "0";
     }
     void anUnreadableFileAsksTheSameQuestionAndKeepsWhatWasRead()
     {
@@ -152,15 +160,23 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("result");
-        QTest::newRow("digits and point") << "0.05" << "0.05";
-        QTest::newRow("letters") << "abc" << "";
-        QTest::newRow("minus blank") << "-1 2" << "12";
-        QTest::newRow("pound sign") << "£3" << "3";
+        QTest::newRow("digits and point") << "0.05"
+                                          << "0.05";
+        QTest::newRow("letters") << "abc"
+                                 << "";
+        QTest::newRow("minus blank") << "-1 2"
+                                     << "12";
+        QTest::newRow("pound sign") << "£3"
+                                    << "3";
         // A decimal comma is the decimal point, as the user's locale may write it.
-        QTest::newRow("decimal comma") << "0,04" << "0.04";
-        QTest::newRow("a second point is not typed") << "1.2.3" << "1.23";
-        QTest::newRow("nor a comma after a point") << "0..05" << "0.05";
-        QTest::newRow("nor a point after a comma") << "1,2.3" << "1.23";
+        QTest::newRow("decimal comma") << "0,04"
+                                       << "0.04";
+        QTest::newRow("a second point is not typed") << "1.2.3"
+                                                     << "1.23";
+        QTest::newRow("nor a comma after a point") << "0..05"
+                                                   << "0.05";
+        QTest::newRow("nor a point after a comma") << "1,2.3"
+                                                   << "1.23";
     }
     void typedCharactersAreFiltered()
     {
@@ -227,14 +243,22 @@ private slots:
     {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("box");
-        QTest::newRow("decimal comma") << "1,50" << "1.50";
-        QTest::newRow("two points") << "1.2.3" << "0.01";
-        QTest::newRow("with a unit") << "0.04/min" << "0.01";
-        QTest::newRow("pence after it") << "0.04/min, 10p" << "0.01";
-        QTest::newRow("minus sign") << "-0.04" << "0.01";
-        QTest::newRow("pound sign") << "£0.04" << "0.01";
-        QTest::newRow("whole pounds") << "12" << "12";
-        QTest::newRow("point first") << ".5" << ".5";
+        QTest::newRow("decimal comma") << "1,50"
+                                       << "1.50";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "0.01";
+        QTest::newRow("with a unit") << "0.04/min"
+                                     << "0.01";
+        QTest::newRow("pence after it") << "0.04/min, 10p"
+                                        << "0.01";
+        QTest::newRow("minus sign") << "-0.04"
+                                    << "0.01";
+        QTest::newRow("pound sign") << "£0.04"
+                                    << "0.01";
+        QTest::newRow("whole pounds") << "12"
+                                      << "12";
+        QTest::newRow("point first") << ".5"
+                                     << ".5";
     }
     void pastedText()
     {
@@ -398,10 +422,7 @@ private slots:
         QCOMPARE(f.window->session().meter().rates().weekend, pounds("0.01"));
     }
 
-    void aSaveThatCannotBeWrittenKeepsEverything_data()
-    {
-        ScratchDisk::addFaultRows();
-    }
+    void aSaveThatCannotBeWrittenKeepsEverything_data() { ScratchDisk::addFaultRows(); }
     void aSaveThatCannotBeWrittenKeepsEverything()
     {
         QFETCH(QString, fault);

@@ -1,14 +1,17 @@
 #include "rates/ratesfile.h"
 
 #include "appfolder.h"
-#include "testdata.h"
 #include "scratchdisk.h"
+#include "testdata.h"
 
 #include <QBuffer>
 #include <QtTest>
 
 namespace {
-qint64 tt(const char *text) { return Money::fromLeadingNumber(QString::fromLatin1(text))->tenThousandths(); }
+qint64 tt(const char *text)
+{
+    return Money::fromLeadingNumber(QString::fromLatin1(text))->tenThousandths();
+}
 } // namespace
 
 class TestRatesFile : public QObject
@@ -32,19 +35,24 @@ private slots:
         QTest::newRow("anything after the third field")
             << QByteArray("0.04,0.015,0.01,\xff\xfe junk\0\0", 25) << 3 << usual;
         QTest::newRow("blank after number") << QByteArray("0.04 \r\n0.015\t\r\n0.01 ") << 3 << usual;
-        QTest::newRow("pounds") << QByteArray("1\r\n2\r\n3\r\n") << 3
-                                << QList<qint64>{tt("1"), tt("2"), tt("3")};
+        QTest::newRow("pounds") << QByteArray("1\r\n2\r\n3\r\n") << 3 << QList<qint64>{tt("1"), tt("2"), tt("3")};
         QTest::newRow("two numbers only") << QByteArray("0.04\r\n0.015\r\n") << 2 << usual.mid(0, 2);
         QTest::newRow("letters on the second line") << QByteArray("0.04\r\nabc\r\n0.01\r\n") << 1 << usual.mid(0, 1);
-        QTest::newRow("letters after a number") << QByteArray("0.04\r\n0.015p\r\n0.01\r\n") << 1
-                                                << usual.mid(0, 1);
+        QTest::newRow("letters after a number") << QByteArray("0.04\r\n0.015p\r\n0.01\r\n") << 1 << usual.mid(0, 1);
         QTest::newRow("blank line between") << QByteArray("0.04\r\n\r\n0.015\r\n0.01\r\n") << 1 << usual.mid(0, 1);
-        QTest::newRow("pound sign") << QByteArray("\xA3" "0.04\r\n") << 0 << QList<qint64>{};
-        QTest::newRow("beyond the range") << QByteArray("0.04\r\n99999999999999999999\r\n0.01\r\n") << 1
-                                          << usual.mid(0, 1);
+        QTest::newRow("pound sign") << QByteArray("\xA3"
+                                                  "0.04\r\n")
+                                    << 0 << QList<qint64>{};
+        QTest::newRow("beyond the range")
+            << QByteArray("0.04\r\n99999999999999999999\r\n0.01\r\n") << 1 << usual.mid(0, 1);
         QTest::newRow("empty file") << QByteArray("") << 0 << QList<qint64>{};
         QTest::newRow("blanks only") << QByteArray("   ") << 0 << QList<qint64>{};
-        QTest::newRow("UTF-16 text") << QByteArray("\xff\xfe" "0\0.\0" "0\0" "4\0", 10) << 0 << QList<qint64>{};
+        QTest::newRow("UTF-16 text") << QByteArray("\xff\xfe"
+                                                   "0\0.\0"
+                                                   "0\0"
+                                                   "4\0",
+                                                   10)
+                                     << 0 << QList<qint64>{};
     }
     void reads()
     {
@@ -107,10 +115,7 @@ private slots:
         QCOMPARE(folder.read(QStringLiteral("phonerates.txt")), QByteArray("1\r\n0\r\n0\r\n"));
     }
 
-    void aFailedWriteLeavesTheOldFileWhole_data()
-    {
-        ScratchDisk::addFaultRows();
-    }
+    void aFailedWriteLeavesTheOldFileWhole_data() { ScratchDisk::addFaultRows(); }
     void aFailedWriteLeavesTheOldFileWhole()
     {
         QFETCH(QString, fault);
@@ -120,8 +125,8 @@ private slots:
         const QByteArray old = UsualRates;
         disk.write(QStringLiteral("PhoneRates.Txt"), old);
         QVERIFY(disk.bringAbout(fault));
-        const TextFiles::WriteResult result
-            = RatesFile::write(disk.dir(), {Money::fromTenThousandths(500), Money::fromTenThousandths(200), {}});
+        const TextFiles::WriteResult result =
+            RatesFile::write(disk.dir(), {Money::fromTenThousandths(500), Money::fromTenThousandths(200), {}});
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(disk.read(QStringLiteral("PhoneRates.Txt")), old);

@@ -19,7 +19,6 @@ public:
     {
         m_wall = QDateTime(date, QTime(hours, minutes, seconds), m_zone).toUTC();
     }
-    void setWall(QDate date, int hours, int minutes, int seconds) { set(date, hours, minutes, seconds); }
     void step(qint64 seconds) { m_wall = m_wall.addSecs(seconds); }
     void advance(qint64 seconds) { advanceMs(seconds * 1000); }
     void advanceMs(qint64 ms)

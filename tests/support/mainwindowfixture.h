@@ -50,8 +50,5 @@ struct MainWindowFixture
         return *window;
     }
 
-    void start()
-    {
-        window->session().start();
-    }
+    void start() { window->session().start(); }
 };

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 // Records every message box a window shows and answers questions from a
 // queue the test fills. A question with no answer queued fails the test.
@@ -19,7 +20,7 @@ public:
         QString title;
         Icon icon = Icon::None;
         bool question = false;
-        Answer byDefault = Answer::Ok; // what Enter answers
+        std::optional<Answer> byDefault; // what Enter answers to a question
     };
 
     QList<Shown> shown;
@@ -29,7 +30,7 @@ public:
 
     void tell(QWidget *, const QString &text, const QString &title, Icon icon) override
     {
-        shown.append({text, title, icon, false, Answer::Ok});
+        shown.append({text, title, icon, false, std::nullopt});
         if (whileShown)
             whileShown();
     }
