@@ -19,6 +19,9 @@ struct Options
                                  QCoreApplication::translate("main", "Write the call log as CSV to <file> ('-' for "
                                                                      "standard output) and exit."),
                                  QCoreApplication::translate("main", "file")};
+    QCommandLineOption minimized{QStringLiteral("minimized"),
+                                 QCoreApplication::translate("main", "Start minimised (in the notification area "
+                                                                     "while waiting for the connection), as at login.")};
 
     void addTo(QCommandLineParser &parser) const
     {
@@ -28,6 +31,7 @@ struct Options
         parser.addOption(help);
         parser.addOption(version);
         parser.addOption(exportCsv);
+        parser.addOption(minimized);
     }
 };
 
@@ -39,19 +43,22 @@ CommandLine readCommandLine(const QStringList &arguments)
     const Options options;
     options.addTo(parser);
     if (!parser.parse(arguments))
-        return {CommandLine::Action::Error, parser.errorText(), {}};
+        return {CommandLine::Action::Error, parser.errorText(), {}, false};
     if (!parser.positionalArguments().isEmpty())
         return {
             CommandLine::Action::Error,
             QCoreApplication::translate("main", "Unexpected argument '%1'.").arg(parser.positionalArguments().first()),
-            {}};
+            {},
+            false};
     if (parser.isSet(options.help))
-        return {CommandLine::Action::Help, {}, {}};
+        return {CommandLine::Action::Help, {}, {}, false};
     if (parser.isSet(options.version))
-        return {CommandLine::Action::Version, {}, {}};
+        return {CommandLine::Action::Version, {}, {}, false};
     if (parser.isSet(options.exportCsv))
-        return {CommandLine::Action::ExportCsv, {}, parser.value(options.exportCsv)};
-    return {};
+        return {CommandLine::Action::ExportCsv, {}, parser.value(options.exportCsv), false};
+    CommandLine run;
+    run.minimized = parser.isSet(options.minimized);
+    return run;
 }
 
 namespace {

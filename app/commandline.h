@@ -12,6 +12,7 @@ struct CommandLine
     Action action = Action::Run;
     QString error;    // for Error: what was wrong, as the user should read it
     QString exportTo; // for ExportCsv: a file, or "-" for standard output
+    bool minimized = false; // for Run: started at login
 };
 
 CommandLine readCommandLine(const QStringList &arguments);

@@ -98,5 +98,5 @@ int main(int argc, char *argv[])
         boxes.tell(nullptr, why, Program::Title, MessageBoxes::Icon::Error);
         return EXIT_FAILURE;
     }
-    return runTolvane(clock, boxes, chooseFilesFolder(*folder, userDataFolder()).folder);
+    return runTolvane(clock, boxes, chooseFilesFolder(*folder, userDataFolder()).folder, command.minimized);
 }

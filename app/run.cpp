@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 
-int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder)
+int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool minimized)
 {
     SingleInstance instance(appFolder);
     if (!instance.claim())
@@ -44,6 +44,6 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder)
     ExitSignals exitSignals;
     QObject::connect(&exitSignals, &ExitSignals::received, &window, &frmTolvane::endWithoutWindows);
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, &frmTolvane::endWithoutWindows);
-    window.showAtStartup();
+    window.showAtStartup(minimized);
     return QCoreApplication::exec();
 }

@@ -11,5 +11,6 @@ class MessageBoxes;
 // An exit chosen while the window is still being created (No to the
 // start-up question) ends it at once, before any window is shown. A meter
 // already running in the same folder is brought forward instead, and this
-// start ends with status 0.
-int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder);
+// start ends with status 0. Minimised, as when started at login, the
+// window waits in the notification area or minimised.
+int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool minimized = false);

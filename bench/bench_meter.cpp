@@ -6,6 +6,11 @@
 //       lateness of every tick against the time it was due, with the minute
 //       (and so the tick, a sixtieth of it) shortened as given, so that an
 //       hour's worth of ticks takes minutes
+//   bench_meter wakes SECONDS MINUTE_MS shown|minimized|hidden [idle]
+//       how often the timer fires and how often the process sleeps and wakes
+//       (voluntary context switches) while a call is metered (or, with
+//       "idle", none is) with the window in that state; the minute shortened
+//       as given, so that ten minutes of a call take SECONDS
 #include "benchsupport.h"
 
 #include "foundations/clock.h"
@@ -20,6 +25,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -75,6 +81,40 @@ int main(int argc, char *argv[])
                 const double used = cpuMs() - before;
                 std::printf("metering for %d s used %.1f ms of CPU: %.1f ms per minute of call (cost %s)\n", seconds,
                             used, used * 60.0 / seconds, qPrintable(window.lblCosts->text()));
+                app.quit();
+            });
+        });
+        return app.exec();
+    }
+
+    if (mode == "wakes") {
+        const int seconds = argc > 2 ? atoi(argv[2]) : 60;
+        const int minuteMs = argc > 3 ? atoi(argv[3]) : 60000;
+        const QByteArray state = argc > 4 ? QByteArray(argv[4]) : QByteArray("minimized");
+        const bool idle = argc > 5 && QByteArray(argv[5]) == "idle";
+        window.session().setMinuteLength(minuteMs);
+        if (state == "hidden")
+            window.hide();
+        else if (state == "minimized")
+            window.setWindowState(Qt::WindowMinimized);
+        int fired = 0;
+        QObject::connect(window.session().timer(), &QTimer::timeout, &app, [&] { ++fired; });
+        auto switches = [] {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            return usage.ru_nvcsw;
+        };
+        QTimer::singleShot(500, &app, [&] {
+            fired = 0;
+            const long before = switches();
+            if (!idle)
+                window.session().start();
+            QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&, before] {
+                const double minutes = seconds * 1000.0 / minuteMs;
+                std::printf("%s, %s, %.1f minutes of call time (a minute of %d ms): the timer fired %d times, "
+                            "%ld voluntary context switches; minutes charged %d\n",
+                            state.constData(), idle ? "idle" : "metering", minutes, minuteMs, fired,
+                            switches() - before, window.session().meter().minutesCharged());
                 app.quit();
             });
         });

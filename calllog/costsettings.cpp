@@ -12,6 +12,7 @@ namespace {
 const QString LimitKey = QStringLiteral("MonthlyLimit");
 const QString NoticesMonthKey = QStringLiteral("LimitNotices/Month");
 const QString NoticesSentKey = QStringLiteral("LimitNotices/Sent");
+const QString InterfaceKey = QStringLiteral("Connection/Interface");
 
 QString monthOf(QDate date)
 {
@@ -40,27 +41,45 @@ std::optional<Money> CostSettings::monthlyLimit() const
     return parsed.value;
 }
 
-bool CostSettings::setMonthlyLimit(std::optional<Money> limit)
+bool CostSettings::setValue(const QString &key, const QVariant &value)
 {
     const std::optional<QString> path = file();
     if (!path)
         return false;
     QSettings settings(*path, QSettings::IniFormat);
-    const QVariant before = settings.value(LimitKey);
-    if (limit && *limit > Money())
-        settings.setValue(LimitKey, limit->plainForm());
-    else
-        settings.remove(LimitKey);
+    const QVariant before = settings.value(key);
+    auto put = [&settings, &key](const QVariant &v) {
+        if (v.isValid())
+            settings.setValue(key, v);
+        else
+            settings.remove(key);
+    };
+    put(value);
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
     // Qt keeps what was set for the file's next reader in this program:
     // it is put back, so that what is read is what the file holds.
-    if (before.isValid())
-        settings.setValue(LimitKey, before);
-    else
-        settings.remove(LimitKey);
+    put(before);
     return false;
+}
+
+bool CostSettings::setMonthlyLimit(std::optional<Money> limit)
+{
+    return setValue(LimitKey, limit && *limit > Money() ? QVariant(limit->plainForm()) : QVariant());
+}
+
+QString CostSettings::interfaceName() const
+{
+    const std::optional<QString> path = file();
+    if (!path || !QFile::exists(*path))
+        return {};
+    return QSettings(*path, QSettings::IniFormat).value(InterfaceKey).toString().trimmed();
+}
+
+bool CostSettings::setInterfaceName(const QString &name)
+{
+    return setValue(InterfaceKey, name.trimmed().isEmpty() ? QVariant() : QVariant(name.trimmed()));
 }
 
 int CostSettings::limitNoticesSent(QDate month) const
@@ -76,12 +95,5 @@ int CostSettings::limitNoticesSent(QDate month) const
 
 bool CostSettings::setLimitNoticesSent(QDate month, int sent)
 {
-    const std::optional<QString> path = file();
-    if (!path)
-        return false;
-    QSettings settings(*path, QSettings::IniFormat);
-    settings.setValue(NoticesMonthKey, monthOf(month));
-    settings.setValue(NoticesSentKey, sent);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return setValue(NoticesMonthKey, monthOf(month)) && setValue(NoticesSentKey, sent);
 }

@@ -4,13 +4,15 @@
 
 #include <QDate>
 #include <QDir>
+#include <QVariant>
 
 #include <optional>
 
 // The few settings kept beside the log ("Tolvane.ini" whatever its letter
-// case, INI format): the monthly limit in pounds, and how many of a month's
-// two limit notices have gone out, so that a restart does not repeat them.
-// CallSession is its one writer.
+// case, INI format): the monthly limit in pounds, how many of a month's
+// two limit notices have gone out (so that a restart does not repeat
+// them), and the network interface of the paid connection. CallSession is
+// its one writer.
 class CostSettings
 {
 public:
@@ -26,7 +28,13 @@ public:
     // False where the file cannot be written.
     bool setLimitNoticesSent(QDate month, int sent);
 
+    // The network interface of the paid connection, whose coming and going
+    // starts and stops the call; empty for none.
+    QString interfaceName() const;
+    bool setInterfaceName(const QString &name);
+
 private:
+    bool setValue(const QString &key, const QVariant &value); // an invalid value removes the key
     // The file's path, or nothing where a link, folder or device stands in its place.
     std::optional<QString> file() const;
 

@@ -82,6 +82,17 @@ bool CallSession::setMonthlyLimit(std::optional<Money> limit)
     return true;
 }
 
+QString CallSession::interfaceName() const
+{
+    return CostSettings(m_folder).interfaceName();
+}
+
+bool CallSession::setInterfaceName(const QString &name)
+{
+    CostSettings settings(m_folder);
+    return name.trimmed() == settings.interfaceName() || settings.setInterfaceName(name);
+}
+
 // The month's calls so far are read only where there is a limit to watch.
 void CallSession::watchLimit(std::optional<Money> limit, int noticesSent)
 {

@@ -48,6 +48,10 @@ public:
     std::optional<Money> monthlyLimit() const;
     bool setMonthlyLimit(std::optional<Money> limit);
 
+    // The network interface of the paid connection ("Tolvane.ini"), empty for none.
+    QString interfaceName() const;
+    bool setInterfaceName(const QString &name);
+
     // Whether the window showing the call is in sight; coming into sight
     // shows the values as they are now at once.
     void setInSight(bool inSight);

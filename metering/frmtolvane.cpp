@@ -1,7 +1,9 @@
 #include "metering/frmtolvane.h"
 
 #include "about/frmabout.h"
+#include "app/autostart.h"
 #include "calllog/callscsv.h"
+#include "calllog/costsettings.h"
 #include "calllog/frmcostslog.h"
 #include "calllog/frmcostssummary.h"
 #include "foundations/clockvalues.h"
@@ -9,16 +11,22 @@
 #include "foundations/program.h"
 #include "foundations/ui.h"
 #include "metering/callsession.h"
+#include "metering/connectionwatcher.h"
+#include "metering/frmpreferences.h"
 #include "rates/frmchangerates.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkInterface>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+
+#include <cstdio>
 
 namespace {
 
@@ -77,8 +85,10 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
 
     session->logCallsLeftBehind();
     readRates();
-    if (!m_ended)
-        session->showRateInForce();
+    if (m_ended)
+        return;
+    session->showRateInForce();
+    watchConnection();
 }
 
 frmTolvane::~frmTolvane() = default;
@@ -143,6 +153,7 @@ void frmTolvane::createMenu()
     mnuChangeRates = addItem(mnuOptions, "mnuChangeRates", tr("C&hange Rates"));
     mnuOptionsDisplayLog = addItem(mnuOptions, "mnuOptionsDisplayLog", tr("&Display Log"));
     mnuCostsSummary = addItem(mnuOptions, "mnuCostsSummary", tr("Costs &Summary"));
+    mnuPreferences = addItem(mnuOptions, "mnuPreferences", tr("P&references…"));
     mnuHelp = addMenu("mnuHelp", tr("&Help"));
     mnuAbout = addItem(mnuHelp, "mnuAbout", tr("&About"));
 
@@ -150,16 +161,24 @@ void frmTolvane::createMenu()
     connect(mnuChangeRates, &QAction::triggered, this, &frmTolvane::openChangeRates);
     connect(mnuOptionsDisplayLog, &QAction::triggered, this, &frmTolvane::openCostsLog);
     connect(mnuCostsSummary, &QAction::triggered, this, &frmTolvane::openCostsSummary);
+    connect(mnuPreferences, &QAction::triggered, this, &frmTolvane::openPreferences);
     connect(mnuAbout, &QAction::triggered, this, &frmTolvane::openAbout);
 }
 
-void frmTolvane::showAtStartup()
+void frmTolvane::showAtStartup(bool minimized)
 {
     // After Yes to the start-up question the Change Rates window is already
     // up; the main window follows when that window is left.
     if (m_changeRates && m_changeRates->isVisible())
         return;
-    show();
+    // Started at login: in the notification area alone where it waits
+    // there for the connection, or else minimised.
+    if (minimized && m_statusIcon)
+        return;
+    if (minimized)
+        showMinimized();
+    else
+        show();
 }
 
 void frmTolvane::readRates()
@@ -192,16 +211,24 @@ void frmTolvane::showCost()
     const Money cost = m_session->meter().cost();
     lblCosts->setValue(cost.shortForm());
     showTitle();
+    updateToolTip();
+    if (m_costsSummary && m_session->isRunning())
+        m_costsSummary->setRunningCall(cost);
+}
+
+void frmTolvane::updateToolTip()
+{
+    const Money cost = m_session->meter().cost();
     if (m_statusIcon) {
         const int minutes = m_session->meter().minutesCharged();
-        QString tip = minutes == 1 ? tr("%1: %2, 1 minute").arg(Program::Title, cost.shortForm())
-                                   : tr("%1: %2, %3 minutes").arg(Program::Title, cost.shortForm()).arg(minutes);
+        QString tip = !m_session->isRunning() && m_connection
+                          ? tr("%1: waiting for %2").arg(Program::Title, m_connection->interfaceName())
+                      : minutes == 1 ? tr("%1: %2, 1 minute").arg(Program::Title, cost.shortForm())
+                                     : tr("%1: %2, %3 minutes").arg(Program::Title, cost.shortForm()).arg(minutes);
         if (!m_unansweredNotice.isEmpty())
             tip += u'\n' + m_unansweredNotice;
         m_statusIcon->setToolTip(tip);
     }
-    if (m_costsSummary && m_session->isRunning())
-        m_costsSummary->setRunningCall(cost);
 }
 
 // Minimised, the title shows the cost.
@@ -226,16 +253,31 @@ void frmTolvane::callStarted(int startTime)
     m_unansweredNotice.clear();
     lblStart->setValue(timeOfDayText(startTime));
     showButtonsForCall(true);
-    showStatusIcon();
+    updateStatusIcon();
 }
 
 // Where the window is not told it is minimised (Wayland), or is hidden
 // behind others, the cost is still in sight beside the clock, and the call
 // can be stopped from there.
-void frmTolvane::showStatusIcon()
+void frmTolvane::updateStatusIcon()
 {
-    if (m_statusIcon || !QSystemTrayIcon::isSystemTrayAvailable())
+    const bool wanted = m_session->isRunning() || m_connection;
+    if (!wanted || m_ended) {
+        // Not deleted at once: Stop may have been chosen from the icon's own menu.
+        if (m_statusIcon) {
+            m_statusIcon->hide();
+            m_statusIcon->deleteLater();
+            m_statusIcon = nullptr;
+        }
         return;
+    }
+    if (!m_statusIcon && QSystemTrayIcon::isSystemTrayAvailable())
+        createStatusIcon();
+    updateToolTip();
+}
+
+void frmTolvane::createStatusIcon()
+{
     if (!m_statusMenu) {
         m_statusMenu = new QMenu(this);
         m_statusMenu->setObjectName(QStringLiteral("statusMenu"));
@@ -258,16 +300,38 @@ void frmTolvane::showStatusIcon()
     m_statusIcon->show();
 }
 
+// The connection of the interface chosen starts and stops the call; the
+// status icon stays meanwhile, saying what it waits for.
+void frmTolvane::watchConnection()
+{
+    delete m_connection;
+    m_connection = nullptr;
+    const QString name = m_session->interfaceName();
+    if (!name.isEmpty()) {
+        m_connection = new ConnectionWatcher(name, this);
+        connect(m_connection, &ConnectionWatcher::connected, m_session, &CallSession::start);
+        connect(m_connection, &ConnectionWatcher::disconnected, m_session, &CallSession::stop);
+        if (!m_connection->watch()) {
+            const QString why = tr("Tolvane cannot watch the connection '%1' (%2): press Start and Stop.")
+                                    .arg(name, m_connection->error());
+            std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
+            m_notifier->notify(Program::Title, why);
+        } else if (m_connection->isUp() && !m_session->isRunning()) {
+            // Metered from now: how long it had been up is not known here.
+            m_session->start();
+            m_notifier->notify(Program::Title, tr("The connection '%1' was already up when Tolvane started. The call "
+                                                  "is metered from now: the minutes before are not counted.")
+                                                   .arg(name));
+        }
+    }
+    updateStatusIcon();
+}
+
 // The meter is idle again: no status icon.
 void frmTolvane::callStopped()
 {
-    // Not deleted at once: Stop may have been chosen from the icon's own menu.
-    if (m_statusIcon) {
-        m_statusIcon->hide();
-        m_statusIcon->deleteLater();
-        m_statusIcon = nullptr;
-    }
     showButtonsForCall(false);
+    updateStatusIcon();
     if (m_costsSummary)
         m_costsSummary->setRunningCall(std::nullopt);
 }
@@ -366,6 +430,7 @@ void frmTolvane::endProgram(bool windowsCanBeShown)
     m_ended = true;
     m_windowsCanBeShown = windowsCanBeShown;
     m_session->end();
+    updateStatusIcon();
     // Exit destroys the Change Rates window in whatever state it is. The
     // question after a save can lead here while the dialog's own handler
     // is still on the stack, so it is deleted once control is back in the event loop.
@@ -406,6 +471,37 @@ void frmTolvane::saveRates(const Rates &rates)
         m_changeRates->saveFailed(saved.error);
 }
 
+void frmTolvane::openPreferences()
+{
+    hide();
+    if (!m_preferences) {
+        QStringList interfaces;
+        for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces())
+            if (!(interface.flags() & QNetworkInterface::IsLoopBack))
+                interfaces << interface.name();
+        m_preferences = new frmPreferences(m_session->interfaceName(), Autostart::isOn(), interfaces, m_boxes, this);
+        connect(m_preferences, &QDialog::finished, this, &QWidget::show);
+        connect(m_preferences, &frmPreferences::chosen, this, &frmTolvane::savePreferences);
+    }
+    bringForward(m_preferences);
+}
+
+// The preferences are saved here: the interface beside the rates, the
+// autostart entry in the user's own folder.
+void frmTolvane::savePreferences(const QString &interfaceName, bool startAtLogin)
+{
+    if (!m_session->setInterfaceName(interfaceName))
+        return m_preferences->saveFailed(tr("'%1' cannot be written.").arg(CostSettings::FileName));
+    const TextFiles::WriteResult autostart = startAtLogin
+                                                 ? Autostart::turnOn(QCoreApplication::applicationFilePath())
+                                                 : Autostart::turnOff();
+    if (!autostart.ok)
+        return m_preferences->saveFailed(autostart.error);
+    m_preferences->accept();
+    if (!m_connection || m_connection->interfaceName() != m_session->interfaceName())
+        watchConnection();
+}
+
 void frmTolvane::openCostsLog()
 {
     hide();
@@ -431,7 +527,8 @@ void frmTolvane::openAbout()
 void frmTolvane::comeForward()
 {
     for (QWidget *window : {static_cast<QWidget *>(m_changeRates), static_cast<QWidget *>(m_costsLog),
-                            static_cast<QWidget *>(m_about), static_cast<QWidget *>(this)}) {
+                            static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_preferences),
+                            static_cast<QWidget *>(this)}) {
         if (window && window->isVisible()) {
             if (window->isMinimized())
                 window->showNormal();

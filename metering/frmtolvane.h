@@ -16,6 +16,8 @@ class frmAbout;
 class frmChangeRates;
 class frmCostsLog;
 class frmCostsSummary;
+class frmPreferences;
+class ConnectionWatcher;
 class Notifier;
 class QAction;
 class QLabel;
@@ -51,6 +53,7 @@ public:
     void openCostsLog();
     void openCostsSummary();
     void openAbout();
+    void openPreferences();
 
     // True once the program is ending; an exit chosen while the window is
     // still being created (No to the start-up question) comes before the
@@ -68,7 +71,9 @@ public:
 
     // Shows the window at start-up unless the Change Rates window was opened
     // while it was being created: then that window alone is on screen.
-    void showAtStartup();
+    // Minimised (started at login): in the notification area alone where
+    // it waits there for the connection.
+    void showAtStartup(bool minimized = false);
 
     QLabel *Label1 = nullptr;
     Gui::AutoSizeLabel *lblStart = nullptr;
@@ -89,6 +94,7 @@ public:
     QAction *mnuChangeRates = nullptr;
     QAction *mnuOptionsDisplayLog = nullptr;
     QAction *mnuCostsSummary = nullptr;
+    QAction *mnuPreferences = nullptr;
     QMenu *mnuHelp = nullptr;
     QAction *mnuAbout = nullptr;
 
@@ -115,7 +121,11 @@ private:
     void showCost();
     void showTitle();
     void showButtonsForCall(bool running);
-    void showStatusIcon();
+    void updateStatusIcon();
+    void createStatusIcon();
+    void updateToolTip();
+    void watchConnection();
+    void savePreferences(const QString &interfaceName, bool startAtLogin);
     void costOverflowed();
     void tell(const QString &message, MessageBoxes::Icon icon = MessageBoxes::Icon::None);
     void noticeUnanswered(const QString &text);
@@ -136,6 +146,9 @@ private:
     QPointer<frmCostsLog> m_costsLog;
     QPointer<frmAbout> m_about;
     QPointer<frmCostsSummary> m_costsSummary;
+    QPointer<frmPreferences> m_preferences;
+    // The paid connection's interface, where one is chosen.
+    ConnectionWatcher *m_connection = nullptr;
     Notifier *m_notifier = nullptr;
     // The last notice no notification service took, kept in the status icon's tooltip.
     QString m_unansweredNotice;

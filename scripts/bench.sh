@@ -35,6 +35,11 @@ echo "== Stop's durable append and the running call's record (a folder in build/
 echo "== CPU used while a call is metered"
 "$bench/bench_meter" cpu 60 2>/dev/null
 
+echo "== Wake-ups during ten minutes of a call (a minute shortened to 3 s), by what is in sight"
+for state in shown minimized hidden; do "$bench/bench_meter" wakes 30 3000 "$state" 2>/dev/null; done
+echo "-- idle, for the same time"
+for state in shown minimized; do "$bench/bench_meter" wakes 30 3000 "$state" idle 2>/dev/null; done
+
 echo "== Tick lateness over an hour's worth of ticks, the minute shortened to 1.2 s (a tick every 20 ms)"
 "$bench/bench_meter" timers 3600 1200 2>/dev/null
 echo "-- at the real one-second interval, for 60 ticks"

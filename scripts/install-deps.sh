@@ -15,13 +15,15 @@ packages=(
 # What the tests need besides: validators for the menu entry, metadata and
 # manual page; real display servers (X11 with a window manager and a
 # notification area, and a Wayland compositor); a session bus; the Debian
-# package tools; clang for the fuzz targets.
+# package tools; clang for the fuzz targets; clang-format for the code's
+# layout; ip, unshare and faketime for a connection of the tests' own.
 tests=(
   desktop-file-utils appstream groff-base man-db
   xvfb openbox x11-utils trayer weston xdotool
   dbus dbus-x11
+  iproute2 util-linux faketime
   dpkg-dev lintian fakeroot file
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 fuzz=(clang libclang-rt-14-dev)
 case "${1:-}" in

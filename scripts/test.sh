@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Tolvane and runs every test without a display: the test suite, a
+# Builds Tolvane and runs every test without a display: a check of the
+# code's layout, the test suite, a
 # short run of each fuzz target, and the suite again under AddressSanitizer
 # and UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -7,6 +8,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/build.sh" --all
+
+echo "== the code as its .clang-format writes it"
+(cd "$root" && find foundations metering rates calllog about app tests bench resources \( -name '*.cpp' -o -name '*.h' \) -print0 \
+  | xargs -0 clang-format --dry-run --Werror)
+echo "== the test suite"
 (cd "$root/build" && ctest --output-on-failure --timeout 600)
 
 echo "== fuzz targets, a short run each"

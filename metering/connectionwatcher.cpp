@@ -1,0 +1,142 @@
+#include "metering/connectionwatcher.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+QList<ConnectionWatcher::Link> ConnectionWatcher::parse(QByteArrayView bytes)
+{
+    QList<Link> links;
+    qsizetype at = 0;
+    while (bytes.size() - at >= qsizetype(sizeof(nlmsghdr))) {
+        nlmsghdr header;
+        std::memcpy(&header, bytes.data() + at, sizeof header);
+        const qsizetype length = qsizetype(header.nlmsg_len);
+        if (length < qsizetype(sizeof header) || length > bytes.size() - at)
+            break;
+        if ((header.nlmsg_type == RTM_NEWLINK || header.nlmsg_type == RTM_DELLINK)
+            && length >= qsizetype(NLMSG_LENGTH(sizeof(ifinfomsg)))) {
+            ifinfomsg info;
+            std::memcpy(&info, bytes.data() + at + NLMSG_HDRLEN, sizeof info);
+            Link link{info.ifi_index, {}, (info.ifi_flags & IFF_UP) != 0, header.nlmsg_type == RTM_DELLINK};
+            // The attributes follow; the one wanted is the name.
+            qsizetype attribute = at + qsizetype(NLMSG_LENGTH(NLMSG_ALIGN(sizeof(ifinfomsg))));
+            while (at + length - attribute >= qsizetype(sizeof(rtattr))) {
+                rtattr attr;
+                std::memcpy(&attr, bytes.data() + attribute, sizeof attr);
+                if (attr.rta_len < sizeof attr || qsizetype(attr.rta_len) > at + length - attribute)
+                    break;
+                if (attr.rta_type == IFLA_IFNAME) {
+                    const QByteArrayView name = bytes.sliced(attribute + RTA_LENGTH(0), attr.rta_len - RTA_LENGTH(0));
+                    const qsizetype end = name.indexOf('\0');
+                    link.name = QString::fromLocal8Bit(end < 0 ? name : name.first(end));
+                }
+                attribute += RTA_ALIGN(attr.rta_len);
+            }
+            if (!link.name.isEmpty())
+                links.append(link);
+        }
+        at += NLMSG_ALIGN(length);
+    }
+    return links;
+}
+
+ConnectionWatcher::ConnectionWatcher(QString interfaceName, QObject *parent)
+    : QObject(parent), m_name(std::move(interfaceName))
+{
+}
+
+ConnectionWatcher::~ConnectionWatcher()
+{
+    delete m_notifier;
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+bool ConnectionWatcher::watch()
+{
+    m_socket = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = RTMGRP_LINK;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ConnectionWatcher::readReports);
+    // The state now, read after listening began so that no change is missed between.
+    const Link now = current();
+    m_index = now.index;
+    m_up = now.up;
+    return true;
+}
+
+ConnectionWatcher::Link ConnectionWatcher::current() const
+{
+    const QByteArray name = m_name.toLocal8Bit();
+    const unsigned index = ::if_nametoindex(name.constData());
+    if (index == 0)
+        return {0, m_name, false, true};
+    ifreq request{};
+    std::strncpy(request.ifr_name, name.constData(), IFNAMSIZ - 1);
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const bool read = probe >= 0 && ::ioctl(probe, SIOCGIFFLAGS, &request) == 0;
+    if (probe >= 0)
+        ::close(probe);
+    return {int(index), m_name, read && (request.ifr_flags & IFF_UP), false};
+}
+
+void ConnectionWatcher::readReports()
+{
+    // Reports that came while the buffer was full are lost to the socket
+    // (ENOBUFS); the state is then read afresh, as at the start.
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == ENOBUFS) {
+            const Link now = current();
+            if (now.gone && m_index != 0)
+                take({m_index, m_name, false, true});
+            else
+                take(now);
+            continue;
+        }
+        if (got <= 0)
+            return;
+        for (const Link &link : parse(QByteArrayView(buffer, got)))
+            take(link);
+    }
+}
+
+void ConnectionWatcher::take(const Link &link)
+{
+    if (link.name == m_name && !link.gone) {
+        m_index = link.index;
+        return setUp(link.up);
+    }
+    // Our link gone, or renamed to something else.
+    if (link.index == m_index && m_index != 0 && (link.gone || link.name != m_name)) {
+        m_index = 0;
+        setUp(false);
+    }
+}
+
+void ConnectionWatcher::setUp(bool up)
+{
+    if (up == m_up)
+        return;
+    m_up = up;
+    if (up)
+        emit connected();
+    else
+        emit disconnected();
+}

@@ -1,0 +1,121 @@
+// Options > Preferences: the connection's interface kept beside the rates,
+// the autostart entry in the user's own folder, and what the main window
+// does with them.
+#include "app/autostart.h"
+#include "foundations/ui.h"
+#include "mainwindowfixture.h"
+#include "metering/frmpreferences.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QtTest>
+
+class TestFrmPreferences : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Gui::setUpApplication();
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    }
+
+    void theAutostartEntry_data()
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("a plain path") << "/usr/bin/tolvane" << "Exec=\"/usr/bin/tolvane\" --minimized";
+        QTest::newRow("blanks") << "/home/ann/My Programs/tolvane" << "Exec=\"/home/ann/My Programs/tolvane\" --minimized";
+        QTest::newRow("a quote, a dollar and a backquote")
+            << "/opt/a\"b$c`d/tolvane" << "Exec=\"/opt/a\\\\\"b\\\\$c\\\\`d/tolvane\" --minimized";
+        QTest::newRow("a backslash") << "/opt/a\\b/tolvane" << "Exec=\"/opt/a\\\\\\\\b/tolvane\" --minimized";
+        QTest::newRow("a percent sign") << "/opt/100%/tolvane" << "Exec=\"/opt/100%%/tolvane\" --minimized";
+    }
+    void theAutostartEntry()
+    {
+        QFETCH(QString, executable);
+        QFETCH(QString, exec);
+        const QStringList lines = QString::fromUtf8(Autostart::entryText(executable)).split(u'\n');
+        QCOMPARE(lines.first(), QStringLiteral("[Desktop Entry]"));
+        QCOMPARE(lines.filter(QStringLiteral("Exec=")), QStringList{exec});
+        QVERIFY(lines.contains(QStringLiteral("Type=Application")));
+    }
+
+    void theAutostartFolderFollowsTheBaseDirectoryRules()
+    {
+        QCOMPARE(Autostart::entryPath(), config.path() + QStringLiteral("/autostart/org.tolvane.Tolvane.desktop"));
+        qputenv("XDG_CONFIG_HOME", "relative/config");
+        const auto restore = qScopeGuard([this] { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); });
+        QCOMPARE(Autostart::entryPath(), qEnvironmentVariable("HOME") + QStringLiteral("/.config/autostart/org.tolvane.Tolvane.desktop"));
+    }
+
+    void choosingTheInterfaceAndStartingAtLogin()
+    {
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        w.show();
+        w.mnuPreferences->trigger();
+        auto *dialog = w.findChild<frmPreferences *>();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(dialog->cboInterface->currentText(), QString());
+        QVERIFY(!dialog->chkStartAtLogin->isChecked());
+        dialog->cboInterface->setCurrentText(QStringLiteral("tolvane-ppp"));
+        dialog->chkStartAtLogin->setChecked(true);
+        dialog->cmdOk->click();
+        QVERIFY(f.boxes.shown.isEmpty());
+        QVERIFY(w.isVisible());
+        QCOMPARE(QSettings(f.folder.path(QStringLiteral("Tolvane.ini")), QSettings::IniFormat)
+                     .value(QStringLiteral("Connection/Interface"))
+                     .toString(),
+                 QStringLiteral("tolvane-ppp"));
+        QFile entry(Autostart::entryPath());
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" --minimized"));
+        // The meter now waits for the interface; nothing is metered yet.
+        QVERIFY(!w.session().isRunning());
+        if (w.statusIcon())
+            QCOMPARE(w.statusIcon()->toolTip(), QStringLiteral("Tolvane: waiting for tolvane-ppp"));
+
+        // Opened again it shows what is saved; clearing both turns them off.
+        QTRY_VERIFY(!w.findChild<frmPreferences *>());
+        w.mnuPreferences->trigger();
+        dialog = w.findChild<frmPreferences *>();
+        QCOMPARE(dialog->cboInterface->currentText(), QStringLiteral("tolvane-ppp"));
+        QVERIFY(dialog->chkStartAtLogin->isChecked());
+        dialog->cboInterface->setCurrentText(QString());
+        dialog->chkStartAtLogin->setChecked(false);
+        dialog->cmdOk->click();
+        QVERIFY(!QFile::exists(Autostart::entryPath()));
+        QVERIFY(!f.folder.read(QStringLiteral("Tolvane.ini")).contains("Interface"));
+    }
+
+    // Where the settings cannot be saved the dialog says so and stays open.
+    void aSettingThatCannotBeSavedKeepsTheDialogOpen()
+    {
+        MainWindowFixture f;
+        QVERIFY(f.folder.dir().mkdir(QStringLiteral("Tolvane.ini")));
+        frmTolvane &w = f.open();
+        w.show();
+        w.mnuPreferences->trigger();
+        auto *dialog = w.findChild<frmPreferences *>();
+        dialog->cboInterface->setCurrentText(QStringLiteral("ppp0"));
+        dialog->cmdOk->click();
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);
+        QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("Tolvane.ini")));
+        QVERIFY(dialog->isVisible());
+        dialog->cmdCancel->click();
+        QVERIFY(w.isVisible());
+    }
+
+private:
+    QTemporaryDir config;
+};
+
+QTEST_MAIN(TestFrmPreferences)
+#include "tst_frmpreferences.moc"
