@@ -12,7 +12,7 @@
 
 frmPreferences::frmPreferences(const QString &interfaceName, bool startAtLogin, const QStringList &interfaces,
                                MessageBoxes &boxes, QWidget *parent)
-    : QDialog(parent), m_boxes(boxes)
+    : QDialog(parent, Gui::dialogFrame(true)), m_boxes(boxes)
 {
     setObjectName(QStringLiteral("frmPreferences"));
     setWindowTitle(tr("Preferences"));
@@ -35,7 +35,7 @@ frmPreferences::frmPreferences(const QString &interfaceName, bool startAtLogin, 
                             this);
     hint->setWordWrap(true);
 
-    chkStartAtLogin = new QCheckBox(tr("Start Tolvane when I &log in"), this);
+    chkStartAtLogin = new QCheckBox(tr("Start Tolvane when I log in"), this);
     chkStartAtLogin->setObjectName(QStringLiteral("chkStartAtLogin"));
     chkStartAtLogin->setChecked(startAtLogin);
 
@@ -55,6 +55,7 @@ frmPreferences::frmPreferences(const QString &interfaceName, bool startAtLogin, 
     layout->addWidget(hint);
     layout->addWidget(chkStartAtLogin);
     layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     Gui::centreOnScreen(this);
 }
 

@@ -21,6 +21,13 @@ echo "== fuzz targets, a short run each"
 echo "== the tests again, under AddressSanitizer and UndefinedBehaviorSanitizer"
 (cd "$root" && cmake --preset sanitize >/dev/null)
 cmake --build "$root/build-asan" --parallel "$(nproc)"
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+# Under Weston, Qt's Wayland platform loads Mesa's EGL and its software
+# driver (swrast_dri.so) even for windows drawn without OpenGL, as all of
+# Tolvane's are; Mesa unloads the driver at exit, and what the driver still
+# held is then reported as a leak from "<unknown module>", which no
+# suppression can name. The sanitizer pass runs without that integration
+# (the windows draw through shared memory either way), so that leak checking
+# stays on for everything else.
+(cd "$root/build-asan" && QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions="$root/tests/lsan-suppressions.txt" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure --timeout 900)

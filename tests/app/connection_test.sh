@@ -13,6 +13,9 @@ command -v faketime >/dev/null || { echo "SKIP: faketime is not installed"; exit
 command -v ip >/dev/null || { echo "SKIP: ip (iproute2) is not installed"; exit 77; }
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: a network namespace of the test's own needs root"; exit 77; }
 unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made here"; exit 77; }
+# faketime preloads its library ahead of AddressSanitizer's, which a
+# sanitizer build would otherwise refuse.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -34,8 +37,8 @@ start() {
   [ -n "$pid" ] || { echo "the program did not start"; exit 1; }
 }
 in_namespace() { nsenter -t "$pid" -n "$@"; }
-wait_for() { # waits up to a second for a condition
-  for _ in $(seq 20); do eval "$1" && return 0; sleep 0.05; done
+wait_for() { # waits up to a second (or as many as given) for a condition
+  for _ in $(seq $((20 * ${2:-1}))); do eval "$1" && return 0; sleep 0.05; done
   return 1
 }
 
@@ -62,7 +65,7 @@ in_namespace ip link set ppp9 down
 wait_for '[ "$(wc -l < "$log")" -eq 2 ]' || { echo "the second call was not logged"; exit 1; }
 echo "a redial is a second call"
 kill "$pid"
-wait "$pid" 2>/dev/null || true
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 pid=
 
 # Already up when the program starts: metered at once. The namespace is
@@ -74,11 +77,12 @@ for _ in $(seq 50); do
   pid=$(pgrep -f "^$work/folder/tolvane" | head -n 1) && [ -n "$pid" ] && break
   sleep 0.1
 done
-wait_for '[ -e "$work/folder/Calls.pending" ]' || { echo "a connection up at the start was not metered"; exit 1; }
-grep -aq '"09/12/2026      -      11:00:0' "$work/folder/Calls.pending" \
+# (as soon as the program is up: a sanitizer build takes a few seconds)
+wait_for '[ -e "$work/folder/Calls.pending" ]' 10 || { echo "a connection up at the start was not metered"; exit 1; }
+grep -aq '"09/12/2026      -      11:00:[0-5][0-9]' "$work/folder/Calls.pending" \
   || { echo "the running call: $(cat -v "$work/folder/Calls.pending")"; exit 1; }
 kill "$pid"
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 pid=
 [ "$(wc -l < "$log")" -eq 3 ] || { echo "ending the program did not log the call"; exit 1; }
 echo "up at the start: metered from the start, and logged at the end"
