@@ -20,8 +20,9 @@ struct Options
                                                                      "standard output) and exit."),
                                  QCoreApplication::translate("main", "file")};
     QCommandLineOption minimized{QStringLiteral("minimized"),
-                                 QCoreApplication::translate("main", "Start minimised (in the notification area "
-                                                                     "while waiting for the connection), as at login.")};
+                                 QCoreApplication::translate("main",
+                                                             "Start minimised (in the notification area "
+                                                             "while waiting for the connection), as at login.")};
 
     void addTo(QCommandLineParser &parser) const
     {

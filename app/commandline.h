@@ -10,8 +10,8 @@ struct CommandLine
 {
     enum class Action { Run, Help, Version, ExportCsv, Error };
     Action action = Action::Run;
-    QString error;    // for Error: what was wrong, as the user should read it
-    QString exportTo; // for ExportCsv: a file, or "-" for standard output
+    QString error;          // for Error: what was wrong, as the user should read it
+    QString exportTo;       // for ExportCsv: a file, or "-" for standard output
     bool minimized = false; // for Run: started at login
 };
 

@@ -6,11 +6,12 @@
 //       lateness of every tick against the time it was due, with the minute
 //       (and so the tick, a sixtieth of it) shortened as given, so that an
 //       hour's worth of ticks takes minutes
-//   bench_meter wakes SECONDS MINUTE_MS shown|minimized|hidden [idle]
+//   bench_meter wakes SECONDS MINUTE_MS shown|minimized|hidden [idle|waiting]
 //       how often the timer fires and how often the process sleeps and wakes
 //       (voluntary context switches) while a call is metered (or, with
-//       "idle", none is) with the window in that state; the minute shortened
-//       as given, so that ten minutes of a call take SECONDS
+//       "idle", none is; with "waiting", none is and the meter waits for a
+//       connection's interface to come up) with the window in that state;
+//       the minute shortened as given, so that ten minutes of a call take SECONDS
 #include "benchsupport.h"
 
 #include "foundations/clock.h"
@@ -63,6 +64,12 @@ int main(int argc, char *argv[])
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("cpu");
     QTemporaryDir dir;
     writeRatesFile(dir.path());
+    const bool waiting = argc > 5 && QByteArray(argv[5]) == "waiting";
+    if (waiting) {
+        QFile settings(QDir(dir.path()).filePath(QStringLiteral("Tolvane.ini")));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[Connection]\nInterface=tolvane-none\n");
+    }
     SystemClock clock;
     SilentBoxes boxes;
     frmTolvane window(clock, boxes, QDir(dir.path()));
@@ -91,7 +98,7 @@ int main(int argc, char *argv[])
         const int seconds = argc > 2 ? atoi(argv[2]) : 60;
         const int minuteMs = argc > 3 ? atoi(argv[3]) : 60000;
         const QByteArray state = argc > 4 ? QByteArray(argv[4]) : QByteArray("minimized");
-        const bool idle = argc > 5 && QByteArray(argv[5]) == "idle";
+        const bool idle = argc > 5 && (QByteArray(argv[5]) == "idle" || waiting);
         window.session().setMinuteLength(minuteMs);
         if (state == "hidden")
             window.hide();
@@ -113,8 +120,11 @@ int main(int argc, char *argv[])
                 const double minutes = seconds * 1000.0 / minuteMs;
                 std::printf("%s, %s, %.1f minutes of call time (a minute of %d ms): the timer fired %d times, "
                             "%ld voluntary context switches; minutes charged %d\n",
-                            state.constData(), idle ? "idle" : "metering", minutes, minuteMs, fired,
-                            switches() - before, window.session().meter().minutesCharged());
+                            state.constData(),
+                            waiting ? "waiting for a connection"
+                            : idle  ? "idle"
+                                    : "metering",
+                            minutes, minuteMs, fired, switches() - before, window.session().meter().minutesCharged());
                 app.quit();
             });
         });

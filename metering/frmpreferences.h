@@ -19,8 +19,8 @@ class frmPreferences : public QDialog
     Q_OBJECT
 
 public:
-    frmPreferences(const QString &interfaceName, bool startAtLogin, const QStringList &interfaces,
-                   MessageBoxes &boxes, QWidget *parent = nullptr);
+    frmPreferences(const QString &interfaceName, bool startAtLogin, const QStringList &interfaces, MessageBoxes &boxes,
+                   QWidget *parent = nullptr);
 
     void saveFailed(const QString &error);
 

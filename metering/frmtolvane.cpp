@@ -492,9 +492,8 @@ void frmTolvane::savePreferences(const QString &interfaceName, bool startAtLogin
 {
     if (!m_session->setInterfaceName(interfaceName))
         return m_preferences->saveFailed(tr("'%1' cannot be written.").arg(CostSettings::FileName));
-    const TextFiles::WriteResult autostart = startAtLogin
-                                                 ? Autostart::turnOn(QCoreApplication::applicationFilePath())
-                                                 : Autostart::turnOff();
+    const TextFiles::WriteResult autostart =
+        startAtLogin ? Autostart::turnOn(QCoreApplication::applicationFilePath()) : Autostart::turnOff();
     if (!autostart.ok)
         return m_preferences->saveFailed(autostart.error);
     m_preferences->accept();
@@ -526,9 +525,9 @@ void frmTolvane::openAbout()
 
 void frmTolvane::comeForward()
 {
-    for (QWidget *window : {static_cast<QWidget *>(m_changeRates), static_cast<QWidget *>(m_costsLog),
-                            static_cast<QWidget *>(m_about), static_cast<QWidget *>(m_preferences),
-                            static_cast<QWidget *>(this)}) {
+    for (QWidget *window :
+         {static_cast<QWidget *>(m_changeRates), static_cast<QWidget *>(m_costsLog), static_cast<QWidget *>(m_about),
+          static_cast<QWidget *>(m_preferences), static_cast<QWidget *>(this)}) {
         if (window && window->isVisible()) {
             if (window->isMinimized())
                 window->showNormal();

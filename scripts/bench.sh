@@ -39,6 +39,8 @@ echo "== Wake-ups during ten minutes of a call (a minute shortened to 3 s), by w
 for state in shown minimized hidden; do "$bench/bench_meter" wakes 30 3000 "$state" 2>/dev/null; done
 echo "-- idle, for the same time"
 for state in shown minimized; do "$bench/bench_meter" wakes 30 3000 "$state" idle 2>/dev/null; done
+echo "-- idle and minimised, waiting for a connection's interface to come up"
+"$bench/bench_meter" wakes 30 3000 minimized waiting 2>/dev/null
 
 echo "== Tick lateness over an hour's worth of ticks, the minute shortened to 1.2 s (a tick every 20 ms)"
 "$bench/bench_meter" timers 3600 1200 2>/dev/null

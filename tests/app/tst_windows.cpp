@@ -318,7 +318,8 @@ private slots:
         }
         QCOMPARE(seen, (QStringList{"mnuFile &File", "mnuFileExit E&xit", "mnuOptions &Options",
                                     "mnuChangeRates C&hange Rates", "mnuOptionsDisplayLog &Display Log",
-                                    "mnuCostsSummary Costs &Summary", "mnuPreferences P&references…", "mnuHelp &Help", "mnuAbout &About"}));
+                                    "mnuCostsSummary Costs &Summary", "mnuPreferences P&references…", "mnuHelp &Help",
+                                    "mnuAbout &About"}));
     }
 
     void changingDigitsKeepTheirWidth()

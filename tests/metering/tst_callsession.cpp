@@ -202,8 +202,7 @@ private slots:
         session.stop(); // not logged: owed
         QVERIFY(s.folder.dir().rmdir(QStringLiteral("Calls.log")));
         QList<std::pair<QByteArray, QByteArray>> atCrash; // the log and the record of calls owed
-        QObject::connect(&session, &CallSession::callsLogged,
-                         [&] { atCrash.append({s.log(), s.pending()}); });
+        QObject::connect(&session, &CallSession::callsLogged, [&] { atCrash.append({s.log(), s.pending()}); });
         session.start();
         session.stop(); // the owed call and this one, alike to the penny
         session.start();

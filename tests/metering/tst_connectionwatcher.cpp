@@ -49,32 +49,28 @@ private slots:
         QTest::addColumn<bool>("upAtStart");
         QTest::addColumn<QList<Link>>("reports");
         QTest::addColumn<QString>("expected"); // + connected, - disconnected
-        QTest::newRow("appears up, then goes") << false << QList<Link>{{7, "ppp0", true, false}, {7, "ppp0", false, true}}
-                                                << "+-";
-        QTest::newRow("appears down, comes up, goes down, is deleted")
-            << false
-            << QList<Link>{{7, "ppp0", false, false},
-                           {7, "ppp0", true, false},
-                           {7, "ppp0", false, false},
-                           {7, "ppp0", false, true}}
-            << "+-";
+        QTest::newRow("appears up, then goes")
+            << false << QList<Link>{{7, "ppp0", true, false}, {7, "ppp0", false, true}} << "+-";
+        QTest::newRow("appears down, comes up, goes down, is deleted") << false
+                                                                       << QList<Link>{{7, "ppp0", false, false},
+                                                                                      {7, "ppp0", true, false},
+                                                                                      {7, "ppp0", false, false},
+                                                                                      {7, "ppp0", false, true}}
+                                                                       << "+-";
         QTest::newRow("up already at the start, then down") << true << QList<Link>{{7, "ppp0", false, false}} << "-";
-        QTest::newRow("the same state told twice") << false
-                                                   << QList<Link>{{7, "ppp0", true, false}, {7, "ppp0", true, false}}
-                                                   << "+";
-        QTest::newRow("another interface") << false
-                                           << QList<Link>{{3, "eth0", true, false}, {3, "eth0", false, true}} << "";
-        QTest::newRow("another interface gone while ours is up")
-            << true << QList<Link>{{3, "eth0", false, true}} << "";
+        QTest::newRow("the same state told twice")
+            << false << QList<Link>{{7, "ppp0", true, false}, {7, "ppp0", true, false}} << "+";
+        QTest::newRow("another interface")
+            << false << QList<Link>{{3, "eth0", true, false}, {3, "eth0", false, true}} << "";
+        QTest::newRow("another interface gone while ours is up") << true << QList<Link>{{3, "eth0", false, true}} << "";
         QTest::newRow("renamed away while up") << true << QList<Link>{{7, "ppp1", true, false}} << "-";
         QTest::newRow("renamed to ours, up") << false << QList<Link>{{9, "ppp0", true, false}} << "+";
-        QTest::newRow("a redial: down and up again is two calls")
-            << false
-            << QList<Link>{{7, "ppp0", true, false},
-                           {7, "ppp0", false, true},
-                           {8, "ppp0", true, false},
-                           {8, "ppp0", false, true}}
-            << "+-+-";
+        QTest::newRow("a redial: down and up again is two calls") << false
+                                                                  << QList<Link>{{7, "ppp0", true, false},
+                                                                                 {7, "ppp0", false, true},
+                                                                                 {8, "ppp0", true, false},
+                                                                                 {8, "ppp0", false, true}}
+                                                                  << "+-+-";
     }
     void reportsStartAndStopTheCall()
     {
@@ -97,9 +93,8 @@ private slots:
         const QByteArray bytes = message(RTM_NEWLINK, 7, IFF_UP | IFF_RUNNING, "ppp0")
                                  + message(RTM_NEWADDR, 7, 0, "not a link") + message(RTM_DELLINK, 7, 0, "ppp0")
                                  + message(RTM_NEWLINK, 3, 0, "a-long-name");
-        QCOMPARE(ConnectionWatcher::parse(bytes), (QList<Link>{{7, "ppp0", true, false},
-                                                               {7, "ppp0", false, true},
-                                                               {3, "a-long-name", false, false}}));
+        QCOMPARE(ConnectionWatcher::parse(bytes),
+                 (QList<Link>{{7, "ppp0", true, false}, {7, "ppp0", false, true}, {3, "a-long-name", false, false}}));
     }
 
     // Bytes cut short or made up are never read past their end.

@@ -28,12 +28,16 @@ private slots:
     {
         QTest::addColumn<QString>("executable");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("a plain path") << "/usr/bin/tolvane" << "Exec=\"/usr/bin/tolvane\" --minimized";
-        QTest::newRow("blanks") << "/home/ann/My Programs/tolvane" << "Exec=\"/home/ann/My Programs/tolvane\" --minimized";
-        QTest::newRow("a quote, a dollar and a backquote")
-            << "/opt/a\"b$c`d/tolvane" << "Exec=\"/opt/a\\\\\"b\\\\$c\\\\`d/tolvane\" --minimized";
-        QTest::newRow("a backslash") << "/opt/a\\b/tolvane" << "Exec=\"/opt/a\\\\\\\\b/tolvane\" --minimized";
-        QTest::newRow("a percent sign") << "/opt/100%/tolvane" << "Exec=\"/opt/100%%/tolvane\" --minimized";
+        QTest::newRow("a plain path") << "/usr/bin/tolvane"
+                                      << "Exec=\"/usr/bin/tolvane\" --minimized";
+        QTest::newRow("blanks") << "/home/ann/My Programs/tolvane"
+                                << "Exec=\"/home/ann/My Programs/tolvane\" --minimized";
+        QTest::newRow("a quote, a dollar and a backquote") << "/opt/a\"b$c`d/tolvane"
+                                                           << "Exec=\"/opt/a\\\\\"b\\\\$c\\\\`d/tolvane\" --minimized";
+        QTest::newRow("a backslash") << "/opt/a\\b/tolvane"
+                                     << "Exec=\"/opt/a\\\\\\\\b/tolvane\" --minimized";
+        QTest::newRow("a percent sign") << "/opt/100%/tolvane"
+                                        << "Exec=\"/opt/100%%/tolvane\" --minimized";
     }
     void theAutostartEntry()
     {
@@ -50,7 +54,8 @@ private slots:
         QCOMPARE(Autostart::entryPath(), config.path() + QStringLiteral("/autostart/org.tolvane.Tolvane.desktop"));
         qputenv("XDG_CONFIG_HOME", "relative/config");
         const auto restore = qScopeGuard([this] { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); });
-        QCOMPARE(Autostart::entryPath(), qEnvironmentVariable("HOME") + QStringLiteral("/.config/autostart/org.tolvane.Tolvane.desktop"));
+        QCOMPARE(Autostart::entryPath(),
+                 qEnvironmentVariable("HOME") + QStringLiteral("/.config/autostart/org.tolvane.Tolvane.desktop"));
     }
 
     void choosingTheInterfaceAndStartingAtLogin()
@@ -75,7 +80,8 @@ private slots:
                  QStringLiteral("tolvane-ppp"));
         QFile entry(Autostart::entryPath());
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        QVERIFY(entry.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" --minimized"));
+        QVERIFY(
+            entry.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" --minimized"));
         // The meter now waits for the interface; nothing is metered yet.
         QVERIFY(!w.session().isRunning());
         if (w.statusIcon())
