@@ -127,10 +127,11 @@ bool deleteForGood(const QDir &appFolder)
     return !path.isEmpty() && QFileInfo(path).isFile() && QFile::remove(path);
 }
 
-Records Records::split(QByteArray bytes, bool complete)
+Records Records::split(QByteArray bytes, bool complete, std::shared_ptr<QFile> mapped)
 {
     Records records;
     records.m_bytes = std::move(bytes);
+    records.m_mapped = std::move(mapped);
     // Reserving for records as Stop writes them saves regrowing the index on large logs.
     const size_t expected = size_t(records.m_bytes.size() / RecordBytes + 1);
     records.m_start.reserve(expected);
@@ -155,33 +156,34 @@ QString Records::joined() const
     return all;
 }
 
-ReadResult read(const QDir &appFolder, qint64 tailBytes)
+ReadResult read(const QDir &appFolder, qint64 tailBytes, Reading reading)
 {
-    QFile file;
-    if (!TextFiles::openExisting(appFolder, FileName, file))
+    auto file = std::make_shared<QFile>();
+    if (!TextFiles::openExisting(appFolder, FileName, *file))
         return {};
-    const qint64 size = file.size();
+    const qint64 size = file->size();
     qint64 from = 0;
     if (tailBytes >= 0 && size > tailBytes) {
         // The tail starts after the first line end in it, on a whole record.
         from = size - tailBytes - 1;
-        if (!file.seek(from))
+        if (!file->seek(from))
             return {false, {}, 0, size};
     } else if (size > MostBytesShown) {
         return {false, {}, size, size};
     }
-    // Read straight into one buffer of the file's size; a file that grows
-    // meanwhile is read on up to the most shown.
+    if (reading == Reading::Mapped && from == 0 && size > 0) {
+        if (const uchar *mapped = file->map(0, size)) {
+            const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+            return {true, Records::split(bytes, true, std::move(file)), 0, size};
+        }
+    }
+    // Read straight into one buffer of the file's size. Only this program's
+    // meter writes the log, so it does not grow while it is read.
     QByteArray bytes(std::max<qint64>(size - from, 0), Qt::Uninitialized);
     qint64 filled = 0;
     bool ok = true;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled >= MostBytesShown)
-                return {false, {}, filled, size};
-            bytes.resize(bytes.size() + (1 << 16));
-        }
-        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
+    while (filled < bytes.size()) {
+        const qint64 got = file->read(bytes.data() + filled, bytes.size() - filled);
         if (got < 0)
             ok = false;
         if (got <= 0)

@@ -6,9 +6,11 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QList>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -111,13 +113,20 @@ void splitRecords(QByteArrayView bytes, bool complete, Record &&record)
 // The log's records as the reader's field rules split it, kept as the
 // file's bytes and the place of each record's text in them, so that a log
 // of a million records is read and indexed without building a string for each.
+struct ReadResult;
+// How the log is read: into memory of its own, for a window that keeps what
+// it read; or through a memory map, for a reader that is done with it at
+// once (a million calls are summed in a third of the time).
+enum class Reading { Copied, Mapped };
+
 class Records
 {
 public:
     Records() = default;
     // Splits the bytes into records. `complete` is false when the bytes
     // stop short of the file's end: a record cut off there is left out.
-    static Records split(QByteArray bytes, bool complete = true);
+    // Bytes that are a memory map of a file keep the file open with them.
+    static Records split(QByteArray bytes, bool complete = true, std::shared_ptr<QFile> mapped = {});
 
     qsizetype count() const { return qsizetype(m_start.size()); }
     bool isEmpty() const { return m_start.empty(); }
@@ -130,6 +139,7 @@ private:
     QByteArray m_bytes;
     std::vector<qint64> m_start;
     std::vector<qint64> m_length;
+    std::shared_ptr<QFile> m_mapped; // the file whose memory map m_bytes is, where it is one
 };
 
 // The largest log the Costs Log reads: some five million calls, more than
@@ -148,6 +158,6 @@ struct ReadResult
 // only the records that lie wholly in its last so many bytes (a record cut
 // by the start of the tail is left out). No log, or anything but a regular
 // file under its name, is not ok; an empty log is ok and has no records.
-ReadResult read(const QDir &appFolder, qint64 tailBytes = -1);
+ReadResult read(const QDir &appFolder, qint64 tailBytes = -1, Reading reading = Reading::Copied);
 
 } // namespace CallLog

@@ -8,7 +8,7 @@ namespace {
 template<typename OnCall>
 CallLog::ReadResult eachCall(const QDir &folder, qsizetype &unreadable, OnCall &&onCall)
 {
-    CallLog::ReadResult read = CallLog::read(folder);
+    CallLog::ReadResult read = CallLog::read(folder, -1, CallLog::Reading::Mapped);
     for (qsizetype i = 0; i < read.records.count(); ++i) {
         if (const std::optional<CallLog::Call> call = CallLog::parseRecord(read.records.bytes(i)))
             onCall(*call);
