@@ -4,6 +4,7 @@
 #include "app/autostart.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
+#include "metering/connectionwatcher.h"
 #include "metering/frmpreferences.h"
 
 #include <QCheckBox>
@@ -98,6 +99,47 @@ private slots:
         dialog->cmdOk->click();
         QVERIFY(!QFile::exists(Autostart::entryPath()));
         QVERIFY(!f.folder.read(QStringLiteral("Tolvane.ini")).contains("Interface"));
+    }
+
+    // The connection's reports drive the call as the buttons would, and the
+    // buttons keep working: Stop waits for the next connection, Start by
+    // hand is not doubled when the connection comes, a redial is two calls.
+    void theConnectionStartsAndStopsTheCall()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[Connection]\nInterface=tolvane-ppp\n");
+        frmTolvane &w = f.open();
+        auto *connection = w.findChild<ConnectionWatcher *>();
+        QVERIFY(connection);
+        QCOMPARE(connection->interfaceName(), QStringLiteral("tolvane-ppp"));
+        QVERIFY(!w.session().isRunning());
+        const ConnectionWatcher::Link up{41, QStringLiteral("tolvane-ppp"), true, false};
+        const ConnectionWatcher::Link gone{41, QStringLiteral("tolvane-ppp"), false, true};
+
+        connection->take(up);
+        QVERIFY(w.session().isRunning());
+        QVERIFY(!w.cmdStart->isEnabled());
+        f.run(61);
+        connection->take(gone);
+        QVERIFY(!w.session().isRunning());
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logLine("09/12/2026", "10:00:00", "0.09"));
+
+        // Stop during a connection: the next call comes with the next connection.
+        connection->take(up);
+        w.cmdStop->click();
+        connection->take(up);
+        QVERIFY(!w.session().isRunning());
+        connection->take(gone);
+        connection->take(up);
+        QVERIFY(w.session().isRunning());
+        connection->take(gone);
+
+        // Start by hand, then the connection: one call, ended by the connection.
+        w.cmdStart->click();
+        connection->take(up);
+        connection->take(gone);
+        QVERIFY(!w.session().isRunning());
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")).count('\n'), 4);
     }
 
     // Where the settings cannot be saved the dialog says so and stays open.
