@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,7 +25,11 @@ void onSignal(int signalNumber)
 
 ExitSignals::ExitSignals(QObject *parent) : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) != 0)
+    // The handler's end never blocks: in a storm of signals, once a byte
+    // waits to be read the program is already asked to end, and a full
+    // buffer only drops what would ask it again.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) != 0
+        || ::fcntl(pipeEnds[0], F_SETFL, ::fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK) != 0)
         return;
     m_notifier = new QSocketNotifier(pipeEnds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
@@ -42,8 +47,10 @@ ExitSignals::ExitSignals(QObject *parent) : QObject(parent)
 
 ExitSignals::~ExitSignals()
 {
+    // The program is ending: a signal that asks it to end once more is
+    // ignored rather than cut short what is left of the ending.
     struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
+    action.sa_handler = SIG_IGN;
     for (int signalNumber : Handled)
         ::sigaction(signalNumber, &action, nullptr);
     delete m_notifier;

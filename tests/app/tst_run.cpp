@@ -117,10 +117,11 @@ private slots:
                             "0.09\"\r\n"));
         QVERIFY(!folder.exists(QStringLiteral("Calls.pending")));
         QVERIFY(boxes.shown.isEmpty());
-        // The usual handling is back once the program has ended.
+        // Once the program has ended, a signal asking it to end again
+        // cannot cut short what is left of the ending.
         struct sigaction now = {};
         ::sigaction(signalNumber, nullptr, &now);
-        QVERIFY(now.sa_handler == SIG_DFL);
+        QVERIFY(now.sa_handler == SIG_IGN);
     }
 
     // Where the log cannot take the call, the exit status says so and the

@@ -90,3 +90,22 @@ kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
 echo "and once only"
+
+# A storm of signals during a call: the program ends once, with status 0,
+# and the call is in the log once.
+for run in 1 2 3; do
+  start_call
+  set +e
+  for i in $(seq 20000); do
+    case $((i % 3)) in 0) kill -TERM "$pid" ;; 1) kill -INT "$pid" ;; 2) kill -HUP "$pid" ;; esac 2>/dev/null || break
+  done
+  set -e
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "a storm of signals hung the program"; exit 1; fi
+  set +e; wait "$pid"; status=$?; set -e
+  pid=
+  [ "$status" -eq 0 ] || { echo "a storm of signals: exit status $status"; cat "$work/stderr"; exit 1; }
+  expected=$((expected + 1))
+  [ "$(lines)" -eq "$expected" ] || { echo "after a storm the log has $(lines) lines, not $expected"; exit 1; }
+done
+echo "a storm of signals, three times: ended once each, status 0, each call logged once"
