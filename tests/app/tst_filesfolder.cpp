@@ -22,8 +22,9 @@ private slots:
         QTest::addColumn<QStringList>("copied");
         QTest::newRow("a program folder the user can write") << true << true << true << false << QStringList{};
         QTest::newRow("read-only, nothing to copy") << false << false << true << true << QStringList{};
-        QTest::newRow("read-only, with rates and a log")
-            << false << true << true << true << QStringList{"PhoneRates.Txt", "Calls.log"};
+        QTest::newRow("read-only, with rates, a log, a call cut off and settings")
+            << false << true << true << true
+            << QStringList{"PhoneRates.Txt", "Calls.log", "Calls.pending", "Tolvane.ini"};
         QTest::newRow("neither folder writable") << false << true << false << false << QStringList{};
     }
     void theFolderInUse()
@@ -41,6 +42,8 @@ private slots:
         if (programHasFiles) {
             program.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
             program.write(QStringLiteral("calls.LOG"), log); // found whatever its letter case
+            program.write(QStringLiteral("Calls.pending"), log);
+            program.write(QStringLiteral("Tolvane.ini"), "[Connection]\nInterface=ppp0\n");
         }
         if (!programWritable)
             QVERIFY(program.makeReadOnly());
@@ -50,6 +53,8 @@ private slots:
         if (!userWritable)
             QVERIFY(home.makeReadOnly());
 
+        // Before the first start an export already names the user's own folder.
+        QCOMPARE(filesFolderInUse(program.dir(), user).path(), perUser ? user : program.dir().path());
         const FilesFolder chosen = chooseFilesFolder(program.dir(), user);
         QCOMPARE(chosen.perUser, perUser);
         QCOMPARE(chosen.folder.path(), perUser ? user : program.dir().path());
@@ -57,6 +62,7 @@ private slots:
         if (!copied.isEmpty()) {
             QCOMPARE(home.read(QStringLiteral("share/tolvane/PhoneRates.Txt")), UsualRates);
             QCOMPARE(home.read(QStringLiteral("share/tolvane/Calls.log")), log);
+            QCOMPARE(home.read(QStringLiteral("share/tolvane/Calls.pending")), log);
             // The user's own files from then on: a second start copies nothing again.
             home.write(QStringLiteral("share/tolvane/PhoneRates.Txt"), "0.05\r\n0.02\r\n0.01\r\n");
             const FilesFolder again = chooseFilesFolder(program.dir(), user);
@@ -67,6 +73,41 @@ private slots:
             QCOMPARE(program.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
             QCOMPARE(program.read(QStringLiteral("calls.LOG")), log);
         }
+    }
+
+    // A system install keeps no files beside the program, whoever runs it.
+    void systemFolders_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("system");
+        QTest::newRow("the package") << "/usr/lib/tolvane" << true;
+        QTest::newRow("a local install") << "/usr/local/lib/tolvane" << true;
+        QTest::newRow("/opt") << "/opt/tolvane" << true;
+        QTest::newRow("a home folder") << "/home/ann/tolvane" << false;
+        QTest::newRow("a name that only begins like one") << "/usrdata/tolvane" << false;
+    }
+    void systemFolders()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, system);
+        QCOMPARE(isSystemFolder(QDir(folder)), system);
+    }
+
+    // A relative XDG_DATA_HOME is ignored, as the base directory rules say.
+    void theUserDataFolder()
+    {
+        const QByteArray home = qgetenv("HOME"), data = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", home);
+            qputenv("XDG_DATA_HOME", data);
+        });
+        qputenv("HOME", "/home/ann");
+        qputenv("XDG_DATA_HOME", "/data/ann");
+        QCOMPARE(userDataFolder(), QStringLiteral("/data/ann/tolvane"));
+        qputenv("XDG_DATA_HOME", "share");
+        QCOMPARE(userDataFolder(), QStringLiteral("/home/ann/.local/share/tolvane"));
+        qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(userDataFolder(), QStringLiteral("/home/ann/.local/share/tolvane"));
     }
 };
 
