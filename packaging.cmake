@@ -48,7 +48,11 @@ Internet connection by the minute. Start and Stop meter a call; the window
 shows the start time, the time now, the time online, the rate in force and
 the running cost in pounds sterling. Rates live in a small text file edited
 in a dialog, and each stopped call is added to a log that can be viewed
-and cleared.")
+and cleared. No call is lost: every way out logs a running call, and one
+cut off by a crash is logged at the next start. A Costs Summary shows this
+month's cost, an estimate, a twelve-month chart and a monthly limit with
+notices, and exports the log as CSV. Optionally the connection itself
+(a network interface such as ppp0) starts and stops the meter.")
 set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_FILE_NAME Tolvane-${PROJECT_VERSION}-Linux)
 set(CPACK_STRIP_FILES ON)

@@ -143,6 +143,15 @@ Records Records::split(QByteArray bytes, bool complete, std::shared_ptr<QFile> m
     return records;
 }
 
+bool Records::startsLine(qsizetype i) const
+{
+    if (i == 0)
+        return true;
+    const QByteArrayView between = QByteArrayView(m_bytes).sliced(m_start[i - 1] + m_length[i - 1],
+                                                                   m_start[i] - m_start[i - 1] - m_length[i - 1]);
+    return between.contains('\n') || between.contains('\r');
+}
+
 QString Records::text(qsizetype i) const
 {
     return TextFiles::fromWindows1252(bytes(i));

@@ -131,6 +131,9 @@ public:
     qsizetype count() const { return qsizetype(m_start.size()); }
     bool isEmpty() const { return m_start.empty(); }
     QByteArrayView bytes(qsizetype i) const { return QByteArrayView(m_bytes).sliced(m_start[i], m_length[i]); }
+    // Whether record i is the first on its line (a line may hold several,
+    // split at commas).
+    bool startsLine(qsizetype i) const;
     QString text(qsizetype i) const;
     // Every record followed by CR LF: what the Costs Log window shows.
     QString joined() const;

@@ -23,7 +23,7 @@ struct OfLog
     QString error;
     QByteArray csv;
     qsizetype calls = 0;
-    qsizetype unreadable = 0; // records of the log that are not calls, left out
+    qsizetype unreadable = 0; // lines of the log that are not calls, left out
 };
 OfLog ofLog(const QDir &logFolder);
 

@@ -35,7 +35,13 @@ std::optional<Money> CostSettings::monthlyLimit() const
     if (!path || !QFile::exists(*path))
         return std::nullopt;
     const QSettings settings(*path, QSettings::IniFormat);
-    const Money::Parsed parsed = Money::fromFileField(settings.value(LimitKey).toString().toLatin1());
+    // "0,9" typed by hand is read as the windows read it, a decimal comma;
+    // the INI reader has split it at the comma into two.
+    const QVariant value = settings.value(LimitKey);
+    const QString text = value.typeId() == QMetaType::QStringList && value.toStringList().size() == 2
+                             ? value.toStringList().join(u'.')
+                             : value.toString();
+    const Money::Parsed parsed = Money::fromFileField(text.toLatin1());
     if (parsed.reading != Money::Reading::Number || parsed.value <= Money())
         return std::nullopt;
     return parsed.value;

@@ -4,16 +4,22 @@
 
 namespace {
 
-// Hands each call in the log to `onCall` and counts the records that are not calls.
+// Hands each call in the log to `onCall` and counts the lines that hold
+// something that is not a call.
 template<typename OnCall>
 CallLog::ReadResult eachCall(const QDir &folder, qsizetype &unreadable, OnCall &&onCall)
 {
     CallLog::ReadResult read = CallLog::read(folder, -1, CallLog::Reading::Mapped);
+    bool lineCounted = false;
     for (qsizetype i = 0; i < read.records.count(); ++i) {
-        if (const std::optional<CallLog::Call> call = CallLog::parseRecord(read.records.bytes(i)))
+        if (read.records.startsLine(i))
+            lineCounted = false;
+        if (const std::optional<CallLog::Call> call = CallLog::parseRecord(read.records.bytes(i))) {
             onCall(*call);
-        else
+        } else if (!lineCounted) {
             ++unreadable;
+            lineCounted = true;
+        }
     }
     return read;
 }

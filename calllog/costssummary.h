@@ -12,7 +12,7 @@
 struct LoggedCalls
 {
     QList<CallLog::Call> calls; // in file order
-    qsizetype unreadable = 0;   // records that are not calls
+    qsizetype unreadable = 0;   // lines that hold something that is not a call
     bool ok = false;            // the log was there and read to its end
     qint64 tooLarge = 0;        // the size of a log too large to read
 };

@@ -58,8 +58,11 @@ private slots:
             << QList<Call>{call(2028, 2, 29, 12, 0, 0, "0.50")} << 1;
         QTest::newRow("not to the penny")
             << line("09/12/2026", "10:00:34", "0.1") + line("09/12/2026", "10:00:34", "£0.13") << QList<Call>{} << 2;
-        QTest::newRow("a hand-made line, split at its commas")
-            << QByteArray("09/12/2026,10:00,0.13\r\n") << QList<Call>{} << 3;
+        QTest::newRow("a hand-made line, split at its commas, is one line")
+            << QByteArray("09/12/2026,10:00,0.13\r\n") << QList<Call>{} << 1;
+        QTest::newRow("three hand-made lines around a call")
+            << QByteArray("a,b,c\r\nd,e\r\n") + line("09/12/2026", "10:00:34", "0.13") + "f,g\n"
+            << QList<Call>{call(2026, 12, 9, 10, 0, 34, "0.13")} << 3;
         QTest::newRow("a negative cost") << line("09/12/2026", "10:00:34", "0.95").replace("\xA3", "-\xA3")
                                          << QList<Call>{call(2026, 12, 9, 10, 0, 34, "-0.95")} << 0;
     }

@@ -367,6 +367,31 @@ private slots:
         QCOMPARE(s.notices.size(), 3);
     }
 
+    // A limit typed into "Tolvane.ini" by hand is read as the windows read
+    // what is typed there, a decimal comma included.
+    void aLimitWrittenByHand_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("limit"); // empty: none
+        QTest::newRow("a point") << QByteArray("MonthlyLimit=0.9") << "0.9";
+        QTest::newRow("a decimal comma") << QByteArray("MonthlyLimit=0,9") << "0.9";
+        QTest::newRow("whole pounds") << QByteArray("MonthlyLimit=12") << "12";
+        QTest::newRow("zero") << QByteArray("MonthlyLimit=0") << "";
+        QTest::newRow("below zero") << QByteArray("MonthlyLimit=-1") << "";
+        QTest::newRow("words") << QByteArray("MonthlyLimit=ten") << "";
+        QTest::newRow("two commas") << QByteArray("MonthlyLimit=1,000,5") << "";
+    }
+    void aLimitWrittenByHand()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, limit);
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[General]\n" + line + "\n");
+        const std::optional<Money> expected
+            = limit.isEmpty() ? std::nullopt : std::optional(pounds(limit.toLatin1().constData()));
+        QCOMPARE(s.open().monthlyLimit(), expected);
+    }
+
     // A settings file that cannot be saved is never taken for saved.
     void aLimitThatCannotBeSavedSaysSo_data() { ScratchDisk::addFaultRows(); }
     void aLimitThatCannotBeSavedSaysSo()
