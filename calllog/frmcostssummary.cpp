@@ -256,6 +256,17 @@ void frmCostsSummary::chooseExportFile()
         emit exportChosen(path);
 }
 
+void frmCostsSummary::exported(const QString &path, qsizetype calls, qsizetype leftOut)
+{
+    QString text = calls == 1 ? tr("1 call was written to '%1'.").arg(path)
+                              : tr("%1 calls were written to '%2'.").arg(calls).arg(path);
+    if (leftOut == 1)
+        text += QStringLiteral("\r\n") + tr("1 line of the log is not a call and was left out.");
+    else if (leftOut > 1)
+        text += QStringLiteral("\r\n") + tr("%1 lines of the log are not calls and were left out.").arg(leftOut);
+    m_boxes.tell(this, text, windowTitle(), MessageBoxes::Icon::Information);
+}
+
 void frmCostsSummary::exportFailed(const QString &error)
 {
     m_boxes.tell(this, tr("The CSV could not be written:\r\n%1").arg(error), windowTitle(), MessageBoxes::Icon::Error);

@@ -61,6 +61,8 @@ public:
     void limitNotSaved();
     // The export could not be written, for this reason.
     void exportFailed(const QString &error);
+    // The export was written: so many calls, so many lines left out.
+    void exported(const QString &path, qsizetype calls, qsizetype leftOut);
 
     QLabel *lblThisMonth = nullptr;
     QLabel *lblRunning = nullptr;

@@ -6,7 +6,15 @@ namespace {
 
 QMessageBox::Icon qtIcon(MessageBoxes::Icon icon)
 {
-    return icon == MessageBoxes::Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
+    switch (icon) {
+    case MessageBoxes::Icon::Error:
+        return QMessageBox::Critical;
+    case MessageBoxes::Icon::Information:
+        return QMessageBox::Information;
+    case MessageBoxes::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
 }
 
 // The texts keep Windows line ends (CR LF); the label wants a bare line feed.

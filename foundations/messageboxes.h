@@ -9,7 +9,7 @@ class QWidget;
 class MessageBoxes
 {
 public:
-    enum class Icon { None, Error };
+    enum class Icon { None, Information, Error };
     enum class Answer { Yes, No };
 
     virtual ~MessageBoxes() = default;

@@ -258,9 +258,13 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped)
     if (stopped && !added.isEmpty())
         added.removeLast();
     if (!added.isEmpty())
-        emit callsRecovered(tr("These calls were not yet in the log 'Calls.log' when Tolvane last stopped one or "
-                               "ended (a call cut off is kept as of its last charged minute). They have now been "
-                               "added:\r\n%1")
-                                .arg(listed(added)));
+        emit callsRecovered(added.size() == 1
+                                ? tr("Tolvane ended during a call, or could not log a call, the last time it ran. "
+                                     "That call is now in the log, as of its last charged minute:\r\n%1")
+                                      .arg(listed(added))
+                                : tr("Tolvane ended during a call, or could not log calls, the last time it ran. "
+                                     "These %1 calls are now in the log, each as of its last charged minute:\r\n%2")
+                                      .arg(added.size())
+                                      .arg(listed(added)));
     return true;
 }

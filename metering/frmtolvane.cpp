@@ -2,6 +2,7 @@
 
 #include "about/frmabout.h"
 #include "app/autostart.h"
+#include "calllog/calllog.h"
 #include "calllog/callscsv.h"
 #include "calllog/costsettings.h"
 #include "calllog/frmcostslog.h"
@@ -80,7 +81,7 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     });
     connect(session, &CallSession::callsRecovered, this, [this](const QString &message) {
         if (m_windowsCanBeShown)
-            tell(message);
+            tell(message, MessageBoxes::Icon::Information);
     });
 
     session->logCallsLeftBehind();
@@ -371,6 +372,8 @@ void frmTolvane::exportCsv(const QString &path)
     const CallsCsv::OfLog exported = CallsCsv::exportLog(m_appFolder, path);
     if (!exported.ok)
         m_costsSummary->exportFailed(exported.error);
+    else
+        m_costsSummary->exported(path, exported.calls, exported.unreadable);
 }
 
 void frmTolvane::costOverflowed()
@@ -429,7 +432,15 @@ void frmTolvane::endProgram(bool windowsCanBeShown)
         return;
     m_ended = true;
     m_windowsCanBeShown = windowsCanBeShown;
+    const bool running = m_session->isRunning();
     m_session->end();
+    // Ended by a signal or the end of the session: the terminal is told
+    // what became of the call.
+    if (running && !windowsCanBeShown && m_session->exitCode() == 0)
+        std::fprintf(stderr, "tolvane: ending; the running call was added to the log: %s\n",
+                     qPrintable(CallLog::recordText(m_session->meter().record().date,
+                                                    m_session->meter().record().startTime,
+                                                    m_session->meter().cost())));
     updateStatusIcon();
     // Exit destroys the Change Rates window in whatever state it is. The
     // question after a save can lead here while the dialog's own handler

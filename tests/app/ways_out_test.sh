@@ -53,6 +53,11 @@ for way in alt+F4 exit TERM INT HUP; do
   [ "$(lines)" -eq "$expected" ] || { echo "after $way the log has $(lines) lines, not $expected"; cat "$log"; exit 1; }
   tail -n 1 "$log" | grep -q $'\xa3''0\.05"' || { echo "$way logged: $(tail -n 1 "$log")"; exit 1; }
   [ ! -e "$work/folder/Calls.pending" ] || { echo "$way left Calls.pending behind"; exit 1; }
+  case $way in
+    TERM | INT | HUP)
+      grep -q "the running call was added to the log" "$work/stderr" \
+        || { echo "$way: nothing said on stderr: $(cat "$work/stderr")"; exit 1; } ;;
+  esac
   echo "$way: the call is in the log"
 done
 

@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 2);
         QVERIFY2(boxes.shown[1].text.contains(QStringLiteral("09/12/2026      -      10:00:00      -      £0.09")),
                  qPrintable(boxes.shown[1].text));
-        QCOMPARE(boxes.shown[1].icon, MessageBoxes::Icon::None);
+        QCOMPARE(boxes.shown[1].icon, MessageBoxes::Icon::Information);
     }
 
     void showsTheRecordsWithoutQuotesOldestFirst()

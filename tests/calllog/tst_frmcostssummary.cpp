@@ -129,7 +129,12 @@ private slots:
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("calls.csv"));
         emit summary->exportChosen(path);
-        QVERIFY(f.boxes.shown.isEmpty());
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QCOMPARE(f.boxes.shown[0].text, QStringLiteral("5 calls were written to '%1'.\r\n1 line of the log is "
+                                                       "not a call and was left out.")
+                                            .arg(path));
+        QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Information);
+        f.boxes.shown.clear();
         QFile csv(path);
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QCOMPARE(csv.readAll(), QByteArray("Date,Start time,Cost (GBP)\r\n"

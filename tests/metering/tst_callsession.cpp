@@ -139,7 +139,9 @@ private slots:
         s.kill();
         s.open();
         QCOMPARE(s.log(), logLine("09/12/2026", "10:00:00", "0.05").repeated(3));
-        QCOMPARE(s.recovered.size(), 1);
+        QCOMPARE(s.recovered, QStringList{"Tolvane ended during a call, or could not log a call, the last time it ran. "
+                                          "That call is now in the log, as of its last charged minute:\r\n"
+                                          "09/12/2026      -      10:00:00      -      £0.05"});
     }
 
     // Every way out of the program ends the session, which logs a running
@@ -185,6 +187,9 @@ private slots:
         next.startAt(Wednesday, 11, 0, 0);
         QCOMPARE(next.log(), logLine("09/12/2026", "10:00:00", "0.09") + logLine("09/12/2026", "10:01:00", "0.05"));
         QCOMPARE(next.recovered.size(), 1);
+        QVERIFY2(next.recovered[0].startsWith(QStringLiteral("Tolvane ended during a call, or could not log calls, the "
+                                                             "last time it ran. These 2 calls are now in the log")),
+                 qPrintable(next.recovered[0]));
         next.session->stop();
         QCOMPARE(next.log(), logLine("09/12/2026", "10:00:00", "0.09") + logLine("09/12/2026", "10:01:00", "0.05")
                                  + logLine("09/12/2026", "11:00:00", "0.05"));
