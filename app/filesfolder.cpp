@@ -77,7 +77,8 @@ FilesFolder chooseFilesFolder(const QDir &programFolder, const QString &userData
         return chosen;
     // The running call cut off there goes with the log, and the settings an
     // administrator ships (the connection's interface) with the rates.
-    for (const QString &name : {RatesFile::FileName, CallLog::FileName, PendingCalls::FileName, CostSettings::FileName}) {
+    for (const QString &name :
+         {RatesFile::FileName, CallLog::FileName, PendingCalls::FileName, CostSettings::FileName}) {
         QFile file;
         if (!TextFiles::findEntry(chosen.folder, name).isEmpty() || !TextFiles::openExisting(programFolder, name, file))
             continue;

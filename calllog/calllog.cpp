@@ -147,8 +147,8 @@ bool Records::startsLine(qsizetype i) const
 {
     if (i == 0)
         return true;
-    const QByteArrayView between = QByteArrayView(m_bytes).sliced(m_start[i - 1] + m_length[i - 1],
-                                                                   m_start[i] - m_start[i - 1] - m_length[i - 1]);
+    const QByteArrayView between =
+        QByteArrayView(m_bytes).sliced(m_start[i - 1] + m_length[i - 1], m_start[i] - m_start[i - 1] - m_length[i - 1]);
     return between.contains('\n') || between.contains('\r');
 }
 

@@ -6,8 +6,10 @@
 #include "metering/tariff.h"
 
 #include <QCoreApplication>
+
 #include <QLocale>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +61,28 @@ QDateTime CallNotices::nextDueBetweenMinutes(const QDateTime &now)
     return change.addSecs(-DearerNoticeSeconds);
 }
 
+QList<CallNotices::Notice> CallNotices::dueAtStart()
+{
+    if (!m_limit || *m_limit <= Money())
+        return {};
+    // Told at every Start: this call adds to a month already past them.
+    // The notices of reaching them this month are then due no more.
+    if (atLeastPercent(m_logged, *m_limit, 100)) {
+        m_limitNoticesSent = 2;
+        return {{Kind::LimitReached, Program::Title,
+                 tr("Before this call, this month's calls had already cost %1, past your monthly limit of %2.")
+                     .arg(m_logged.twoDecimalForm(), m_limit->twoDecimalForm())}};
+    }
+    if (atLeastPercent(m_logged, *m_limit, 80)) {
+        m_limitNoticesSent = std::max(m_limitNoticesSent, 1);
+        return {{Kind::LimitNear, Program::Title,
+                 tr("Before this call, this month's calls had already cost %1, over 80\u00a0% of your monthly limit "
+                    "of %2.")
+                     .arg(m_logged.twoDecimalForm(), m_limit->twoDecimalForm())}};
+    }
+    return {};
+}
+
 QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateTime &now)
 {
     QList<Notice> notices;
@@ -76,7 +100,7 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
         } else if (m_limitNoticesSent < 1 && atLeastPercent(month, *m_limit, 80)) {
             m_limitNoticesSent = 1;
             notices.append({Kind::LimitNear, title,
-                            tr("This month's calls have cost %1 so far, 80 % of your monthly limit of %2.")
+                            tr("This month's calls have cost %1 so far, 80\u00a0% of your monthly limit of %2.")
                                 .arg(month.twoDecimalForm(), m_limit->twoDecimalForm())});
         }
     }

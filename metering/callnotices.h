@@ -11,8 +11,9 @@
 // What Tolvane tells the user during a call before money runs away, each
 // notice once: this month's calls reaching 80 % and then 100 % of the
 // monthly limit (once a month), every full hour of a call, and five minutes
-// before a dearer rate comes into force. A call counts in the month it
-// started, as the log counts it.
+// before a dearer rate comes into force; and at Start, where the month is
+// already past 80 % or 100 % of the limit, that. A call counts in the month
+// it started, as the log counts it.
 class CallNotices
 {
 public:
@@ -35,6 +36,9 @@ public:
         m_logged = loggedThisMonth;
         m_limitNoticesSent = limitNoticesSent;
     }
+    // Right after startCall: where the month's calls are already past 80 %
+    // or 100 % of the limit, a notice that says so.
+    QList<Notice> dueAtStart();
     // Each tick: the notices now due.
     QList<Notice> due(const CallMeter &meter, const QDateTime &now);
     int limitNoticesSent() const { return m_limitNoticesSent; }

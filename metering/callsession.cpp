@@ -122,7 +122,9 @@ void CallSession::start()
     const CostSettings settings(m_folder);
     const std::optional<Money> limit = settings.monthlyLimit();
     m_notices.startCall(std::nullopt, Money(), 0);
-    watchLimit(limit, settings.limitNoticesSent(m_meter.startDate()));
+    const int noticesSent = settings.limitNoticesSent(m_meter.startDate());
+    watchLimit(limit, noticesSent);
+    sendNotices(m_notices.dueAtStart(), noticesSent);
     emit started(m_meter.startTime());
     emit costChanged(m_meter.cost(), 0);
 }
@@ -180,7 +182,8 @@ void CallSession::tick()
         emit rateInForceChanged(m_meter.rateAt(now));
         emit costChanged(m_meter.cost(), m_meter.minutesCharged());
     }
-    sendNotices(now);
+    const int limitNoticesBefore = m_notices.limitNoticesSent();
+    sendNotices(m_notices.due(m_meter, now), limitNoticesBefore);
     schedule();
 }
 
@@ -219,11 +222,10 @@ void CallSession::keepRunningCall()
     m_pending.keepRunning(m_meter.isRunning() ? std::optional(m_meter.record()) : std::nullopt);
 }
 
-void CallSession::sendNotices(const QDateTime &now)
+void CallSession::sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore)
 {
-    const int limitNoticesBefore = m_notices.limitNoticesSent();
-    for (const CallNotices::Notice &notice : m_notices.due(m_meter, now))
-        emit noticeDue(notice.title, notice.text);
+    for (const CallNotices::Notice &notice : notices)
+        emit noticeDue(notice.kind, notice.title, notice.text);
     if (m_notices.limitNoticesSent() != limitNoticesBefore)
         CostSettings(m_folder).setLimitNoticesSent(m_meter.startDate(), m_notices.limitNoticesSent());
 }

@@ -87,7 +87,7 @@ signals:
     void timeOnlineChanged(int seconds); // modulo a day
     void rateInForceChanged(Money rate);
     void costOverflowed(); // the call ended, not logged: its cost can grow no further
-    void noticeDue(const QString &title, const QString &text);
+    void noticeDue(CallNotices::Kind kind, const QString &title, const QString &text);
     // A call could not be logged (it is kept for the next try); stderr has been told.
     void notLogged(const QString &message);
     // Calls have been added to the log. The record of calls owed still names
@@ -100,7 +100,7 @@ private:
     void schedule();
     void keepRunningCall();
     bool logCalls(std::optional<CallMeter::Record> stopped);
-    void sendNotices(const QDateTime &now);
+    void sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore);
     void watchLimit(std::optional<Money> limit, int noticesSent);
 
     Clock &m_clock;

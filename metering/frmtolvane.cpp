@@ -54,6 +54,7 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     m_notifier = new Notifier(this);
     connect(m_notifier, &Notifier::unanswered, this,
             [this](const QString &, const QString &text) { noticeUnanswered(text); });
+    connect(m_notifier, &Notifier::stopChosen, m_session, &CallSession::stop);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Gui::centreOnScreen(this);
 
@@ -69,7 +70,17 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     connect(session, &CallSession::rateInForceChanged, this,
             [this](Money rate) { lblRate->setValue(rate.shortForm()); });
     connect(session, &CallSession::costOverflowed, this, &frmTolvane::costOverflowed);
-    connect(session, &CallSession::noticeDue, m_notifier, &Notifier::notify);
+    connect(session, &CallSession::noticeDue, this,
+            [this](CallNotices::Kind kind, const QString &title, const QString &text) {
+                Notifier::Options options;
+                options.urgency =
+                    kind == CallNotices::Kind::LimitReached ? Notifier::Urgency::Critical : Notifier::Urgency::Normal;
+                // Each hour's reminder takes the place of the last.
+                if (kind == CallNotices::Kind::Hour)
+                    options.replaces = QStringLiteral("hour");
+                options.offerStop = m_session->isRunning();
+                m_notifier->notify(title, text, options);
+            });
     connect(session, &CallSession::notLogged, this, [this](const QString &message) {
         if (m_windowsCanBeShown)
             tell(message, MessageBoxes::Icon::Error);
@@ -439,8 +450,7 @@ void frmTolvane::endProgram(bool windowsCanBeShown)
     if (running && !windowsCanBeShown && m_session->exitCode() == 0)
         std::fprintf(stderr, "tolvane: ending; the running call was added to the log: %s\n",
                      qPrintable(CallLog::recordText(m_session->meter().record().date,
-                                                    m_session->meter().record().startTime,
-                                                    m_session->meter().cost())));
+                                                    m_session->meter().record().startTime, m_session->meter().cost())));
     updateStatusIcon();
     // Exit destroys the Change Rates window in whatever state it is. The
     // question after a save can lead here while the dialog's own handler

@@ -38,7 +38,7 @@ struct Session
     {
         session = std::make_unique<CallSession>(clock, folder.dir());
         QObject::connect(session.get(), &CallSession::noticeDue,
-                         [this](const QString &, const QString &text) { notices << text; });
+                         [this](CallNotices::Kind, const QString &, const QString &text) { notices << text; });
         QObject::connect(session.get(), &CallSession::notLogged, [this](const QString &text) { notLogged << text; });
         QObject::connect(session.get(), &CallSession::callsRecovered,
                          [this](const QString &text) { recovered << text; });
@@ -279,7 +279,7 @@ private slots:
         // 4p by day: 0.60 + 0.05 + 0.16 = 0.81 after 4 minutes, 1.01 after 9.
         const QByteArray limit = "[General]\nMonthlyLimit=1\n";
         QTest::newRow("80 %") << Wednesday << QTime(10, 0) << limit << 240
-                              << "This month's calls have cost £0.81 so far, 80 % of your monthly limit of £1.00.";
+                              << "This month's calls have cost £0.81 so far, 80\u00a0% of your monthly limit of £1.00.";
         QTest::newRow("100 %") << Wednesday << QTime(10, 0) << limit << 540
                                << "This month's calls have reached your monthly limit of £1.00: £1.01 so far.";
         QTest::newRow("an hour") << Wednesday << QTime(20, 0) << QByteArray() << 3600
@@ -312,7 +312,9 @@ private slots:
             return;
         // The month's limit notices go out once a month: not at the next
         // Start, nor after a restart, whatever the amounts have grown to.
-        auto limitNotices = [&s] { return s.notices.filter(QStringLiteral("monthly limit")).size(); };
+        auto limitNotices = [&s] {
+            return s.notices.filter(QStringLiteral("monthly limit")).filter(QStringLiteral("so far")).size();
+        };
         const qsizetype told = limitNotices();
         session.stop();
         session.start();
@@ -323,6 +325,39 @@ private slots:
         s.session->start();
         s.run(120);
         QCOMPARE(limitNotices(), told);
+    }
+
+    // A call started when the month is already past 80 % or 100 % of the
+    // limit is told so at once, at every Start; the month's own notices of
+    // reaching them are then not due.
+    void aStartPastTheLimitSaysSo_data()
+    {
+        QTest::addColumn<QByteArray>("limit");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("past 80 %") << QByteArray("0.70")
+                                   << "Before this call, this month's calls had already cost £0.60, over 80\u00a0% of "
+                                      "your monthly limit of £0.70.";
+        QTest::newRow("past 100 %") << QByteArray("0.50")
+                                    << "Before this call, this month's calls had already cost £0.60, past your monthly "
+                                       "limit of £0.50.";
+        QTest::newRow("below 80 %") << QByteArray("1") << QString();
+    }
+    void aStartPastTheLimitSaysSo()
+    {
+        QFETCH(QByteArray, limit);
+        QFETCH(QString, notice);
+        Session s;
+        s.folder.write(QStringLiteral("Calls.log"), SixtyPenceThisMonth);
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=" + limit + "\n");
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        QCOMPARE(s.notices, notice.isEmpty() ? QStringList() : QStringList{notice});
+        session.stop();
+        session.start();
+        QCOMPARE(s.notices.size(), notice.isEmpty() ? 0 : 2);
+        if (limit == "0.70") { // 100 % is still to be told, when it comes
+            s.run(120);
+            QCOMPARE(s.notices.filter(QStringLiteral("have reached")).size(), 1);
+        }
     }
 
     // The month a notice went out is kept with its year: the same month a
@@ -357,7 +392,7 @@ private slots:
         QCOMPARE(session.monthlyLimit(), std::optional(pounds("1")));
         s.run(180); // 0.60 + 0.05 + 4 × 0.04 = 0.81
         QCOMPARE(s.notices,
-                 QStringList{"This month's calls have cost £0.81 so far, 80 % of your monthly limit of £1.00."});
+                 QStringList{"This month's calls have cost £0.81 so far, 80\u00a0% of your monthly limit of £1.00."});
         s.run(300);
         QCOMPARE(s.notices.size(), 2);
         QVERIFY(s.notices[1].contains(QStringLiteral("reached")));
@@ -392,8 +427,8 @@ private slots:
         QFETCH(QString, limit);
         Session s;
         s.folder.write(QStringLiteral("Tolvane.ini"), "[General]\n" + line + "\n");
-        const std::optional<Money> expected
-            = limit.isEmpty() ? std::nullopt : std::optional(pounds(limit.toLatin1().constData()));
+        const std::optional<Money> expected =
+            limit.isEmpty() ? std::nullopt : std::optional(pounds(limit.toLatin1().constData()));
         QCOMPARE(s.open().monthlyLimit(), expected);
     }
 

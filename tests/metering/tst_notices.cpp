@@ -15,13 +15,25 @@ class NotificationService : public QObject
 
 public:
     QStringList received; // summary: body
+    struct Call
+    {
+        uint replaces = 0;
+        QStringList actions;
+        int urgency = -1;
+    };
+    QList<Call> calls;
 
 public slots:
-    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
-                const QStringList &, const QVariantMap &, int)
+    uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
+                const QStringList &actions, const QVariantMap &hints, int)
     {
         received << summary + QStringLiteral(": ") + body;
-        return uint(received.size());
+        calls.append({replaces, actions,
+                      hints.contains(QStringLiteral("urgency"))
+                          ? int(hints.value(QStringLiteral("urgency")).value<uchar>())
+                          : -1});
+        // A notice that replaces another keeps its number, as a service does.
+        return replaces != 0 ? replaces : uint(received.size());
     }
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }
 };
@@ -49,7 +61,11 @@ private slots:
                                    QDBusConnection::ExportAllSlots));
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.Notifications")));
     }
-    void init() { service.received.clear(); }
+    void init()
+    {
+        service.received.clear();
+        service.calls.clear();
+    }
 
     void eachNoticeArrivesOnceWhenDue_data()
     {
@@ -59,14 +75,16 @@ private slots:
         // 4p by day: 0.60 + 0.05 + 0.16 = 0.81 after 4 minutes, 1.01 after 9.
         QTest::newRow("80 % and 100 % of a £1.00 limit")
             << QTime(10, 0) << 700
-            << QStringList{"Tolvane: This month's calls have cost £0.81 so far, 80 % of your monthly limit of £1.00.",
-                           "Tolvane: This month's calls have reached your monthly limit of £1.00: £1.01 so far."};
+            << QStringList{
+                   "Tolvane: This month's calls have cost £0.81 so far, 80\u00a0% of your monthly limit of £1.00.",
+                   "Tolvane: This month's calls have reached your monthly limit of £1.00: £1.01 so far."};
         // 1.5p in the evening, the limit reached after 24 minutes; an hour later, a reminder.
         QTest::newRow("a call left running for an hour")
             << QTime(20, 0) << 3600 + 30
-            << QStringList{"Tolvane: This month's calls have cost £0.80 so far, 80 % of your monthly limit of £1.00.",
-                           "Tolvane: This month's calls have reached your monthly limit of £1.00: £1.01 so far.",
-                           "Tolvane: Your call is still running: 1 hour so far, costing £0.95."};
+            << QStringList{
+                   "Tolvane: This month's calls have cost £0.80 so far, 80\u00a0% of your monthly limit of £1.00.",
+                   "Tolvane: This month's calls have reached your monthly limit of £1.00: £1.01 so far.",
+                   "Tolvane: Your call is still running: 1 hour so far, costing £0.95."};
         QTest::newRow("the standard rate ahead")
             << QTime(7, 50) << 330 << QStringList{"Tolvane: The standard rate of £0.04 a minute begins at 08:00."};
     }
@@ -96,6 +114,38 @@ private slots:
         QTest::qWait(100);
         for (const QString &notice : service.received.mid(told))
             QVERIFY2(!expected.contains(notice) || !notice.contains(QStringLiteral("limit")), qPrintable(notice));
+    }
+
+    // The limit passed is urgent; each hour's reminder takes the place of
+    // the last; and "Stop call" in a notice stops the call.
+    void urgencyReplacementAndTheStopAction()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), SixtyPenceThisMonth);
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=0.50\n");
+        frmTolvane &w = f.startCall(QDate(2026, 12, 9), 20, 0, 0);
+        QTRY_COMPARE(service.calls.size(), 1);
+        QVERIFY2(service.received[0].contains(QStringLiteral("past your monthly limit")),
+                 qPrintable(service.received[0]));
+        QCOMPARE(service.calls[0].urgency, 2);
+        QCOMPARE(service.calls[0].actions, (QStringList{"stop-call", "Stop call"}));
+        for (int i = 0; i < 2 * 3600; ++i) {
+            f.run(1);
+            if (i % 60 == 0)
+                QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(service.calls.size(), 3);
+        QCOMPARE(service.calls[1].urgency, 1);
+        QCOMPARE(service.calls[1].replaces, 0u);
+        QCOMPARE(service.calls[2].replaces, 2u); // the first hour's reminder
+        QVERIFY(w.session().isRunning());
+        QDBusMessage invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                          QStringLiteral("org.freedesktop.Notifications"),
+                                                          QStringLiteral("ActionInvoked"));
+        invoked << 2u << QStringLiteral("stop-call");
+        QVERIFY(QDBusConnection::sessionBus().send(invoked));
+        QTRY_VERIFY(!w.session().isRunning());
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")).count('\n'), 2);
     }
 
     // Without a service to take them, notices do not hold up the meter.

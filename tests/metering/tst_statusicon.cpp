@@ -88,7 +88,7 @@ private slots:
         f.start();
         f.run(60);
         const QString notice =
-            QStringLiteral("This month's calls have cost £0.09 so far, 80 % of your monthly limit of £0.10.");
+            QStringLiteral("This month's calls have cost £0.09 so far, 80\u00a0% of your monthly limit of £0.10.");
         QTRY_COMPARE(w.statusIcon()->toolTip(), QStringLiteral("Tolvane: £0.09, 1 minute\n") + notice);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane"));
     }
