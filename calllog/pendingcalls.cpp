@@ -63,6 +63,13 @@ void PendingCalls::load()
 
 TextFiles::WriteResult PendingCalls::save()
 {
+    const TextFiles::WriteResult saved = write();
+    m_kept = saved.ok;
+    return saved;
+}
+
+TextFiles::WriteResult PendingCalls::write()
+{
     QList<Call> calls = m_owed;
     if (m_running)
         calls.append(*m_running);

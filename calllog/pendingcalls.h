@@ -49,13 +49,18 @@ public:
     // before, until settle().
     Logged log(std::optional<Call> stopped = {});
     // Brings the file up to date after log(): gone where nothing is owed.
-    void settle() { save(); }
+    TextFiles::WriteResult settle() { return save(); }
+    // Whether the file holds every call owed and the running one, as of the
+    // last change: false where it could not be written.
+    bool isKept() const { return m_kept; }
 
 private:
     TextFiles::WriteResult save();
+    TextFiles::WriteResult write();
 
     QDir m_folder;
     QList<Call> m_owed;
     std::optional<Call> m_running;
     std::optional<qint64> m_logSizeBefore; // while an append is under way
+    bool m_kept = true;
 };

@@ -116,6 +116,7 @@ void CallSession::start()
     if (m_meter.isRunning() || m_ended)
         return;
     m_meter.start(m_clock.now(), m_clock.elapsedMs());
+    m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
     schedule();
     keepRunningCall();
@@ -153,8 +154,20 @@ void CallSession::end()
         emit stopped();
         if (!logCalls(call))
             m_exitCode = 1;
+    } else if (!m_pending.owed().isEmpty() && !logCalls(std::nullopt)) {
+        // Calls owed from an earlier failure get one more try.
+        m_exitCode = 1;
     }
     m_timer->stop();
+}
+
+bool CallSession::retryLogging()
+{
+    if (m_pending.owed().isEmpty() || logCalls(std::nullopt)) {
+        m_exitCode = 0;
+        return true;
+    }
+    return false;
 }
 
 void CallSession::tick()
@@ -219,7 +232,19 @@ void CallSession::schedule()
 // cut cannot lose it.
 void CallSession::keepRunningCall()
 {
-    m_pending.keepRunning(m_meter.isRunning() ? std::optional(m_meter.record()) : std::nullopt);
+    const TextFiles::WriteResult kept =
+        m_pending.keepRunning(m_meter.isRunning() ? std::optional(m_meter.record()) : std::nullopt);
+    // Told once a call: it goes on, but a crash now would lose it.
+    if (!kept.ok && m_meter.isRunning() && !m_toldNotKept) {
+        m_toldNotKept = true;
+        const QString why = tr("The running call cannot be kept beside the log in 'Calls.pending':\r\n%1\r\n"
+                               "It is metered and will be logged at Stop as usual, but should Tolvane be cut "
+                               "short before then, this call would be lost.")
+                                .arg(kept.error);
+        std::fprintf(stderr, "tolvane: %s\n",
+                     qPrintable(QString(why).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+        emit notKept(why);
+    }
 }
 
 void CallSession::sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore)
@@ -243,12 +268,17 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped)
     if (!logged.calls.isEmpty())
         emit callsLogged();
     // The file goes only once the log holds its calls for good.
-    m_pending.settle();
+    const TextFiles::WriteResult settled = m_pending.settle();
     if (!logged.result.ok) {
         const QString what = stopped ? tr("This call could not be added to the log 'Calls.log':")
-                                     : tr("Calls kept from before could not be added to the log 'Calls.log':");
-        const QString kept = tr("It is kept in 'Calls.pending' beside the log and will be added at the next Stop "
-                                "or the next start.");
+                                     : tr("Calls owed from before could not be added to the log 'Calls.log':");
+        // Only what is true of the file is said of it.
+        const QString kept =
+            settled.ok ? tr("It is kept in 'Calls.pending' beside the log and will be added at the next Stop "
+                            "or the next start.")
+                       : tr("It could not be kept in 'Calls.pending' either (%1). It will be tried again at the "
+                            "next Stop; should Tolvane end first, it is lost.")
+                             .arg(settled.error);
         std::fprintf(stderr, "tolvane: %s %s\n%s\n%s\n", qPrintable(what), qPrintable(logged.result.error),
                      qPrintable(listed(m_pending.owed())), qPrintable(kept));
         emit notLogged(what + QStringLiteral("\r\n") + logged.result.error + QStringLiteral("\r\n") + kept);
@@ -259,7 +289,14 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped)
     QList<CallRecord> added = logged.calls;
     if (stopped && !added.isEmpty())
         added.removeLast();
-    if (!added.isEmpty())
+    if (!added.isEmpty() && stopped)
+        emit callsRecovered(
+            added.size() == 1
+                ? tr("A call that could not be added to the log before is now in it:\r\n%1").arg(listed(added))
+                : tr("%1 calls that could not be added to the log before are now in it:\r\n%2")
+                      .arg(added.size())
+                      .arg(listed(added)));
+    else if (!added.isEmpty())
         emit callsRecovered(added.size() == 1
                                 ? tr("Tolvane ended during a call, or could not log a call, the last time it ran. "
                                      "That call is now in the log, as of its last charged minute:\r\n%1")

@@ -65,6 +65,12 @@ public:
     bool hasEnded() const { return m_ended; }
     // Non-zero when the call running at the end could not be logged.
     int exitCode() const { return m_exitCode; }
+    // After end(): whether the calls it could not log are kept beside the
+    // log for the next start; where not, they are lost when the program ends.
+    bool owedAreKept() const { return m_pending.isKept(); }
+    const QList<CallRecord> &owedCalls() const { return m_pending.owed(); }
+    // One more try at logging the calls owed; true once none is owed.
+    bool retryLogging();
 
     // For benchmarks: meter "minutes" of this length, to see an hour of ticks in minutes.
     void setMinuteLength(int ms) { m_meter.setMinuteLength(ms); }
@@ -88,8 +94,11 @@ signals:
     void rateInForceChanged(Money rate);
     void costOverflowed(); // the call ended, not logged: its cost can grow no further
     void noticeDue(CallNotices::Kind kind, const QString &title, const QString &text);
-    // A call could not be logged (it is kept for the next try); stderr has been told.
+    // A call could not be logged (it is kept for the next try where it can
+    // be); stderr has been told.
     void notLogged(const QString &message);
+    // The running call cannot be kept beside the log: a crash would lose it.
+    void notKept(const QString &message);
     // Calls have been added to the log. The record of calls owed still names
     // them until this is handled, as it would after a crash at this moment.
     void callsLogged();
@@ -111,5 +120,6 @@ private:
     QTimer *m_timer = nullptr;
     bool m_inSight = false;
     bool m_ended = false;
+    bool m_toldNotKept = false;
     int m_exitCode = 0;
 };

@@ -90,6 +90,10 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
         if (m_costsSummary)
             m_costsSummary->load();
     });
+    connect(session, &CallSession::notKept, this, [this](const QString &message) {
+        if (m_windowsCanBeShown)
+            tell(message, MessageBoxes::Icon::Error);
+    });
     connect(session, &CallSession::callsRecovered, this, [this](const QString &message) {
         if (m_windowsCanBeShown)
             tell(message, MessageBoxes::Icon::Information);
@@ -445,6 +449,21 @@ void frmTolvane::endProgram(bool windowsCanBeShown)
     m_windowsCanBeShown = windowsCanBeShown;
     const bool running = m_session->isRunning();
     m_session->end();
+    // Calls neither in the log nor kept beside it are lost when the program
+    // ends: the user may try again first (space freed, a disk remounted).
+    while (windowsCanBeShown && m_session->exitCode() != 0 && !m_session->owedAreKept()) {
+        QStringList calls;
+        for (const CallRecord &call : m_session->owedCalls())
+            calls << CallLog::recordText(call.date, call.startTime, call.cost);
+        if (m_boxes.ask(isVisible() ? this : nullptr,
+                        tr("These calls are neither in the log nor kept beside it, and are lost when Tolvane "
+                           "ends:\r\n%1\r\nTry again to add them to the log?")
+                            .arg(calls.join(QStringLiteral("\r\n"))),
+                        Program::Title, MessageBoxes::Icon::Error)
+            != MessageBoxes::Answer::Yes)
+            break;
+        m_session->retryLogging();
+    }
     // Ended by a signal or the end of the session: the terminal is told
     // what became of the call.
     if (running && !windowsCanBeShown && m_session->exitCode() == 0)

@@ -196,6 +196,58 @@ private slots:
         QVERIFY(!next.folder.exists(QStringLiteral("Calls.pending")));
     }
 
+    // Where the running call cannot be kept beside the log (a folder in the
+    // record's place), the user is told at once, once a call; Stop still logs it.
+    void aRecordThatCannotBeKeptIsToldAtOnce()
+    {
+        Session s;
+        QVERIFY(s.folder.dir().mkdir(QStringLiteral("Calls.pending")));
+        QStringList notKept;
+        CallSession &session = s.open();
+        QObject::connect(&session, &CallSession::notKept, [&](const QString &text) { notKept << text; });
+        s.startAt(Wednesday, 10, 0, 0);
+        QCOMPARE(notKept.size(), 1);
+        QVERIFY2(notKept[0].contains(QStringLiteral("would be lost")), qPrintable(notKept[0]));
+        s.run(120);
+        QCOMPARE(notKept.size(), 1);
+        session.stop();
+        QCOMPARE(s.log(), logLine("09/12/2026", "10:00:00", "0.13"));
+        QVERIFY(s.notLogged.isEmpty());
+    }
+
+    // A full disk at Stop: the call can be neither logged nor kept, and the
+    // message says so truly; the end offers it once more, and once space
+    // is freed it goes in the log and the program ends with status 0.
+    void aFullDiskAtStopAndAtTheEnd()
+    {
+        ScratchDisk disk;
+        if (!disk.mounted())
+            QSKIP(ScratchDisk::why());
+        disk.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
+        FakeClock clock;
+        clock.set(Wednesday, 10, 0, 0);
+        CallSession session(clock, disk.dir());
+        QStringList notLogged;
+        QObject::connect(&session, &CallSession::notLogged, [&](const QString &text) { notLogged << text; });
+        session.readRates();
+        session.start();
+        disk.fill();
+        session.stop();
+        QCOMPARE(notLogged.size(), 1);
+        QVERIFY2(notLogged[0].contains(QStringLiteral("could not be kept in 'Calls.pending' either")),
+                 qPrintable(notLogged[0]));
+        session.end();
+        QCOMPARE(session.exitCode(), 1);
+        QVERIFY(!session.owedAreKept());
+        QCOMPARE(session.owedCalls().size(), 1);
+        QVERIFY(!session.retryLogging());
+        QVERIFY(disk.putRight(QStringLiteral("full")));
+        QVERIFY(session.retryLogging());
+        QCOMPARE(session.exitCode(), 0);
+        QCOMPARE(disk.read(QStringLiteral("Calls.log")), logLine("09/12/2026", "10:00:00", "0.05"));
+        QVERIFY(!disk.exists(QStringLiteral("Calls.pending")));
+    }
+
     // Cut short right after an append, before the record of calls owed is
     // brought up to date: what is on disk then gives each call once at the
     // next start, two calls alike in one second and calls owed from before too.

@@ -356,6 +356,35 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")), logLine("09/12/2026", "10:00:00", "0.09"));
     }
 
+    // Neither the log nor the record beside it can take the call: the end
+    // offers to try again, and where the user declines, the program says
+    // which call is lost and ends with status 1.
+    void aCallThatCanBeNeitherLoggedNorKeptIsOfferedARetry()
+    {
+        MainWindowFixture f;
+        QVERIFY(f.folder.dir().mkdir(QStringLiteral("Calls.log")));
+        QVERIFY(f.folder.dir().mkdir(QStringLiteral("Calls.pending")));
+        frmTolvane &w = f.startCall(Wednesday, 10, 0, 0);
+        w.show();
+        f.boxes.shown.clear(); // that the running call cannot be kept, told at Start
+        f.run(60);
+        f.boxes.answers << MessageBoxes::Answer::Yes << MessageBoxes::Answer::No;
+        w.close();
+        QVERIFY(w.hasEnded());
+        QCOMPARE(w.exitCode(), 1);
+        const QStringList questions = [&] {
+            QStringList texts;
+            for (const RecordingMessageBoxes::Shown &box : f.boxes.shown)
+                if (box.question)
+                    texts << box.text;
+            return texts;
+        }();
+        QCOMPARE(questions.size(), 2);
+        QVERIFY2(questions[0].contains(QStringLiteral("09/12/2026      -      10:00:00      -      £0.09")),
+                 qPrintable(questions[0]));
+        QVERIFY(questions[0].contains(QStringLiteral("Try again")));
+    }
+
     // While a call runs its record is kept beside the log as of its last
     // charged minute; a meter started after a crash appends it, once.
     void aCallCutOffIsLoggedAtTheNextStartOnce()
