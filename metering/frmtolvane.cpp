@@ -406,6 +406,12 @@ void frmTolvane::changeEvent(QEvent *event)
         showTitle();
         updateInSight();
     }
+    // The focused button is drawn as focused whenever the window is active,
+    // not only after a Tab: Enter presses it, and that must come as no surprise.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        update();
+    }
 }
 
 void frmTolvane::showEvent(QShowEvent *event)

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -354,6 +355,22 @@ private slots:
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);
         QVERIFY2(f.boxes.shown[0].text.contains(QStringLiteral("Calls.pending")), qPrintable(f.boxes.shown[0].text));
         QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")), logLine("09/12/2026", "10:00:00", "0.09"));
+    }
+
+    // The button Enter would press is drawn as focused from the moment the
+    // window is active, not only after a Tab.
+    void theFocusedButtonIsDrawnFocused()
+    {
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.cmdExit->hasFocus());
+        QStyleOptionButton option;
+        option.initFrom(w.cmdExit);
+        QVERIFY(option.state & QStyle::State_HasFocus);
+        QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
     }
 
     // Neither the log nor the record beside it can take the call: the end
