@@ -22,13 +22,17 @@ qint64 logSize(const QDir &folder)
 
 } // namespace
 
-void PendingCalls::load()
+QString PendingCalls::load()
 {
     m_owed.clear();
+    // Anything but a regular file under the name is not ours: it is left as
+    // it is, and writing the record is refused (and told) instead.
+    const QString path = TextFiles::findEntry(m_folder, FileName);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
     QFile file;
-    if (!TextFiles::openExisting(m_folder, FileName, file))
-        return;
-    const CallLog::Records records = CallLog::Records::split(file.read(MostBytesRead));
+    bool whole = TextFiles::openExisting(m_folder, FileName, file) && file.size() <= MostBytesRead;
+    const CallLog::Records records = CallLog::Records::split(file.isOpen() ? file.read(MostBytesRead) : QByteArray());
     std::optional<qint64> sizeBefore;
     for (qsizetype i = 0; i < records.count(); ++i) {
         const QByteArrayView record = records.bytes(i);
@@ -39,8 +43,31 @@ void PendingCalls::load()
             const qint64 size = record.sliced(qsizetype(sizeof(LogSizeNote) - 1)).toLongLong(&ok);
             if (ok && size >= 0)
                 sizeBefore = size;
+            else
+                whole = false;
+        } else {
+            whole = false;
         }
     }
+    file.close();
+    // What could not be read is set aside as it was, never overwritten or
+    // deleted: the calls read from it are owed as usual.
+    QString setAside;
+    if (!whole) {
+        setAside = path + QStringLiteral(".unreadable");
+        for (int n = 2; QFileInfo::exists(setAside); ++n)
+            setAside = path + QStringLiteral(".unreadable-%1").arg(n);
+        if (!QFile::rename(path, setAside))
+            setAside.clear();
+        else if (!m_owed.isEmpty())
+            save();
+    }
+    resolveAppended(sizeBefore);
+    return setAside;
+}
+
+void PendingCalls::resolveAppended(std::optional<qint64> sizeBefore)
+{
     // The last run was appending these calls: the records after the size
     // it noted are those the append wrote before the run was cut short.
     if (!sizeBefore || m_owed.isEmpty())

@@ -29,9 +29,11 @@ public:
     static void removeLeftovers(const QDir &folder) { TextFiles::removeTemporaries(folder, FileName); }
 
     // Reads what an earlier run left behind: calls it could not log, less
-    // those its last append had logged. A line that is not a call record is
-    // left out.
-    void load();
+    // those its last append had logged. A file that cannot be read whole
+    // (lines that are not call records, a read that fails) is set aside
+    // under another name, as it was, and that name is given; the calls
+    // read from it are owed all the same.
+    QString load();
     const QList<Call> &owed() const { return m_owed; }
 
     // The call being metered, as it stands now; it is written to the file
@@ -55,6 +57,8 @@ public:
     bool isKept() const { return m_kept; }
 
 private:
+    // The calls after the log's size noted before an append were logged by it.
+    void resolveAppended(std::optional<qint64> sizeBefore);
     TextFiles::WriteResult save();
     TextFiles::WriteResult write();
 

@@ -5,6 +5,7 @@
 #include "foundations/clockvalues.h"
 #include "rates/ratesfile.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -257,7 +258,15 @@ void CallSession::sendNotices(const QList<CallNotices::Notice> &notices, int lim
 
 void CallSession::logCallsLeftBehind()
 {
-    m_pending.load();
+    const QString setAside = m_pending.load();
+    if (!setAside.isEmpty()) {
+        const QString why = tr("'Calls.pending', the record of calls not yet in the log, held something that is "
+                               "not a call or could not be read whole. It is set aside as it was, as '%1'; the "
+                               "calls that could be read in it are added to the log.")
+                                .arg(QFileInfo(setAside).fileName());
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
+        emit notLogged(why);
+    }
     if (!m_pending.owed().isEmpty())
         logCalls(std::nullopt);
 }

@@ -248,6 +248,23 @@ private slots:
         QVERIFY(!disk.exists(QStringLiteral("Calls.pending")));
     }
 
+    // A record of calls owed that cannot be read whole is set aside as it
+    // was, and told; the calls in it are logged, and nothing overwrites it.
+    void anUnreadableRecordIsSetAside()
+    {
+        Session s;
+        const QByteArray pending = logLine("09/12/2026", "09:00:00", "0.13") + "\"garbage\"\r\n";
+        s.folder.write(QStringLiteral("Calls.pending"), pending);
+        s.startAt(Wednesday, 10, 0, 0);
+        QCOMPARE(s.notLogged.size(), 1);
+        QVERIFY2(s.notLogged[0].contains(QStringLiteral("Calls.pending.unreadable")), qPrintable(s.notLogged[0]));
+        QCOMPARE(s.folder.read(QStringLiteral("Calls.pending.unreadable")), pending);
+        QCOMPARE(s.log(), logLine("09/12/2026", "09:00:00", "0.13"));
+        s.session->stop();
+        QCOMPARE(s.folder.read(QStringLiteral("Calls.pending.unreadable")), pending);
+        QCOMPARE(s.log(), logLine("09/12/2026", "09:00:00", "0.13") + logLine("09/12/2026", "10:00:00", "0.05"));
+    }
+
     // Cut short right after an append, before the record of calls owed is
     // brought up to date: what is on disk then gives each call once at the
     // next start, two calls alike in one second and calls owed from before too.

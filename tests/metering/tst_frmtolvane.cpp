@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStyleOptionButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QtTest>
 
