@@ -7,14 +7,41 @@
 #include "calllog/pendingcalls.h"
 #include "rates/ratesfile.h"
 
+#include "foundations/messageboxes.h"
+#include "foundations/program.h"
+
 #include <QApplication>
 #include <QScopeGuard>
+
+#include <cstdio>
 
 int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool minimized)
 {
     SingleInstance instance(appFolder);
-    if (!instance.claim())
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Claimed:
+        break;
+    case SingleInstance::Claim::NoLock:
+        std::fprintf(
+            stderr, "tolvane: %s\n",
+            qPrintable(
+                QCoreApplication::translate(
+                    "main", "no lock can be made in '%1' to keep one meter per folder; Tolvane runs all the same.")
+                    .arg(appFolder.path())));
+        break;
+    case SingleInstance::Claim::CameForward:
         return 0; // the meter already running in this folder comes forward instead
+    case SingleInstance::Claim::HeldSilent: {
+        const QString why =
+            QCoreApplication::translate(
+                "main", "Tolvane is already running for the folder '%1', but it does not answer, so this start ends "
+                        "rather than meter a second call into the same log.")
+                .arg(appFolder.path());
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
+        boxes.tell(nullptr, why, Program::Title, MessageBoxes::Icon::Error);
+        return 1;
+    }
+    }
     // A save that was cut short leaves its temporary file; this meter holds
     // the folder now, so no save of another is under way.
     RatesFile::removeLeftovers(appFolder);

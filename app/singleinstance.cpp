@@ -20,22 +20,28 @@ QString keyedPath(const QDir &appFolder)
     else
         folder = appFolder.absolutePath().toUtf8();
     const QByteArray key = QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16);
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/tolvane-")
-           + QString::fromLatin1(key);
+    // Where Qt finds no runtime folder of the user's own (it refuses one
+    // another user could have made), there is no socket.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    return runtime + QStringLiteral("/tolvane-") + QString::fromLatin1(key) + QStringLiteral(".socket");
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(const QDir &appFolder)
-    : m_path(keyedPath(appFolder)), m_lock(m_path + QStringLiteral(".lock"))
+    : m_socket(keyedPath(appFolder)), m_lock(appFolder.filePath(QStringLiteral(".tolvane.lock")))
 {
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim()
 {
-    const QString socket = m_path + QStringLiteral(".socket");
+    const QString &socket = m_socket;
     // A lock left by a program that has ended is taken over.
     if (m_lock.tryLock(0)) {
+        if (socket.isEmpty())
+            return Claim::Claimed;
         QLocalServer::removeServer(socket);
         m_server.setSocketOptions(QLocalServer::UserAccessOption);
         connect(&m_server, &QLocalServer::newConnection, this, [this] {
@@ -44,17 +50,17 @@ bool SingleInstance::claim()
             emit comeForward();
         });
         m_server.listen(socket);
-        return true;
+        return Claim::Claimed;
     }
-    // Where no lock can be made at all (no runtime folder to write in), the
-    // meter runs as it always did rather than not at all.
+    // Where no lock can be made at all (a folder that cannot be written),
+    // the meter runs as it always did rather than not at all.
     if (m_lock.error() != QLockFile::LockFailedError)
-        return true;
-    // Held by a meter that answers: it comes forward instead. Held by
-    // nothing that answers (another user's stale lock, a lock that cannot
-    // be taken over): this start runs, as where no lock can be made at all,
-    // rather than end without a word.
+        return Claim::NoLock;
+    // Held by a meter that answers: it comes forward instead. Held by one
+    // that does not: no second meter runs on the same log.
+    if (socket.isEmpty())
+        return Claim::HeldSilent;
     QLocalSocket peer;
     peer.connectToServer(socket);
-    return !peer.waitForConnected(2000);
+    return peer.waitForConnected(2000) ? Claim::CameForward : Claim::HeldSilent;
 }

@@ -14,7 +14,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QLockFile>
+
+#include <algorithm>
 #include <csignal>
+#include <unistd.h>
 
 class TestRun : public QObject
 {
@@ -39,6 +43,36 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown.first().title, QStringLiteral("File not found, create a new one?"));
         QCoreApplication::processEvents(); // the guard timer, so it does not outlive this test
+    }
+
+    // Another local user's folder in the place of the runtime folder (no
+    // XDG_RUNTIME_DIR, /tmp/runtime-<name> made by them): Qt refuses it, so
+    // no meter can answer there. The lock beside the files still keeps one
+    // meter per folder: a second start says so and ends, rather than run.
+    void aFolderHeldByAMeterThatDoesNotAnswerIsNotMeteredTwice()
+    {
+        if (::geteuid() != 0)
+            QSKIP("making a folder another user owns needs root");
+        QTemporaryDir foreign;
+        QVERIFY(QFile::setPermissions(foreign.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                          | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        QVERIFY(::chown(QFile::encodeName(foreign.path()).constData(), 65534, 65534) == 0);
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", before); });
+        qputenv("XDG_RUNTIME_DIR", foreign.path().toLocal8Bit());
+        AppFolder folder;
+        folder.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
+        QLockFile first(folder.path(QStringLiteral(".tolvane.lock"))); // the meter already there
+        QVERIFY(first.tryLock(0));
+        FakeClock clock;
+        RecordingMessageBoxes boxes;
+        QCOMPARE(runTolvane(clock, boxes, folder.dir()), 1);
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("already running")), qPrintable(boxes.shown[0].text));
+        QVERIFY(QApplication::topLevelWidgets().isEmpty()
+                || std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                                [](QWidget *w) { return w->isVisible(); }));
     }
 
     void exitEndsTheEventLoopWithStatusZero_data()
