@@ -35,6 +35,15 @@ start_call() { # starts the program and a call in it
   sleep 1.5
 }
 lines() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
+ended_once() { # WHAT: the program ended, with status 0, and the call is in the log once more
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "$1 did not end the program"; exit 1; fi
+  set +e; wait "$pid"; status=$?; set -e
+  pid=
+  [ "$status" -eq 0 ] || { echo "$1: exit status $status"; cat "$work/stderr"; exit 1; }
+  expected=$((expected + 1))
+  [ "$(lines)" -eq "$expected" ] || { echo "after $1 the log has $(lines) lines, not $expected"; cat "$log"; exit 1; }
+}
 
 expected=0
 for way in alt+F4 exit TERM INT HUP; do
@@ -44,13 +53,7 @@ for way in alt+F4 exit TERM INT HUP; do
     exit) xdotool key --clearmodifiers alt+x ;;
     *) kill -"$way" "$pid" ;;
   esac
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then echo "$way did not end the program"; exit 1; fi
-  set +e; wait "$pid"; status=$?; set -e
-  pid=
-  [ "$status" -eq 0 ] || { echo "$way: exit status $status"; cat "$work/stderr"; exit 1; }
-  expected=$((expected + 1))
-  [ "$(lines)" -eq "$expected" ] || { echo "after $way the log has $(lines) lines, not $expected"; cat "$log"; exit 1; }
+  ended_once "$way"
   tail -n 1 "$log" | grep -q $'\xa3''0\.05"' || { echo "$way logged: $(tail -n 1 "$log")"; exit 1; }
   [ ! -e "$work/folder/Calls.pending" ] || { echo "$way left Calls.pending behind"; exit 1; }
   case $way in
@@ -105,12 +108,6 @@ for run in 1 2 3; do
     case $((i % 3)) in 0) kill -TERM "$pid" ;; 1) kill -INT "$pid" ;; 2) kill -HUP "$pid" ;; esac 2>/dev/null || break
   done
   set -e
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then echo "a storm of signals hung the program"; exit 1; fi
-  set +e; wait "$pid"; status=$?; set -e
-  pid=
-  [ "$status" -eq 0 ] || { echo "a storm of signals: exit status $status"; cat "$work/stderr"; exit 1; }
-  expected=$((expected + 1))
-  [ "$(lines)" -eq "$expected" ] || { echo "after a storm the log has $(lines) lines, not $expected"; exit 1; }
+  ended_once "a storm of signals"
 done
 echo "a storm of signals, three times: ended once each, status 0, each call logged once"
