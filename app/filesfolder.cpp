@@ -8,8 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -40,12 +40,16 @@ QString userDataFolder()
     // it would give each folder the program is started from a log of its own.
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
     if (data.isEmpty() || QDir::isRelativePath(data)) {
-        const QString home = qEnvironmentVariable("HOME");
-        data = home.isEmpty() || QDir::isRelativePath(home)
-                   ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                   : home + QStringLiteral("/.local/share");
+        // Without HOME the user's own home is the one the system knows, so
+        // that a start without it keeps to the same files as any other.
+        QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty() || QDir::isRelativePath(home)) {
+            const passwd *user = ::getpwuid(::getuid());
+            home = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
+        }
+        data = home.isEmpty() || QDir::isRelativePath(home) ? QString() : home + QStringLiteral("/.local/share");
     }
-    return data.isEmpty() || QDir::isRelativePath(data) ? QString() : data + QStringLiteral("/tolvane");
+    return data.isEmpty() ? QString() : data + QStringLiteral("/tolvane");
 }
 
 QDir filesFolderInUse(const QDir &programFolder, const QString &userDataFolder)

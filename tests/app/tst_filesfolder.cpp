@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 class TestFilesFolder : public QObject
 {
     Q_OBJECT
@@ -108,6 +111,9 @@ private slots:
         QCOMPARE(userDataFolder(), QStringLiteral("/home/ann/.local/share/tolvane"));
         qunsetenv("XDG_DATA_HOME");
         QCOMPARE(userDataFolder(), QStringLiteral("/home/ann/.local/share/tolvane"));
+        // Without HOME, the home the system knows for this user.
+        qunsetenv("HOME");
+        QCOMPARE(userDataFolder(), QFile::decodeName(::getpwuid(::getuid())->pw_dir) + "/.local/share/tolvane");
     }
 };
 
