@@ -59,16 +59,26 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
             meter->comeForward();
         }
     });
+    // Asked to end by a signal or by the desktop session ending: a running
+    // call is logged first, as Exit does. The signals are taken before the
+    // window is made, for making it can start a call (the connection up
+    // already); one that comes meanwhile is kept until the window exists.
+    ExitSignals exitSignals;
+    bool endAsked = false;
+    const QMetaObject::Connection early
+        = QObject::connect(&exitSignals, &ExitSignals::received, &exitSignals, [&endAsked] { endAsked = true; });
     frmTolvane window(clock, boxes, appFolder);
+    QObject::disconnect(early);
     if (window.hasEnded())
         return window.exitCode();
+    if (endAsked) {
+        window.endWithoutWindows();
+        return window.exitCode();
+    }
     meter = &window;
     const auto forget = qScopeGuard([&meter] { meter = nullptr; });
     QObject::connect(&window, &frmTolvane::ended, QCoreApplication::instance(),
                      [&window] { QCoreApplication::exit(window.exitCode()); });
-    // Asked to end by a signal or by the desktop session ending: a running
-    // call is logged first, as Exit does.
-    ExitSignals exitSignals;
     QObject::connect(&exitSignals, &ExitSignals::received, &window, &frmTolvane::endWithoutWindows);
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, &frmTolvane::endWithoutWindows);
     window.showAtStartup(minimized);
