@@ -65,8 +65,8 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
     // already); one that comes meanwhile is kept until the window exists.
     ExitSignals exitSignals;
     bool endAsked = false;
-    const QMetaObject::Connection early
-        = QObject::connect(&exitSignals, &ExitSignals::received, &exitSignals, [&endAsked] { endAsked = true; });
+    const QMetaObject::Connection early =
+        QObject::connect(&exitSignals, &ExitSignals::received, &exitSignals, [&endAsked] { endAsked = true; });
     frmTolvane window(clock, boxes, appFolder);
     QObject::disconnect(early);
     if (window.hasEnded())
