@@ -472,10 +472,11 @@ void frmTolvane::endProgram(bool windowsCanBeShown)
     }
     // Ended by a signal or the end of the session: the terminal is told
     // what became of the call.
-    if (running && !windowsCanBeShown && m_session->exitCode() == 0)
+    if (running && !windowsCanBeShown && m_session->exitCode() == 0) {
+        const CallRecord call = m_session->meter().record();
         std::fprintf(stderr, "tolvane: ending; the running call was added to the log: %s\n",
-                     qPrintable(CallLog::recordText(m_session->meter().record().date,
-                                                    m_session->meter().record().startTime, m_session->meter().cost())));
+                     qPrintable(CallLog::recordText(call.date, call.startTime, call.cost)));
+    }
     updateStatusIcon();
     // Exit destroys the Change Rates window in whatever state it is. The
     // question after a save can lead here while the dialog's own handler
