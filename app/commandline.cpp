@@ -1,10 +1,16 @@
 #include "app/commandline.h"
 
 #include "calllog/callscsv.h"
+#include "calllog/costsettings.h"
+#include "calllog/costssummary.h"
+#include "foundations/textfiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -19,6 +25,12 @@ struct Options
                                  QCoreApplication::translate("main", "Write the call log as CSV to <file> ('-' for "
                                                                      "standard output) and exit."),
                                  QCoreApplication::translate("main", "file")};
+    QCommandLineOption summary{
+        QStringLiteral("summary"),
+        QCoreApplication::translate("main", "Print what the calls cost: this month (the phone bill's), the estimate "
+                                            "for it, last month, this year, all calls and the share of the monthly "
+                                            "limit spent, and exit: 0 below 80 % of the limit, 2 at 80 % or over, "
+                                            "3 at 100 % or over, 1 where the log cannot be read.")};
     QCommandLineOption minimized{QStringLiteral("minimized"),
                                  QCoreApplication::translate("main",
                                                              "Start minimised (in the notification area "
@@ -32,6 +44,7 @@ struct Options
         parser.addOption(help);
         parser.addOption(version);
         parser.addOption(exportCsv);
+        parser.addOption(summary);
         parser.addOption(minimized);
     }
 };
@@ -57,6 +70,8 @@ CommandLine readCommandLine(const QStringList &arguments)
         return {CommandLine::Action::Version, {}, {}, false};
     if (parser.isSet(options.exportCsv))
         return {CommandLine::Action::ExportCsv, {}, parser.value(options.exportCsv), false};
+    if (parser.isSet(options.summary))
+        return {CommandLine::Action::Summary, {}, {}, false};
     CommandLine run;
     run.minimized = parser.isSet(options.minimized);
     return run;
@@ -93,7 +108,71 @@ int exportCsv(const QString &to, const QDir &folder)
     return 0;
 }
 
+QString costAndCalls(const CostsSummary::Total &total)
+{
+    return total.calls == 1
+               ? QCoreApplication::translate("main", "%1 (1 call)").arg(total.cost.twoDecimalForm())
+               : QCoreApplication::translate("main", "%1 (%2 calls)").arg(total.cost.twoDecimalForm()).arg(total.calls);
+}
+
+// Whether `a` is at least `percent` % of `b`, exactly.
+bool atLeastPercent(Money a, Money b, int percent)
+{
+    return __int128(a.tenThousandths()) * 100 >= __int128(b.tenThousandths()) * percent;
+}
+
+int printSummary(const QDir &folder)
+{
+    const SummaryReport report = summaryReport(folder, QDate::currentDate());
+    if (!report.error.isEmpty()) {
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(report.error));
+        return report.status;
+    }
+    std::fputs(qPrintable(report.text), stdout);
+    if (!report.warning.isEmpty())
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(report.warning));
+    return std::fflush(stdout) == 0 ? report.status : 1;
+}
+
 } // namespace
+
+SummaryReport summaryReport(const QDir &folder, QDate today)
+{
+    auto tr = [](const char *text) { return QCoreApplication::translate("main", text); };
+    SummaryReport report;
+    const CostSettings settings(folder);
+    const QString logPath = TextFiles::pathFor(folder, CallLog::FileName);
+    const SummaryOfLog logged = summarizeLog(folder, today, settings.billFirstDay());
+    if (logged.tooLarge > 0 || (!logged.ok && QFileInfo::exists(logPath))) {
+        report.error = tr("the log '%1' cannot be read.").arg(logPath);
+        report.status = 1;
+        return report;
+    }
+    const CostsSummary &summary = logged.summary;
+    QStringList lines{
+        tr("This month, %1: %2").arg(summary.period.label(), costAndCalls(summary.thisMonth)),
+        tr("Estimate for the month: %1").arg(summary.monthEstimate.twoDecimalForm()),
+        tr("Last month, %1: %2").arg(summary.period.previous().label(), costAndCalls(summary.lastMonth)),
+        tr("This year, %1: %2").arg(today.year()).arg(costAndCalls(summary.thisYear)),
+        tr("All calls: %1").arg(costAndCalls(summary.all)),
+    };
+    const std::optional<Money> limit = settings.monthlyLimit();
+    if (!limit) {
+        lines << tr("Monthly limit: none");
+    } else {
+        const Money spent = summary.thisMonth.cost;
+        const qint64 percent =
+            qint64(__int128(std::max<qint64>(0, spent.tenThousandths())) * 100 / limit->tenThousandths());
+        lines << tr("Monthly limit: %1, %2\u00a0% of it spent").arg(limit->twoDecimalForm()).arg(percent);
+        report.status = atLeastPercent(spent, *limit, 100) ? 3 : atLeastPercent(spent, *limit, 80) ? 2 : 0;
+    }
+    report.text = lines.join(u'\n') + u'\n';
+    if (logged.unreadable == 1)
+        report.warning = tr("1 line of the log could not be read and is left out.");
+    else if (logged.unreadable > 1)
+        report.warning = tr("%1 lines of the log could not be read and are left out.").arg(logged.unreadable);
+    return report;
+}
 
 int carryOut(const CommandLine &command, const QDir &folder)
 {
@@ -109,6 +188,8 @@ int carryOut(const CommandLine &command, const QDir &folder)
         return 0;
     case CommandLine::Action::ExportCsv:
         return exportCsv(command.exportTo, folder);
+    case CommandLine::Action::Summary:
+        return printSummary(folder);
     case CommandLine::Action::Error:
         std::fprintf(stderr, "tolvane: %s\nTry 'tolvane --help' for the options.\n", qPrintable(command.error));
         return 2;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -8,7 +9,7 @@
 // only tells about it, and nothing here needs a display.
 struct CommandLine
 {
-    enum class Action { Run, Help, Version, ExportCsv, Error };
+    enum class Action { Run, Help, Version, ExportCsv, Summary, Error };
     Action action = Action::Run;
     QString error;          // for Error: what was wrong, as the user should read it
     QString exportTo;       // for ExportCsv: a file, or "-" for standard output
@@ -20,3 +21,16 @@ CommandLine readCommandLine(const QStringList &arguments);
 // Prints what the command line asked for, or writes the export, and gives
 // the exit status. Needs a QCoreApplication; the log is read from `folder`.
 int carryOut(const CommandLine &command, const QDir &folder);
+
+// What --summary prints of the calls in `folder`'s log as of `today`, and
+// its exit status: 0 below 80 % of the monthly limit (or with none), 2 at
+// 80 % or over, 3 at 100 % or over; 1 with `error` where the log cannot be
+// read. No log yet is no calls.
+struct SummaryReport
+{
+    QString text;
+    QString warning; // lines of the log left out
+    QString error;
+    int status = 0;
+};
+SummaryReport summaryReport(const QDir &folder, QDate today);

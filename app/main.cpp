@@ -51,9 +51,9 @@ int main(int argc, char *argv[])
     if (command.action != CommandLine::Action::Run) {
         QCoreApplication core(argc, argv);
         Gui::setUpApplication();
-        // The export reads the log the window would show, and writes nothing there.
+        // The export and the summary read the log the window would show, and write nothing there.
         QDir files;
-        if (command.action == CommandLine::Action::ExportCsv) {
+        if (command.action == CommandLine::Action::ExportCsv || command.action == CommandLine::Action::Summary) {
             const std::optional<QDir> folder = programFolder(argv[0]);
             if (!folder) {
                 std::fputs("tolvane: cannot find the folder the program is in, where its log is.\n", stderr);

@@ -13,10 +13,14 @@ const QString LimitKey = QStringLiteral("MonthlyLimit");
 const QString NoticesMonthKey = QStringLiteral("LimitNotices/Month");
 const QString NoticesSentKey = QStringLiteral("LimitNotices/Sent");
 const QString InterfaceKey = QStringLiteral("Connection/Interface");
+const QString FirstDayKey = QStringLiteral("Bill/FirstDay");
+const QString RegionKey = QStringLiteral("Holidays/Region");
+const QString DatesKey = QStringLiteral("Holidays/Dates");
 
-QString monthOf(QDate date)
+// A calendar month keeps the name it has always had in the file.
+QString keyOf(const BillPeriod &month)
 {
-    return date.toString(u"yyyy-MM");
+    return month.first.toString(month.isCalendarMonth() ? u"yyyy-MM" : u"yyyy-MM-dd");
 }
 
 } // namespace
@@ -88,18 +92,59 @@ bool CostSettings::setInterfaceName(const QString &name)
     return setValue(InterfaceKey, name.trimmed().isEmpty() ? QVariant() : QVariant(name.trimmed()));
 }
 
-int CostSettings::limitNoticesSent(QDate month) const
+int CostSettings::billFirstDay() const
+{
+    const std::optional<QString> path = file();
+    if (!path || !QFile::exists(*path))
+        return BillPeriod::DefaultFirstDay;
+    bool ok = false;
+    const int day = QSettings(*path, QSettings::IniFormat).value(FirstDayKey).toString().trimmed().toInt(&ok);
+    return ok ? BillPeriod::validFirstDay(day) : BillPeriod::DefaultFirstDay;
+}
+
+bool CostSettings::setBillFirstDay(int day)
+{
+    return setValue(FirstDayKey, day == BillPeriod::DefaultFirstDay ? QVariant() : QVariant(day));
+}
+
+Holidays CostSettings::holidays() const
+{
+    const std::optional<QString> path = file();
+    if (!path || !QFile::exists(*path))
+        return {};
+    const QSettings settings(*path, QSettings::IniFormat);
+    const Holidays::Region region =
+        Holidays::regionFromKey(settings.value(RegionKey).toString()).value_or(Holidays::Region::None);
+    QList<QDate> dates;
+    // "2023-05-08, 2027-01-04": the INI reader has split the list at its commas.
+    for (const QString &text : settings.value(DatesKey).toStringList())
+        for (const QString &date : text.split(u',', Qt::SkipEmptyParts))
+            dates.append(QDate::fromString(date.trimmed(), Qt::ISODate));
+    return Holidays(region, dates);
+}
+
+bool CostSettings::setHolidays(const Holidays &holidays)
+{
+    QStringList dates;
+    for (QDate date : holidays.ownDates())
+        dates.append(date.toString(Qt::ISODate));
+    const QVariant region =
+        holidays.region() == Holidays::Region::None ? QVariant() : QVariant(Holidays::key(holidays.region()));
+    return setValue(RegionKey, region) && setValue(DatesKey, dates.isEmpty() ? QVariant() : QVariant(dates));
+}
+
+int CostSettings::limitNoticesSent(const BillPeriod &month) const
 {
     const std::optional<QString> path = file();
     if (!path || !QFile::exists(*path))
         return 0;
     const QSettings settings(*path, QSettings::IniFormat);
-    if (settings.value(NoticesMonthKey).toString() != monthOf(month))
+    if (settings.value(NoticesMonthKey).toString() != keyOf(month))
         return 0;
     return std::clamp(settings.value(NoticesSentKey).toInt(), 0, 2);
 }
 
-bool CostSettings::setLimitNoticesSent(QDate month, int sent)
+bool CostSettings::setLimitNoticesSent(const BillPeriod &month, int sent)
 {
-    return setValue(NoticesMonthKey, monthOf(month)) && setValue(NoticesSentKey, sent);
+    return setValue(NoticesMonthKey, keyOf(month)) && setValue(NoticesSentKey, sent);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "calllog/billperiod.h"
 #include "foundations/money.h"
+#include "rates/holidays.h"
 
 #include <QDate>
 #include <QDir>
@@ -11,8 +13,9 @@
 // The few settings kept beside the log ("Tolvane.ini" whatever its letter
 // case, INI format): the monthly limit in pounds, how many of a month's
 // two limit notices have gone out (so that a restart does not repeat
-// them), and the network interface of the paid connection. CallSession is
-// its one writer.
+// them), the network interface of the paid connection, the bill's first
+// day of the month and the bank holidays charged at the weekend rate.
+// CallSession is its one writer.
 class CostSettings
 {
 public:
@@ -24,14 +27,24 @@ public:
     // Nothing (or zero) for no limit. False where the file cannot be written.
     bool setMonthlyLimit(std::optional<Money> limit);
 
-    int limitNoticesSent(QDate month) const;
+    int limitNoticesSent(const BillPeriod &month) const;
     // False where the file cannot be written.
-    bool setLimitNoticesSent(QDate month, int sent);
+    bool setLimitNoticesSent(const BillPeriod &month, int sent);
 
     // The network interface of the paid connection, whose coming and going
     // starts and stops the call; empty for none.
     QString interfaceName() const;
     bool setInterfaceName(const QString &name);
+
+    // The day of the month the phone bill starts on, 1 to 28 (1, the
+    // calendar month, where it is not set or out of range).
+    int billFirstDay() const;
+    bool setBillFirstDay(int day);
+
+    // The region whose bank holidays are charged at the weekend rate (none
+    // where it is not set or not known) and the dates the user added.
+    Holidays holidays() const;
+    bool setHolidays(const Holidays &holidays);
 
 private:
     bool setValue(const QString &key, const QVariant &value); // an invalid value removes the key

@@ -1,5 +1,6 @@
 #include "calllog/costssummary.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -36,9 +37,9 @@ LoggedCalls readLoggedCalls(const QDir &folder)
     return logged;
 }
 
-SummaryOfLog summarizeLog(const QDir &folder, QDate today)
+SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay)
 {
-    CostsSummary::Tally tally(today);
+    CostsSummary::Tally tally(today, firstDay);
     SummaryOfLog summary;
     const CallLog::ReadResult read =
         eachCall(folder, summary.unreadable, [&](const CallLog::Call &call) { tally.add(call); });
@@ -56,11 +57,11 @@ Money addedUp(Money a, Money b)
                                                  : std::numeric_limits<qint64>::max());
 }
 
-Money monthEstimate(Money soFar, QDate today)
+Money monthEstimate(Money soFar, QDate today, const BillPeriod &month)
 {
     // Rounded half away from zero, as every amount in Tolvane is.
-    const __int128 scaled = __int128(soFar.tenThousandths()) * today.daysInMonth();
-    const int days = today.day();
+    const __int128 scaled = __int128(soFar.tenThousandths()) * month.days();
+    const int days = std::max(1, int(month.first.daysTo(today)) + 1);
     __int128 estimate = scaled / days;
     const __int128 rest = scaled % days;
     if (2 * (rest < 0 ? -rest : rest) >= days)
@@ -80,24 +81,20 @@ void addTo(CostsSummary::Total &total, Money cost)
     ++total.calls;
 }
 
-int monthIndex(QDate date)
-{
-    return date.year() * 12 + date.month() - 1;
-}
-
 } // namespace
 
-CostsSummary::Tally::Tally(QDate today) : m_today(today), m_thisMonth(monthIndex(today))
+CostsSummary::Tally::Tally(QDate today, int firstDay)
+    : m_today(today), m_firstDay(firstDay), m_thisMonth(BillPeriod::containing(today, firstDay).index())
 {
-    const QDate firstOfThisMonth(today.year(), today.month(), 1);
+    m_summary.period = BillPeriod::containing(today, firstDay);
     for (int back = 11; back >= 0; --back)
-        m_summary.lastTwelveMonths.append({firstOfThisMonth.addMonths(-back), {}});
+        m_summary.lastTwelveMonths.append({m_summary.period.shifted(-back), {}});
 }
 
 void CostsSummary::Tally::add(const CallLog::Call &call)
 {
     addTo(m_summary.all, call.cost);
-    const int month = monthIndex(call.date);
+    const int month = BillPeriod::indexOf(call.date, m_firstDay);
     if (call.date.year() == m_today.year())
         addTo(m_summary.thisYear, call.cost);
     if (month == m_thisMonth)
@@ -111,13 +108,13 @@ void CostsSummary::Tally::add(const CallLog::Call &call)
 CostsSummary CostsSummary::Tally::result() const
 {
     CostsSummary summary = m_summary;
-    summary.monthEstimate = ::monthEstimate(summary.thisMonth.cost, m_today);
+    summary.monthEstimate = ::monthEstimate(summary.thisMonth.cost, m_today, summary.period);
     return summary;
 }
 
-CostsSummary CostsSummary::of(const QList<CallLog::Call> &calls, QDate today)
+CostsSummary CostsSummary::of(const QList<CallLog::Call> &calls, QDate today, int firstDay)
 {
-    Tally tally(today);
+    Tally tally(today, firstDay);
     for (const CallLog::Call &call : calls)
         tally.add(call);
     return tally.result();

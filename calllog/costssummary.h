@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calllog/billperiod.h"
 #include "calllog/calllog.h"
 
 #include <QDate>
@@ -20,7 +21,9 @@ LoggedCalls readLoggedCalls(const QDir &folder);
 
 // What the calls cost: this month so far, an estimate for the whole month at
 // this month's pace, last month, this year, all calls, and each of the last
-// twelve months. A call counts in the month of the day it started.
+// twelve months. A month is the bill's, from its first day (the calendar
+// month where that is the 1st); a call counts in the month of the day it
+// started. This year is the calendar year.
 struct CostsSummary
 {
     struct Total
@@ -31,10 +34,11 @@ struct CostsSummary
     };
     struct Month
     {
-        QDate first; // the month's first day
+        BillPeriod period;
         Total total;
     };
 
+    BillPeriod period; // this month
     Total thisMonth;
     Money monthEstimate;
     Total lastMonth;
@@ -42,7 +46,7 @@ struct CostsSummary
     Total all;
     QList<Month> lastTwelveMonths; // oldest first, this month last
 
-    static CostsSummary of(const QList<CallLog::Call> &calls, QDate today);
+    static CostsSummary of(const QList<CallLog::Call> &calls, QDate today, int firstDay = BillPeriod::DefaultFirstDay);
 
     class Tally;
 };
@@ -51,12 +55,13 @@ struct CostsSummary
 class CostsSummary::Tally
 {
 public:
-    explicit Tally(QDate today);
+    explicit Tally(QDate today, int firstDay = BillPeriod::DefaultFirstDay);
     void add(const CallLog::Call &call);
     CostsSummary result() const;
 
 private:
     QDate m_today;
+    int m_firstDay;
     int m_thisMonth;
     CostsSummary m_summary;
 };
@@ -69,10 +74,10 @@ struct SummaryOfLog
     bool ok = false;
     qint64 tooLarge = 0;
 };
-SummaryOfLog summarizeLog(const QDir &folder, QDate today);
+SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay = BillPeriod::DefaultFirstDay);
 
-// This month's total at this month's pace: the cost so far over the days
-// gone (today included) times the days of the month, to the ten-thousandth.
-Money monthEstimate(Money soFar, QDate today);
+// The month's total at its pace so far: the cost so far over the days gone
+// (today included) times the days of the month, to the ten-thousandth.
+Money monthEstimate(Money soFar, QDate today, const BillPeriod &month);
 // A sum that never wraps: past the largest amount it stays there.
 Money addedUp(Money a, Money b);

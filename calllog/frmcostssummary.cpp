@@ -59,8 +59,7 @@ void CostsChart::setMonths(const QList<CostsSummary::Month> &months)
             continue;
         }
         const CostsSummary::Month &month = m_months[i];
-        m_bars[i]->setAccessibleName(locale.toString(month.first, QStringLiteral("MMMM yyyy")) + QStringLiteral(": ")
-                                     + costAndCalls(month.total));
+        m_bars[i]->setAccessibleName(month.period.label() + QStringLiteral(": ") + costAndCalls(month.total));
         m_bars[i]->show();
     }
     resizeEvent(nullptr);
@@ -71,14 +70,20 @@ QSize CostsChart::sizeHint() const
 {
     const QFontMetrics metrics(font());
     return {12 * (metrics.horizontalAdvance(QStringLiteral("£00.00")) + metrics.averageCharWidth()),
-            metrics.height() * 10};
+            metrics.height() * 11};
 }
 
 // Room for the amounts, the months and bars that can still be told apart.
 QSize CostsChart::minimumSizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {12 * metrics.horizontalAdvance(QStringLiteral("£0.00")), metrics.height() * 6};
+    return {12 * metrics.horizontalAdvance(QStringLiteral("£0.00")), metrics.height() * 7};
+}
+
+// The line the bars stand on, with a row for the months and one for the years below.
+int CostsChart::axis() const
+{
+    return height() - 2 * QFontMetrics(font()).height() - 4;
 }
 
 QRect CostsChart::barRect(int index) const
@@ -86,7 +91,7 @@ QRect CostsChart::barRect(int index) const
     const QFontMetrics metrics(font());
     const int slot = width() / 12;
     const int top = metrics.height() + 2;
-    const int bottom = height() - metrics.height() - 4;
+    const int bottom = axis();
     Money most;
     for (const CostsSummary::Month &month : m_months)
         most = std::max(most, month.total.cost);
@@ -111,7 +116,7 @@ void CostsChart::paintEvent(QPaintEvent *)
     const QLocale locale;
     const int slot = width() / 12;
     painter.setPen(pal.color(QPalette::Mid));
-    const int axis = height() - metrics.height() - 4;
+    const int axis = this->axis();
     painter.drawLine(0, axis, width(), axis);
     for (int i = 0; i < m_months.size(); ++i) {
         const QRect bar = barRect(i);
@@ -127,19 +132,26 @@ void CostsChart::paintEvent(QPaintEvent *)
             amount = m_months[i].total.cost.shortForm();
         painter.drawText(QRect(i * slot, bar.top() - metrics.height() - 1, slot, metrics.height()), Qt::AlignCenter,
                          amount);
+        const QDate first = m_months[i].period.first;
         painter.drawText(QRect(i * slot, axis + 2, slot, metrics.height()), Qt::AlignCenter,
-                         locale.toString(m_months[i].first, QStringLiteral("MMM")));
+                         locale.toString(first, QStringLiteral("MMM")));
+        // The year where it begins, left to run on under the bars after it.
+        if (i == 0 || first.year() != m_months[i - 1].period.first.year())
+            painter.drawText(QRect(i * slot, axis + 2 + metrics.height(), width() - i * slot, metrics.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, locale.toString(first, QStringLiteral("yyyy")));
     }
 }
 
-frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, QWidget *parent)
-    : QDialog(parent, Qt::Window), m_boxes(boxes), m_folder(std::move(folder)), m_today(today)
+frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, int billFirstDay, QWidget *parent)
+    : QDialog(parent, Qt::Window), m_boxes(boxes), m_folder(std::move(folder)), m_today(today),
+      m_billFirstDay(billFirstDay)
 {
     setObjectName(QStringLiteral("frmCostsSummary"));
     setWindowTitle(tr("Costs Summary"));
     setWindowIcon(Gui::programIcon());
 
-    auto *form = new QFormLayout;
+    m_summary.period = BillPeriod::containing(today, billFirstDay);
+    auto *form = m_form = new QFormLayout;
     lblThisMonth = valueLabel("lblThisMonth", this);
     lblRunning = valueLabel("lblRunning", this);
     lblEstimate = valueLabel("lblEstimate", this);
@@ -147,8 +159,7 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     lblThisYear = valueLabel("lblThisYear", this);
     lblAll = valueLabel("lblAll", this);
     form->addRow(tr("This month so far:"), lblThisMonth);
-    m_runningCaption = new QLabel(tr("The call running now:"), this);
-    form->addRow(m_runningCaption, lblRunning);
+    form->addRow(tr("The call running now:"), lblRunning);
     form->addRow(tr("Estimate for the month:"), lblEstimate);
     form->addRow(tr("Last month:"), lblLastMonth);
     form->addRow(tr("This year:"), lblThisYear);
@@ -193,12 +204,28 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     setRunningCall(std::nullopt);
 }
 
+QLabel *frmCostsSummary::captionOf(QWidget *field) const
+{
+    return qobject_cast<QLabel *>(m_form->labelForField(field));
+}
+
 void frmCostsSummary::load()
 {
-    const SummaryOfLog logged = summarizeLog(m_folder, m_today);
-    const CostsSummary &summary = logged.summary;
+    const SummaryOfLog logged = summarizeLog(m_folder, m_today, m_billFirstDay);
+    m_summary = logged.summary;
+    const CostsSummary &summary = m_summary;
+    // A bill's month that is not a calendar month is named by its dates.
+    const QLocale locale;
+    const bool calendar = summary.period.isCalendarMonth();
+    captionOf(lblThisMonth)
+        ->setText(calendar ? tr("This month so far:") : tr("%1 so far:").arg(summary.period.label()));
+    captionOf(lblEstimate)
+        ->setText(calendar
+                      ? tr("Estimate for the month:")
+                      : tr("Estimate to %1:").arg(locale.toString(summary.period.last, QStringLiteral("d MMM yyyy"))));
+    captionOf(lblLastMonth)->setText(calendar ? tr("Last month:") : tr("%1:").arg(summary.period.previous().label()));
     lblThisMonth->setText(costAndCalls(summary.thisMonth));
-    lblEstimate->setText(summary.monthEstimate.twoDecimalForm());
+    showEstimate();
     lblLastMonth->setText(costAndCalls(summary.lastMonth));
     lblThisYear->setText(costAndCalls(summary.thisYear));
     lblAll->setText(costAndCalls(summary.all));
@@ -222,9 +249,18 @@ void frmCostsSummary::setLimit(std::optional<Money> limit)
 
 void frmCostsSummary::setRunningCall(std::optional<Money> cost)
 {
+    m_running = cost;
     lblRunning->setText(cost ? cost->twoDecimalForm() : QString());
     lblRunning->setVisible(cost.has_value());
-    m_runningCaption->setVisible(cost.has_value());
+    captionOf(lblRunning)->setVisible(cost.has_value());
+    showEstimate();
+}
+
+// The running call is as good as spent: the estimate counts it, as the limit's notices do.
+void frmCostsSummary::showEstimate()
+{
+    const Money spent = addedUp(m_summary.thisMonth.cost, m_running.value_or(Money()));
+    lblEstimate->setText(monthEstimate(spent, m_today, m_summary.period).twoDecimalForm());
 }
 
 void frmCostsSummary::saveLimit()

@@ -8,13 +8,15 @@
 
 #include <optional>
 
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // A bar for each of the last twelve months, with its amount written above
-// it. Each bar is also a child a screen reader reads: its month, amount and
-// number of calls.
+// it, its month below, and below that the year wherever a year begins (and
+// under the first bar). Each bar is also a child a screen reader reads: its
+// month, amount and number of calls.
 class CostsChart : public QWidget
 {
     Q_OBJECT
@@ -32,24 +34,25 @@ protected:
 
 private:
     QRect barRect(int index) const;
+    int axis() const;
 
     QList<CostsSummary::Month> m_months;
     QList<QWidget *> m_bars;
 };
 
 // What the calls cost: this month so far (and the call running now, apart),
-// an estimate for the month, last month, this year and all calls, the last
-// twelve months as a chart, the lines of the log that are not calls, the
-// monthly limit, and an export of the log as CSV. It reads the log afresh
-// at every opening and writes no file: the limit and the export's path go
-// to the window that opened it, which tells it where saving them failed.
-// It follows the desktop's colours and font.
+// an estimate for the month (the running call counted as spent), last
+// month, this year and all calls, the last twelve months as a chart; a month
+// is the phone bill's, named by its dates where it is not a calendar month, the lines of the log that are not calls,
+// the monthly limit, and an export of the log as CSV. It reads the log afresh at every opening and writes no file: the
+// limit and the export's path go to the window that opened it, which tells it where saving them failed. It follows the
+// desktop's colours and font.
 class frmCostsSummary : public QDialog
 {
     Q_OBJECT
 
 public:
-    frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, QWidget *parent);
+    frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, int billFirstDay, QWidget *parent);
 
     // Reads the log and shows what it holds.
     void load();
@@ -85,10 +88,15 @@ signals:
 private:
     void chooseExportFile();
     void saveLimit();
+    void showEstimate();
+    QLabel *captionOf(QWidget *field) const;
 
     MessageBoxes &m_boxes;
     QDir m_folder;
     QDate m_today;
+    int m_billFirstDay;
+    CostsSummary m_summary;
+    std::optional<Money> m_running;
     std::optional<Money> m_limit;
-    QLabel *m_runningCaption = nullptr;
+    QFormLayout *m_form = nullptr;
 };

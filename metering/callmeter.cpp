@@ -1,13 +1,14 @@
 #include "metering/callmeter.h"
 
 #include "foundations/clockvalues.h"
-#include "metering/tariff.h"
 
 #include <algorithm>
 
-Money CallMeter::rateAt(const QDateTime &when) const
+TariffBand CallMeter::bandAt(const QDateTime &when) const
 {
-    return rateFor(tariffBand(ClockValues::weekdayNumber(when.date()), ClockValues::timeOfDay(when)), m_rates);
+    constexpr int saturday = 7;
+    const int weekday = m_holidays.contains(when.date()) ? saturday : ClockValues::weekdayNumber(when.date());
+    return tariffBand(weekday, ClockValues::timeOfDay(when));
 }
 
 void CallMeter::start(const QDateTime &wallNow, qint64 elapsedMs)

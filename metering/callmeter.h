@@ -3,6 +3,8 @@
 #include "foundations/callrecord.h"
 #include "foundations/money.h"
 #include "metering/minutemeter.h"
+#include "metering/tariff.h"
+#include "rates/holidays.h"
 #include "rates/rates.h"
 
 #include <QDate>
@@ -34,8 +36,12 @@ public:
 
     void setRates(const Rates &rates) { m_rates = rates; }
     const Rates &rates() const { return m_rates; }
-    // The rate in force at a wall-clock moment.
-    Money rateAt(const QDateTime &when) const;
+    // Bank holidays are charged all day as a Saturday is.
+    void setHolidays(const Holidays &holidays) { m_holidays = holidays; }
+    const Holidays &holidays() const { return m_holidays; }
+    // The band and the rate in force at a wall-clock moment.
+    TariffBand bandAt(const QDateTime &when) const;
+    Money rateAt(const QDateTime &when) const { return rateFor(bandAt(when), m_rates); }
 
     void start(const QDateTime &wallNow, qint64 elapsedMs);
     Tick tick(const QDateTime &wallNow, qint64 elapsedMs);
@@ -68,6 +74,7 @@ public:
 
 private:
     Rates m_rates;
+    Holidays m_holidays;
     MinuteMeter m_minutes;
     QDate m_startDate;
     int m_startTime = 0;

@@ -1,7 +1,6 @@
 #include "metering/callnotices.h"
 
 #include "calllog/costssummary.h"
-#include "foundations/clockvalues.h"
 #include "foundations/program.h"
 #include "metering/tariff.h"
 
@@ -31,11 +30,6 @@ QString bandName(TariffBand band)
         return tr("weekend rate");
     }
     return {};
-}
-
-TariffBand bandAt(const QDateTime &when)
-{
-    return tariffBand(ClockValues::weekdayNumber(when.date()), ClockValues::timeOfDay(when));
 }
 
 // Whether `a` is at least `percent` % of `b`, exactly.
@@ -123,7 +117,7 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
         m_dearerTold = change;
         notices.append({Kind::DearerRate, title,
                         tr("The %1 of %2 a minute begins at %3.")
-                            .arg(bandName(bandAt(change)), after.shortForm(),
+                            .arg(bandName(meter.bandAt(change)), after.shortForm(),
                                  QLocale().toString(change.time(), QLocale::ShortFormat))});
     }
     return notices;

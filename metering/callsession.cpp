@@ -31,6 +31,43 @@ CallSession::CallSession(Clock &clock, QDir folder, QObject *parent)
     m_timer->setObjectName(QStringLiteral("timSecond"));
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &CallSession::tick);
+    readHolidays();
+}
+
+void CallSession::readHolidays()
+{
+    m_meter.setHolidays(CostSettings(m_folder).holidays());
+}
+
+bool CallSession::setHolidays(const Holidays &holidays)
+{
+    const bool saved = CostSettings(m_folder).setHolidays(holidays);
+    // What the file holds is what is charged.
+    readHolidays();
+    showRateInForce();
+    return saved;
+}
+
+int CallSession::billFirstDay() const
+{
+    return CostSettings(m_folder).billFirstDay();
+}
+
+bool CallSession::setBillFirstDay(int day)
+{
+    CostSettings settings(m_folder);
+    if (BillPeriod::validFirstDay(day) == settings.billFirstDay())
+        return true;
+    if (!settings.setBillFirstDay(BillPeriod::validFirstDay(day)))
+        return false;
+    // The running call now counts in another month, with its own notices.
+    if (m_meter.isRunning()) {
+        m_billFirstDay = settings.billFirstDay();
+        m_callMonth = BillPeriod::containing(m_meter.startDate(), m_billFirstDay);
+        const int noticesSent = settings.limitNoticesSent(m_callMonth);
+        watchLimit(settings.monthlyLimit(), noticesSent);
+    }
+    return true;
 }
 
 bool CallSession::readRates()
@@ -77,7 +114,7 @@ bool CallSession::setMonthlyLimit(std::optional<Money> limit)
         return false;
     // A new limit is told of afresh: its notices have not gone out yet.
     if (m_meter.isRunning()) {
-        settings.setLimitNoticesSent(m_meter.startDate(), 0);
+        settings.setLimitNoticesSent(m_callMonth, 0);
         watchLimit(limit, 0);
     }
     return true;
@@ -97,7 +134,8 @@ bool CallSession::setInterfaceName(const QString &name)
 // The month's calls so far are read only where there is a limit to watch.
 void CallSession::watchLimit(std::optional<Money> limit, int noticesSent)
 {
-    const Money logged = limit ? summarizeLog(m_folder, m_meter.startDate()).summary.thisMonth.cost : Money();
+    const Money logged =
+        limit ? summarizeLog(m_folder, m_meter.startDate(), m_billFirstDay).summary.thisMonth.cost : Money();
     m_notices.setLimit(limit, logged, noticesSent);
 }
 
@@ -116,6 +154,7 @@ void CallSession::start()
 {
     if (m_meter.isRunning() || m_ended)
         return;
+    readHolidays();
     m_meter.start(m_clock.now(), m_clock.elapsedMs());
     m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
@@ -123,8 +162,10 @@ void CallSession::start()
     keepRunningCall();
     const CostSettings settings(m_folder);
     const std::optional<Money> limit = settings.monthlyLimit();
+    m_billFirstDay = settings.billFirstDay();
+    m_callMonth = BillPeriod::containing(m_meter.startDate(), m_billFirstDay);
     m_notices.startCall(std::nullopt, Money(), 0);
-    const int noticesSent = settings.limitNoticesSent(m_meter.startDate());
+    const int noticesSent = settings.limitNoticesSent(m_callMonth);
     watchLimit(limit, noticesSent);
     sendNotices(m_notices.dueAtStart(), noticesSent);
     emit started(m_meter.startTime());
@@ -253,7 +294,7 @@ void CallSession::sendNotices(const QList<CallNotices::Notice> &notices, int lim
     for (const CallNotices::Notice &notice : notices)
         emit noticeDue(notice.kind, notice.title, notice.text);
     if (m_notices.limitNoticesSent() != limitNoticesBefore)
-        CostSettings(m_folder).setLimitNoticesSent(m_meter.startDate(), m_notices.limitNoticesSent());
+        CostSettings(m_folder).setLimitNoticesSent(m_callMonth, m_notices.limitNoticesSent());
 }
 
 void CallSession::logCallsLeftBehind()

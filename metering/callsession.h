@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calllog/billperiod.h"
 #include "calllog/pendingcalls.h"
 #include "foundations/clock.h"
 #include "foundations/textfiles.h"
@@ -51,6 +52,16 @@ public:
     // The network interface of the paid connection ("Tolvane.ini"), empty for none.
     QString interfaceName() const;
     bool setInterfaceName(const QString &name);
+
+    // The day the phone bill's month starts on ("Tolvane.ini"). The limit of
+    // a running call is watched in its new month from the next tick.
+    int billFirstDay() const;
+    bool setBillFirstDay(int day);
+
+    // The bank holidays charged at the weekend rate ("Tolvane.ini"), read
+    // when the session is made and at each Start; a change takes effect at once.
+    const Holidays &holidays() const { return m_meter.holidays(); }
+    bool setHolidays(const Holidays &holidays);
 
     // Whether the window showing the call is in sight; coming into sight
     // shows the values as they are now at once.
@@ -111,12 +122,15 @@ private:
     bool logCalls(std::optional<CallMeter::Record> stopped);
     void sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore);
     void watchLimit(std::optional<Money> limit, int noticesSent);
+    void readHolidays();
 
     Clock &m_clock;
     QDir m_folder;
     CallMeter m_meter;
     PendingCalls m_pending;
     CallNotices m_notices;
+    int m_billFirstDay = BillPeriod::DefaultFirstDay;
+    BillPeriod m_callMonth; // the bill's month the running call counts in
     QTimer *m_timer = nullptr;
     bool m_inSight = false;
     bool m_ended = false;

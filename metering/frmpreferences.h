@@ -1,37 +1,64 @@
 #pragma once
 
 #include "foundations/messageboxes.h"
+#include "rates/holidays.h"
 
+#include <QDate>
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
+
+// What Options > Preferences sets.
+struct Preferences
+{
+    QString interfaceName; // of the paid connection; empty for none
+    bool startAtLogin = false;
+    int billFirstDay = 1; // the day of the month the phone bill starts on
+    Holidays holidays;    // charged at the weekend rate
+};
 
 // Options > Preferences: the network interface of the paid connection (one
 // of those present, or a name typed by hand, since a modem's interface
-// exists only while it is connected) and whether Tolvane starts when the
-// user logs in. It is given the values in force and hands back what was
-// chosen (chosen); the window that opened it saves them and either accepts
-// it or tells it why saving failed, and it stays open. It writes no file.
+// exists only while it is connected), whether Tolvane starts when the user
+// logs in, the day the phone bill's month starts on, and the bank holidays
+// charged at the weekend rate (a region's, and dates of the user's own),
+// with the next few of them listed. It is given the values in force and
+// hands back what was chosen (chosen); the window that opened it saves them
+// and either accepts it or tells it why saving failed, and it stays open.
+// It writes no file.
 class frmPreferences : public QDialog
 {
     Q_OBJECT
 
 public:
-    frmPreferences(const QString &interfaceName, bool startAtLogin, const QStringList &interfaces, MessageBoxes &boxes,
+    frmPreferences(const Preferences &inForce, const QStringList &interfaces, QDate today, MessageBoxes &boxes,
                    QWidget *parent = nullptr);
 
     void saveFailed(const QString &error);
 
     QComboBox *cboInterface = nullptr;
     QCheckBox *chkStartAtLogin = nullptr;
+    QSpinBox *spnBillFirstDay = nullptr;
+    QComboBox *cboHolidays = nullptr;
+    QLineEdit *txtOwnHolidays = nullptr;
+    QLabel *lblNextHolidays = nullptr;
     QPushButton *cmdOk = nullptr;
     QPushButton *cmdCancel = nullptr;
 
 signals:
-    void chosen(const QString &interfaceName, bool startAtLogin);
+    void chosen(const Preferences &preferences);
 
 private:
+    // The holidays as the controls now set them; nothing where a date typed is not one.
+    std::optional<Holidays> holidays() const;
+    void showNextHolidays();
+    void choose();
+
     MessageBoxes &m_boxes;
+    QDate m_today;
 };

@@ -363,7 +363,7 @@ void frmTolvane::noticeUnanswered(const QString &text)
 void frmTolvane::openCostsSummary()
 {
     if (!m_costsSummary) {
-        m_costsSummary = new frmCostsSummary(m_boxes, m_appFolder, m_session->today(), this);
+        m_costsSummary = new frmCostsSummary(m_boxes, m_appFolder, m_session->today(), m_session->billFirstDay(), this);
         connect(m_costsSummary, &frmCostsSummary::limitChosen, this, &frmTolvane::saveLimit);
         connect(m_costsSummary, &frmCostsSummary::exportChosen, this, &frmTolvane::exportCsv);
         m_costsSummary->load();
@@ -526,21 +526,24 @@ void frmTolvane::openPreferences()
         for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces())
             if (!(interface.flags() & QNetworkInterface::IsLoopBack))
                 interfaces << interface.name();
-        m_preferences = new frmPreferences(m_session->interfaceName(), Autostart::isOn(), interfaces, m_boxes, this);
+        const Preferences inForce{m_session->interfaceName(), Autostart::isOn(), m_session->billFirstDay(),
+                                  m_session->holidays()};
+        m_preferences = new frmPreferences(inForce, interfaces, m_session->today(), m_boxes, this);
         connect(m_preferences, &QDialog::finished, this, &QWidget::show);
         connect(m_preferences, &frmPreferences::chosen, this, &frmTolvane::savePreferences);
     }
     bringForward(m_preferences);
 }
 
-// The preferences are saved here: the interface beside the rates, the
-// autostart entry in the user's own folder.
-void frmTolvane::savePreferences(const QString &interfaceName, bool startAtLogin)
+// The preferences are saved here: the interface, the bill's first day and
+// the holidays beside the rates, the autostart entry in the user's own folder.
+void frmTolvane::savePreferences(const Preferences &chosen)
 {
-    if (!m_session->setInterfaceName(interfaceName))
+    if (!m_session->setInterfaceName(chosen.interfaceName) || !m_session->setBillFirstDay(chosen.billFirstDay)
+        || !m_session->setHolidays(chosen.holidays))
         return m_preferences->saveFailed(tr("'%1' cannot be written.").arg(CostSettings::FileName));
     const TextFiles::WriteResult autostart =
-        startAtLogin ? Autostart::turnOn(QCoreApplication::applicationFilePath()) : Autostart::turnOff();
+        chosen.startAtLogin ? Autostart::turnOn(QCoreApplication::applicationFilePath()) : Autostart::turnOff();
     if (!autostart.ok)
         return m_preferences->saveFailed(autostart.error);
     m_preferences->accept();

@@ -17,6 +17,7 @@ class frmChangeRates;
 class frmCostsLog;
 class frmCostsSummary;
 class frmPreferences;
+struct Preferences;
 class ConnectionWatcher;
 class Notifier;
 class QAction;
@@ -125,7 +126,7 @@ private:
     void createStatusIcon();
     void updateToolTip();
     void watchConnection();
-    void savePreferences(const QString &interfaceName, bool startAtLogin);
+    void savePreferences(const Preferences &chosen);
     void costOverflowed();
     void tell(const QString &message, MessageBoxes::Icon icon = MessageBoxes::Icon::None);
     void noticeUnanswered(const QString &text);

@@ -130,8 +130,8 @@ private slots:
         QCOMPARE(summary.all.calls, 4);
         // Twelve months, this one last, each the sum of its own calls.
         QCOMPARE(summary.lastTwelveMonths.size(), 12);
-        QCOMPARE(summary.lastTwelveMonths.first().first, QDate(today.year(), today.month(), 1).addMonths(-11));
-        QCOMPARE(summary.lastTwelveMonths.last().first, QDate(today.year(), today.month(), 1));
+        QCOMPARE(summary.lastTwelveMonths.first().period.first, QDate(today.year(), today.month(), 1).addMonths(-11));
+        QCOMPARE(summary.lastTwelveMonths.last().period.first, QDate(today.year(), today.month(), 1));
         Money sum;
         for (const CostsSummary::Month &month : summary.lastTwelveMonths)
             sum = addedUp(sum, month.total.cost);

@@ -1,0 +1,206 @@
+#include "rates/holidays.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+using Region = Holidays::Region;
+using Holiday = Holidays::Holiday;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Holidays", text);
+}
+
+QDate firstMonday(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return first.addDays((8 - first.dayOfWeek()) % 7);
+}
+
+QDate lastMonday(int year, int month)
+{
+    const QDate last = QDate(year, month, 1).addMonths(1).addDays(-1);
+    return last.addDays(-((last.dayOfWeek() + 6) % 7));
+}
+
+bool isWeekend(QDate date)
+{
+    return date.dayOfWeek() >= Qt::Saturday;
+}
+
+// The years a proclamation moved a holiday or added one, the whole United
+// Kingdom alike: the holiday moved from a date, or added where `from` is null.
+struct Proclaimed
+{
+    QDate from;
+    QDate to;
+    const char *name;
+};
+
+const QList<Proclaimed> &proclaimed()
+{
+    static const QList<Proclaimed> days{
+        {QDate(1995, 5, 1), QDate(1995, 5, 8), QT_TRANSLATE_NOOP("Holidays", "Early May bank holiday (VE Day)")},
+        {{}, QDate(1999, 12, 31), QT_TRANSLATE_NOOP("Holidays", "Millennium")},
+        {QDate(2002, 5, 27), QDate(2002, 6, 4), QT_TRANSLATE_NOOP("Holidays", "Spring bank holiday")},
+        {{}, QDate(2002, 6, 3), QT_TRANSLATE_NOOP("Holidays", "Golden Jubilee")},
+        {{}, QDate(2011, 4, 29), QT_TRANSLATE_NOOP("Holidays", "Royal wedding")},
+        {QDate(2012, 5, 28), QDate(2012, 6, 4), QT_TRANSLATE_NOOP("Holidays", "Spring bank holiday")},
+        {{}, QDate(2012, 6, 5), QT_TRANSLATE_NOOP("Holidays", "Diamond Jubilee")},
+        {QDate(2020, 5, 4), QDate(2020, 5, 8), QT_TRANSLATE_NOOP("Holidays", "Early May bank holiday (VE Day)")},
+        {QDate(2022, 5, 30), QDate(2022, 6, 2), QT_TRANSLATE_NOOP("Holidays", "Spring bank holiday")},
+        {{}, QDate(2022, 6, 3), QT_TRANSLATE_NOOP("Holidays", "Platinum Jubilee")},
+        {{}, QDate(2022, 9, 19), QT_TRANSLATE_NOOP("Holidays", "State Funeral of Queen Elizabeth II")},
+        {{}, QDate(2023, 5, 8), QT_TRANSLATE_NOOP("Holidays", "Coronation of King Charles III")},
+    };
+    return days;
+}
+
+} // namespace
+
+Holidays::Holidays(Region region, const QList<QDate> &ownDates) : m_region(region), m_ownDates(ownDates)
+{
+    m_ownDates.removeIf([](QDate date) { return !date.isValid(); });
+    std::sort(m_ownDates.begin(), m_ownDates.end());
+    m_ownDates.erase(std::unique(m_ownDates.begin(), m_ownDates.end()), m_ownDates.end());
+}
+
+QDate Holidays::easterSunday(int year)
+{
+    // The Gregorian computus (Meeus, Jones and Butcher).
+    const int a = year % 19, b = year / 100, c = year % 100, d = b / 4, e = b % 4;
+    const int f = (b + 8) / 25, g = (b - f + 1) / 3;
+    const int h = (19 * a + b - d - g + 15) % 30;
+    const int i = c / 4, k = c % 4;
+    const int l = (32 + 2 * e + 2 * i - h - k) % 7;
+    const int m = (a + 11 * h + 22 * l) / 451;
+    const int monthAndDay = h + l - 7 * m + 114;
+    return QDate(year, monthAndDay / 31, monthAndDay % 31 + 1);
+}
+
+QList<Holiday> Holidays::ofYear(Region region, int year)
+{
+    if (region == Region::None)
+        return {};
+    const bool scotland = region == Region::Scotland;
+    const bool northernIreland = region == Region::NorthernIreland;
+    const QDate easter = easterSunday(year);
+
+    // Each as the rules set it; those that fall on a weekend are moved below.
+    QList<Holiday> set{{QDate(year, 1, 1), tr("New Year's Day")}};
+    if (scotland)
+        set.append({QDate(year, 1, 2), tr("2nd January")});
+    if (northernIreland)
+        set.append({QDate(year, 3, 17), tr("St Patrick's Day")});
+    set.append({easter.addDays(-2), tr("Good Friday")});
+    if (!scotland)
+        set.append({easter.addDays(1), tr("Easter Monday")});
+    if (year >= 1978)
+        set.append({firstMonday(year, 5), tr("Early May bank holiday")});
+    set.append({lastMonday(year, 5), tr("Spring bank holiday")});
+    if (northernIreland)
+        set.append({QDate(year, 7, 12), tr("Battle of the Boyne (Orangemen's Day)")});
+    set.append({scotland ? firstMonday(year, 8) : lastMonday(year, 8), tr("Summer bank holiday")});
+    if (scotland && year >= 2007)
+        set.append({QDate(year, 11, 30), tr("St Andrew's Day")});
+    set.append({QDate(year, 12, 25), tr("Christmas Day")});
+    set.append({QDate(year, 12, 26), tr("Boxing Day")});
+
+    for (const Proclaimed &day : proclaimed()) {
+        if (day.to.year() != year)
+            continue;
+        if (day.from.isValid())
+            set.removeIf([&day](const Holiday &holiday) { return holiday.date == day.from; });
+        set.append({day.to, tr(day.name)});
+    }
+    std::sort(set.begin(), set.end(), [](const Holiday &a, const Holiday &b) { return a.date < b.date; });
+
+    // A holiday on a Saturday or Sunday gives the next weekday that is not
+    // a holiday already, in date order: Christmas on a Saturday and Boxing
+    // Day on the Sunday give the Monday and the Tuesday.
+    QList<Holiday> days;
+    for (const Holiday &holiday : set)
+        if (!isWeekend(holiday.date))
+            days.append(holiday);
+    auto taken = [&days](QDate date) {
+        return std::any_of(days.cbegin(), days.cend(), [date](const Holiday &h) { return h.date == date; });
+    };
+    for (const Holiday &holiday : set) {
+        if (!isWeekend(holiday.date))
+            continue;
+        QDate substitute = holiday.date;
+        while (isWeekend(substitute) || taken(substitute))
+            substitute = substitute.addDays(1);
+        days.append({substitute, tr("%1 (substitute day)").arg(holiday.name)});
+    }
+    std::sort(days.begin(), days.end(), [](const Holiday &a, const Holiday &b) { return a.date < b.date; });
+    return days;
+}
+
+bool Holidays::contains(QDate date) const
+{
+    if (std::binary_search(m_ownDates.cbegin(), m_ownDates.cend(), date))
+        return true;
+    const QList<Holiday> days = ofYear(m_region, date.year());
+    return std::any_of(days.cbegin(), days.cend(), [date](const Holiday &h) { return h.date == date; });
+}
+
+QList<Holiday> Holidays::next(QDate from, int count) const
+{
+    QList<Holiday> days;
+    for (int year = from.year(); year <= from.year() + 1; ++year)
+        days += ofYear(m_region, year);
+    for (QDate date : m_ownDates)
+        if (std::none_of(days.cbegin(), days.cend(), [date](const Holiday &h) { return h.date == date; }))
+            days.append({date, tr("Added by you")});
+    days.removeIf([from](const Holiday &h) { return h.date < from; });
+    std::sort(days.begin(), days.end(), [](const Holiday &a, const Holiday &b) { return a.date < b.date; });
+    return days.mid(0, count);
+}
+
+const QList<Region> &Holidays::regions()
+{
+    static const QList<Region> all{Region::None, Region::EnglandAndWales, Region::Scotland, Region::NorthernIreland};
+    return all;
+}
+
+QString Holidays::key(Region region)
+{
+    switch (region) {
+    case Region::None:
+        return QStringLiteral("none");
+    case Region::EnglandAndWales:
+        return QStringLiteral("england-and-wales");
+    case Region::Scotland:
+        return QStringLiteral("scotland");
+    case Region::NorthernIreland:
+        return QStringLiteral("northern-ireland");
+    }
+    return {};
+}
+
+std::optional<Region> Holidays::regionFromKey(const QString &key)
+{
+    for (Region region : regions())
+        if (key.trimmed().compare(Holidays::key(region), Qt::CaseInsensitive) == 0)
+            return region;
+    return std::nullopt;
+}
+
+QString Holidays::regionName(Region region)
+{
+    switch (region) {
+    case Region::None:
+        return tr("None");
+    case Region::EnglandAndWales:
+        return tr("England and Wales");
+    case Region::Scotland:
+        return tr("Scotland");
+    case Region::NorthernIreland:
+        return tr("Northern Ireland");
+    }
+    return {};
+}
