@@ -12,6 +12,7 @@
 
 using CallLog::Call;
 Q_DECLARE_METATYPE(CallNotices::Kind)
+Q_DECLARE_METATYPE(Holidays::Region)
 
 namespace {
 
@@ -139,6 +140,147 @@ private slots:
         QCOMPARE(summary.lastTwelveMonths.last().total, summary.thisMonth);
     }
 
+    // A bill's month runs from its first day to the day before the next
+    // month's; with the 1st it is the calendar month.
+    void billMonths_data()
+    {
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("the 1st: December")
+            << 1 << QDate(2026, 12, 20) << QDate(2026, 12, 1) << QDate(2026, 12, 31) << "December 2026";
+        QTest::newRow("the 1st: February")
+            << 1 << QDate(2027, 2, 10) << QDate(2027, 2, 1) << QDate(2027, 2, 28) << "February 2027";
+        QTest::newRow("the 1st: a leap February")
+            << 1 << QDate(2028, 2, 29) << QDate(2028, 2, 1) << QDate(2028, 2, 29) << "February 2028";
+        QTest::newRow("the 15th: the day before")
+            << 15 << QDate(2026, 12, 14) << QDate(2026, 11, 15) << QDate(2026, 12, 14) << "15 Nov \u2013 14 Dec 2026";
+        QTest::newRow("the 15th: the day itself") << 15 << QDate(2026, 12, 15) << QDate(2026, 12, 15)
+                                                  << QDate(2027, 1, 14) << "15 Dec 2026 \u2013 14 Jan 2027";
+        QTest::newRow("the 15th: after the year's end") << 15 << QDate(2027, 1, 14) << QDate(2026, 12, 15)
+                                                        << QDate(2027, 1, 14) << "15 Dec 2026 \u2013 14 Jan 2027";
+        QTest::newRow("the 15th: February, 28 days")
+            << 15 << QDate(2027, 2, 15) << QDate(2027, 2, 15) << QDate(2027, 3, 14) << "15 Feb \u2013 14 Mar 2027";
+        QTest::newRow("the 28th: across the year's end")
+            << 28 << QDate(2027, 1, 5) << QDate(2026, 12, 28) << QDate(2027, 1, 27) << "28 Dec 2026 \u2013 27 Jan 2027";
+        QTest::newRow("the 28th: 27 February")
+            << 28 << QDate(2027, 2, 27) << QDate(2027, 1, 28) << QDate(2027, 2, 27) << "28 Jan \u2013 27 Feb 2027";
+        QTest::newRow("the 28th: 28 February")
+            << 28 << QDate(2027, 2, 28) << QDate(2027, 2, 28) << QDate(2027, 3, 27) << "28 Feb \u2013 27 Mar 2027";
+        QTest::newRow("the 28th: a leap day")
+            << 28 << QDate(2028, 2, 29) << QDate(2028, 2, 28) << QDate(2028, 3, 27) << "28 Feb \u2013 27 Mar 2028";
+        QTest::newRow("the 28th: 31 March")
+            << 28 << QDate(2027, 3, 31) << QDate(2027, 3, 28) << QDate(2027, 4, 27) << "28 Mar \u2013 27 Apr 2027";
+        QTest::newRow("the 29th is out of range: the 1st")
+            << 29 << QDate(2027, 3, 31) << QDate(2027, 3, 1) << QDate(2027, 3, 31) << "March 2027";
+        QTest::newRow("the 0th is out of range: the 1st")
+            << 0 << QDate(2027, 3, 31) << QDate(2027, 3, 1) << QDate(2027, 3, 31) << "March 2027";
+    }
+    void billMonths()
+    {
+        QFETCH(int, firstDay);
+        QFETCH(QDate, day);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QString, label);
+        const BillPeriod month = BillPeriod::containing(day, firstDay);
+        QCOMPARE(month.first, first);
+        QCOMPARE(month.last, last);
+        QCOMPARE(month.label(), label);
+        QCOMPARE(BillPeriod::indexOf(day, firstDay), month.index());
+        // The months follow each other without a gap or a day twice.
+        QCOMPARE(month.previous().last.addDays(1), month.first);
+        QCOMPARE(month.shifted(1).first, month.last.addDays(1));
+        QCOMPARE(BillPeriod::containing(month.last.addDays(1), firstDay).index(), month.index() + 1);
+    }
+
+    // The totals follow the bill's month: calls on the 14th and the 15th of
+    // December fall in two months where the bill starts on the 15th.
+    void totalsByTheBillsMonth_data()
+    {
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("thisMonth");
+        QTest::addColumn<QString>("estimate");
+        QTest::addColumn<QString>("lastMonth");
+        QTest::addColumn<QDate>("firstCharted");
+        QTest::addColumn<QString>("charted");
+        // Calls: 28 Nov 2026 £0.40, 14 Dec £0.13, 15 Dec £0.09, 2 Jan 2027 £0.20, 27 Jan £0.10, 28 Jan £0.50.
+        QTest::newRow("the 1st, 20 December") << 1 << QDate(2026, 12, 20) << "0.22"
+                                              << "0.341"
+                                              << "0.40" << QDate(2026, 1, 1) << "0.62";
+        QTest::newRow("the 15th, 20 December") << 15 << QDate(2026, 12, 20) << "0.09"
+                                               << "0.465"
+                                               << "0.53" << QDate(2026, 1, 15) << "0.62";
+        QTest::newRow("the 15th, 14 January") << 15 << QDate(2027, 1, 14) << "0.29"
+                                              << "0.29"
+                                              << "0.53" << QDate(2026, 1, 15) << "0.82";
+        QTest::newRow("the 28th, 27 January") << 28 << QDate(2027, 1, 27) << "0.30"
+                                              << "0.30"
+                                              << "0.62" << QDate(2026, 1, 28) << "0.92";
+        QTest::newRow("the 28th, 28 January") << 28 << QDate(2027, 1, 28) << "0.50"
+                                              << "15.50"
+                                              << "0.30" << QDate(2026, 2, 28) << "1.42";
+    }
+    void totalsByTheBillsMonth()
+    {
+        QFETCH(int, firstDay);
+        QFETCH(QDate, today);
+        QFETCH(QString, thisMonth);
+        QFETCH(QString, estimate);
+        QFETCH(QString, lastMonth);
+        QFETCH(QDate, firstCharted);
+        QFETCH(QString, charted);
+        const QList<Call> calls{call(2026, 11, 28, 10, 0, 0, "0.40"), call(2026, 12, 14, 10, 0, 0, "0.13"),
+                                call(2026, 12, 15, 10, 0, 0, "0.09"), call(2027, 1, 2, 10, 0, 0, "0.20"),
+                                call(2027, 1, 27, 10, 0, 0, "0.10"),  call(2027, 1, 28, 10, 0, 0, "0.50")};
+        QList<Call> logged;
+        for (const Call &c : calls)
+            if (c.date <= today)
+                logged.append(c);
+        const CostsSummary summary = CostsSummary::of(logged, today, firstDay);
+        QCOMPARE(summary.period, BillPeriod::containing(today, firstDay));
+        QCOMPARE(summary.thisMonth.cost, pounds(qPrintable(thisMonth)));
+        QCOMPARE(summary.monthEstimate, pounds(qPrintable(estimate)));
+        QCOMPARE(summary.lastMonth.cost, pounds(qPrintable(lastMonth)));
+        QCOMPARE(summary.lastTwelveMonths.first().period.first, firstCharted);
+        QCOMPARE(summary.lastTwelveMonths.last().period, summary.period);
+        QCOMPARE(summary.lastTwelveMonths.last().total, summary.thisMonth);
+        QCOMPARE(summary.lastTwelveMonths[10].total, summary.lastMonth);
+        Money sum;
+        for (const CostsSummary::Month &month : summary.lastTwelveMonths)
+            sum = addedUp(sum, month.total.cost);
+        QCOMPARE(sum, pounds(qPrintable(charted)));
+    }
+
+    // The estimate is the month's pace so far over the days of the bill's
+    // month, today counted as gone: the running call, given as spent, counts.
+    void theEstimate_data()
+    {
+        QTest::addColumn<QString>("spent");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<QString>("estimate");
+        QTest::newRow("the first day of 31") << "0.10" << QDate(2026, 12, 1) << 1 << "3.10";
+        QTest::newRow("a week of a 28-day bill month") << "0.70" << QDate(2027, 2, 21) << 15 << "2.80";
+        QTest::newRow("the first day of a 28-day bill month") << "0.05" << QDate(2027, 2, 15) << 15 << "1.40";
+        QTest::newRow("the last day: what was spent") << "1.23" << QDate(2027, 1, 14) << 15 << "1.23";
+        QTest::newRow("a third of a ten-thousandth rounds down") << "0.0001" << QDate(2026, 12, 3) << 1 << "0.001";
+        QTest::newRow("a half rounds away from zero") << "0.0001" << QDate(2026, 12, 2) << 1 << "0.0016";
+        QTest::newRow("nothing spent") << "0" << QDate(2026, 12, 20) << 15 << "0";
+    }
+    void theEstimate()
+    {
+        QFETCH(QString, spent);
+        QFETCH(QDate, today);
+        QFETCH(int, firstDay);
+        QFETCH(QString, estimate);
+        QCOMPARE(monthEstimate(pounds(qPrintable(spent)), today, BillPeriod::containing(today, firstDay)),
+                 pounds(qPrintable(estimate)));
+    }
+
     void csvBytes()
     {
         const QList<Call> calls{call(2026, 12, 9, 10, 0, 34, "0.13"), call(2027, 1, 1, 0, 0, 0, "12.35"),
@@ -201,6 +343,49 @@ private slots:
         }
         QCOMPARE(seen, kinds);
         QCOMPARE(when, atSecond);
+    }
+
+    // A bank holiday is charged as a Saturday, so its 08:00 is no dearer:
+    // no notice before it, as before a Saturday's. The day after, the
+    // weekday's rates return, and so does the notice.
+    void aHolidayIsNoDearerRate_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<Holidays::Region>("region");
+        QTest::addColumn<int>("dearerNotices");
+        const Holidays::Region none = Holidays::Region::None, england = Holidays::Region::EnglandAndWales;
+        // Monday 28 December 2026 is the Boxing Day substitute.
+        const QDateTime sunday(QDate(2026, 12, 27), QTime(23, 50));
+        const QDateTime holidayMorning(QDate(2026, 12, 28), QTime(7, 50));
+        const QDateTime holidayNight(QDate(2026, 12, 28), QTime(23, 50));
+        QTest::newRow("Sunday into an ordinary Monday's evening rate") << sunday << none << 1;
+        QTest::newRow("Sunday into a holiday") << sunday << england << 0;
+        QTest::newRow("an ordinary Monday's 08:00") << holidayMorning << none << 1;
+        QTest::newRow("a holiday's 08:00") << holidayMorning << england << 0;
+        QTest::newRow("a holiday into Tuesday's evening rate") << holidayNight << england << 1;
+    }
+    void aHolidayIsNoDearerRate()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(Holidays::Region, region);
+        QFETCH(int, dearerNotices);
+        FakeClock clock;
+        clock.set(start.date(), start.time().hour(), start.time().minute(), 0);
+        CallMeter meter;
+        meter.setRates({pounds("0.04"), pounds("0.02"), pounds("0.01")});
+        meter.setHolidays(Holidays(region, {}));
+        meter.start(clock.now(), clock.elapsedMs());
+        CallNotices notices;
+        notices.startCall(std::nullopt, Money(), 0);
+        QList<CallNotices::Notice> told;
+        for (int second = 1; second <= 11 * 60; ++second) {
+            clock.advance(1);
+            meter.tick(clock.now(), clock.elapsedMs());
+            told += notices.due(meter, clock.now());
+        }
+        QCOMPARE(told.size(), dearerNotices);
+        for (const CallNotices::Notice &notice : told)
+            QCOMPARE(notice.kind, CallNotices::Kind::DearerRate);
     }
 
     void theNoticesSay()

@@ -9,6 +9,7 @@
 #include "scratchdisk.h"
 #include "testdata.h"
 
+#include <QSettings>
 #include <QTimer>
 #include <QtTest>
 
@@ -448,6 +449,132 @@ private slots:
         session.start();
         session.tick();
         QCOMPARE(s.notices.size(), 3);
+    }
+
+    // A minute that ends on a bank holiday is charged as a Saturday's; the
+    // region's holidays and the user's own dates come from "Tolvane.ini".
+    // Rates 4p by day, 2p in the evening, 1p at the weekend.
+    void holidaysAtTheWeekendRate_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("cost");
+        const QByteArray england = "[Holidays]\nRegion=england-and-wales\n";
+        const QByteArray none;
+        // Monday 28 December 2026, the Boxing Day substitute in England and Wales.
+        const QDateTime boxingDay(QDate(2026, 12, 28), QTime(10, 0));
+        QTest::newRow("the Boxing Day substitute") << england << boxingDay << 120 << "0.07";
+        QTest::newRow("no region: a Monday") << none << boxingDay << 120 << "0.13";
+        QTest::newRow("another region's holiday") << QByteArray("[Holidays]\nRegion=northern-ireland\n")
+                                                  << QDateTime(QDate(2027, 3, 17), QTime(10, 0)) << 120 << "0.07";
+        QTest::newRow("a region unknown: none")
+            << QByteArray("[Holidays]\nRegion=wales\n") << boxingDay << 120 << "0.13";
+        QTest::newRow("a date of the user's own") << QByteArray("[Holidays]\nDates=2027-06-04, 2026-12-09\n")
+                                                  << QDateTime(Wednesday, QTime(10, 0)) << 120 << "0.07";
+        // Across a holiday's midnight: each minute at the rate in force when it ends.
+        const QDateTime christmasEve(QDate(2026, 12, 24), QTime(23, 58, 30));
+        QTest::newRow("into Christmas Day") << england << christmasEve << 120 << "0.08";
+        QTest::newRow("into an ordinary Friday") << none << christmasEve << 120 << "0.09";
+        QTest::newRow("a minute ending on the holiday's first second")
+            << england << QDateTime(QDate(2026, 12, 24), QTime(23, 59)) << 60 << "0.06";
+        QTest::newRow("out of a holiday into a Tuesday evening")
+            << england << QDateTime(QDate(2026, 12, 28), QTime(23, 58, 30)) << 120 << "0.08";
+        QTest::newRow("a Sunday into a holiday Monday")
+            << england << QDateTime(QDate(2026, 12, 27), QTime(23, 58, 30)) << 120 << "0.07";
+        QTest::newRow("a Sunday into an ordinary Monday")
+            << none << QDateTime(QDate(2026, 12, 27), QTime(23, 58, 30)) << 120 << "0.08";
+    }
+    void holidaysAtTheWeekendRate()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QDateTime, start);
+        QFETCH(int, seconds);
+        QFETCH(QString, cost);
+        Session s("0.04\r\n0.02\r\n0.01\r\n");
+        s.folder.write(QStringLiteral("Tolvane.ini"), settings);
+        CallSession &session =
+            s.startAt(start.date(), start.time().hour(), start.time().minute(), start.time().second());
+        s.run(seconds);
+        session.stop();
+        const QByteArray line = s.log();
+        QVERIFY2(line.endsWith("\xA3" + cost.toLatin1() + "\"\r\n"), line.constData());
+    }
+
+    // "Current Rate:" shows the weekend rate all day on a holiday, idle or
+    // metering, and follows a region chosen while the program runs.
+    void theRateInForceOnAHoliday()
+    {
+        Session s("0.04\r\n0.02\r\n0.01\r\n");
+        s.clock.set(QDate(2026, 12, 28), 10, 0, 0);
+        CallSession &session = s.open();
+        QSignalSpy rates(&session, &CallSession::rateInForceChanged);
+        session.showRateInForce();
+        QCOMPARE(rates.last().first().value<Money>(), pounds("0.04"));
+        QVERIFY(session.setHolidays(Holidays(Holidays::Region::EnglandAndWales, {})));
+        QCOMPARE(rates.last().first().value<Money>(), pounds("0.01"));
+        QCOMPARE(s.folder.read(QStringLiteral("Tolvane.ini")), QByteArray("[Holidays]\nRegion=england-and-wales\n"));
+        session.start();
+        s.run(60);
+        QCOMPARE(rates.last().first().value<Money>(), pounds("0.01"));
+        QCOMPARE(session.meter().cost(), pounds("0.06"));
+        // Back to none: the file loses the key, and the Monday is a Monday again.
+        QVERIFY(session.setHolidays(Holidays()));
+        QVERIFY(!s.folder.read(QStringLiteral("Tolvane.ini")).contains("Region"));
+        s.run(60);
+        QCOMPARE(session.meter().cost(), pounds("0.10"));
+    }
+
+    // The limit is watched in the bill's month: where the bill starts on the
+    // 15th, a call on 21 December counts only the calls from the 15th on,
+    // its notices go out once in that month, and the next month starts afresh.
+    void theLimitFollowsTheBillsMonth()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=1\n[Bill]\nFirstDay=15\n");
+        s.folder.write(QStringLiteral("Calls.log"),
+                       logLine("14/12/2026", "10:00:00", "5.00") + logLine("15/12/2026", "10:00:00", "0.70"));
+        CallSession &session = s.startAt(QDate(2026, 12, 21), 10, 0, 0);
+        QVERIFY(s.notices.isEmpty()); // £0.70 this month, not £5.70
+        s.run(120);                   // 0.70 + 0.05 + 2 × 0.04
+        QCOMPARE(s.notices,
+                 QStringList{"This month's calls have cost £0.83 so far, 80\u00a0% of your monthly limit of £1.00."});
+        const QSettings ini(s.folder.path(QStringLiteral("Tolvane.ini")), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("LimitNotices/Month")).toString(), QStringLiteral("2026-12-15"));
+        session.stop();
+        // The same month: told of 80 % once, at this Start as before it.
+        s.clock.set(QDate(2027, 1, 14), 10, 0, 0);
+        session.start();
+        QCOMPARE(s.notices.size(), 2);
+        QVERIFY(s.notices[1].startsWith(QStringLiteral("Before this call")));
+        s.run(60);
+        QCOMPARE(s.notices.size(), 2);
+        session.stop();
+        // 15 January begins the next month: nothing spent yet, nothing to tell.
+        s.clock.set(QDate(2027, 1, 15), 10, 0, 0);
+        session.start();
+        s.run(300);
+        QCOMPARE(s.notices.size(), 2);
+        session.stop();
+
+        // The first day moved to the 1st during a call on 21 December: the
+        // £5.00 of 14 December now counts, and the limit is watched afresh.
+        Session moved;
+        moved.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=1\n[Bill]\nFirstDay=15\n");
+        moved.folder.write(QStringLiteral("Calls.log"), logLine("14/12/2026", "10:00:00", "5.00"));
+        CallSession &call = moved.startAt(QDate(2026, 12, 21), 10, 0, 0);
+        moved.run(60);
+        QVERIFY(moved.notices.isEmpty());
+        QVERIFY(call.setBillFirstDay(1));
+        QCOMPARE(call.billFirstDay(), 1);
+        QVERIFY(!moved.folder.read(QStringLiteral("Tolvane.ini")).contains("FirstDay"));
+        moved.run(60);
+        QCOMPARE(moved.notices.size(), 1);
+        QVERIFY2(moved.notices[0].contains(QStringLiteral("reached")), qPrintable(moved.notices[0]));
+        QCOMPARE(QSettings(moved.folder.path(QStringLiteral("Tolvane.ini")), QSettings::IniFormat)
+                     .value(QStringLiteral("LimitNotices/Month"))
+                     .toString(),
+                 QStringLiteral("2026-12"));
     }
 
     // A limit set during a call is watched in that call, its notices due afresh.
