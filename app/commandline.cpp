@@ -163,7 +163,7 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
         const Money spent = summary.thisMonth.cost;
         const qint64 percent =
             qint64(__int128(std::max<qint64>(0, spent.tenThousandths())) * 100 / limit->tenThousandths());
-        lines << tr("Monthly limit: %1, %2\u00a0% of it spent").arg(limit->twoDecimalForm()).arg(percent);
+        lines << tr("Monthly limit: %1, %2 % of it spent").arg(limit->twoDecimalForm()).arg(percent);
         report.status = atLeastPercent(spent, *limit, 100) ? 3 : atLeastPercent(spent, *limit, 80) ? 2 : 0;
     }
     report.text = lines.join(u'\n') + u'\n';

@@ -77,6 +77,37 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), Log); // the log is never written
     }
 
+    // Where the bill starts on the 15th, the Costs Summary on 20 December
+    // counts the 15th's call in this month and the 14th's in the last, and
+    // names each month by its dates; the chart's bars are bill months too.
+    void theBillsOwnMonth()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[Bill]\nFirstDay=15\n");
+        f.folder.write(QStringLiteral("Calls.log"), line("14/12/2026", "0.13") + line("15/12/2026", "0.09"));
+        f.clock.set(QDate(2026, 12, 20), 12, 0, 0);
+        frmCostsSummary *summary = openSummary(f);
+        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.09 (1 call)"));
+        QCOMPARE(summary->lblLastMonth->text(), QStringLiteral("£0.13 (1 call)"));
+        QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£0.47"));
+        auto captionOf = [summary](QWidget *field) {
+            for (QLabel *label : summary->findChildren<QLabel *>())
+                if (label->buddy() == field)
+                    return label->text();
+            return QString();
+        };
+        QCOMPARE(captionOf(summary->lblThisMonth), QStringLiteral("15 Dec 2026 \u2013 14 Jan 2027 so far:"));
+        QCOMPARE(captionOf(summary->lblEstimate), QStringLiteral("Estimate to 14 Jan 2027:"));
+        QCOMPARE(captionOf(summary->lblLastMonth), QStringLiteral("15 Nov \u2013 14 Dec 2026:"));
+        const QList<QWidget *> &bars = summary->chart->bars();
+        QCOMPARE(QAccessible::queryAccessibleInterface(bars.last())->text(QAccessible::Name),
+                 QStringLiteral("15 Dec 2026 \u2013 14 Jan 2027: £0.09 (1 call)"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(bars[10])->text(QAccessible::Name),
+                 QStringLiteral("15 Nov \u2013 14 Dec 2026: £0.13 (1 call)"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(bars.first())->text(QAccessible::Name),
+                 QStringLiteral("15 Jan \u2013 14 Feb 2026: £0.00 (0 calls)"));
+    }
+
     void oneWindowThatShowsTheRunningCallApart()
     {
         MainWindowFixture f;
@@ -93,11 +124,15 @@ private slots:
         QVERIFY(summary->lblRunning->isVisibleTo(summary));
         QCOMPARE(summary->lblRunning->text(), QStringLiteral("£0.09"));
         QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.63 (2 calls)"));
+        // The running call counts as spent in the estimate: £0.72 in 10 days of 31.
+        QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£2.23"));
         f.run(60);
         QCOMPARE(summary->lblRunning->text(), QStringLiteral("£0.13"));
+        QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£2.36"));
         w.session().stop();
         QVERIFY(!summary->lblRunning->isVisibleTo(summary));
         QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.76 (3 calls)"));
+        QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£2.36"));
         QVERIFY(w.session().meter().cost() == pounds("0.13"));
     }
 

@@ -577,6 +577,29 @@ private slots:
                  QStringLiteral("2026-12"));
     }
 
+    // A first day typed into "Tolvane.ini" by hand: out of range or not a
+    // number is the calendar month, never a month of some other length.
+    void aFirstDayWrittenByHand_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("firstDay");
+        QTest::newRow("15") << QByteArray("15") << 15;
+        QTest::newRow("blanks around 28") << QByteArray(" 28 ") << 28;
+        QTest::newRow("29") << QByteArray("29") << 1;
+        QTest::newRow("0") << QByteArray("0") << 1;
+        QTest::newRow("-3") << QByteArray("-3") << 1;
+        QTest::newRow("words") << QByteArray("the fifteenth") << 1;
+        QTest::newRow("empty") << QByteArray() << 1;
+    }
+    void aFirstDayWrittenByHand()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, firstDay);
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[Bill]\nFirstDay=" + value + "\n");
+        QCOMPARE(s.open().billFirstDay(), firstDay);
+    }
+
     // A limit set during a call is watched in that call, its notices due afresh.
     void aLimitSetDuringTheCall()
     {

@@ -9,8 +9,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QtTest>
 
@@ -99,6 +102,53 @@ private slots:
         dialog->cmdOk->click();
         QVERIFY(!QFile::exists(Autostart::entryPath()));
         QVERIFY(!f.folder.read(QStringLiteral("Tolvane.ini")).contains("Interface"));
+    }
+
+    // The bill's first day and the holidays are kept beside the rates; the
+    // next holidays of the region chosen are listed as it is chosen, and a
+    // holiday region takes effect on the rate in force at once.
+    void theBillsMonthAndTheHolidays()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("PhoneRates.Txt"), "0.04\r\n0.02\r\n0.01\r\n");
+        f.clock.set(QDate(2026, 12, 28), 10, 0, 0); // the Boxing Day substitute
+        frmTolvane &w = f.open();
+        w.show();
+        QCOMPARE(w.lblRate->text(), QStringLiteral("£0.04"));
+        w.mnuPreferences->trigger();
+        auto *dialog = w.findChild<frmPreferences *>();
+        QCOMPARE(dialog->spnBillFirstDay->value(), 1);
+        QCOMPARE(dialog->spnBillFirstDay->maximum(), 28);
+        QCOMPARE(dialog->cboHolidays->currentText(), QStringLiteral("None"));
+        QCOMPARE(dialog->lblNextHolidays->text(), QStringLiteral("none"));
+        dialog->spnBillFirstDay->setValue(15);
+        dialog->cboHolidays->setCurrentIndex(dialog->cboHolidays->findText(QStringLiteral("Scotland")));
+        QCOMPARE(dialog->lblNextHolidays->text().split(u'\n').first(),
+                 QStringLiteral("Mon 28 Dec 2026: Boxing Day (substitute day)"));
+        QCOMPARE(dialog->lblNextHolidays->text().split(u'\n')[2],
+                 QStringLiteral("Mon 4 Jan 2027: 2nd January (substitute day)"));
+        // Dates that are not dates are refused, and the dialog stays open.
+        dialog->txtOwnHolidays->setText(QStringLiteral("2027-06-04, 4 June"));
+        dialog->cmdOk->click();
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!f.folder.exists(QStringLiteral("Tolvane.ini")));
+        dialog->txtOwnHolidays->setText(QStringLiteral("2027-06-07, 2027-06-04"));
+        dialog->cmdOk->click();
+        QCOMPARE(f.boxes.shown.size(), 1);
+        const QSettings ini(f.folder.path(QStringLiteral("Tolvane.ini")), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Bill/FirstDay")).toInt(), 15);
+        QCOMPARE(ini.value(QStringLiteral("Holidays/Region")).toString(), QStringLiteral("scotland"));
+        QCOMPARE(ini.value(QStringLiteral("Holidays/Dates")).toStringList(), (QStringList{"2027-06-04", "2027-06-07"}));
+        QCOMPARE(w.lblRate->text(), QStringLiteral("£0.01"));
+
+        QTRY_VERIFY(!w.findChild<frmPreferences *>());
+        w.mnuPreferences->trigger();
+        dialog = w.findChild<frmPreferences *>();
+        QCOMPARE(dialog->spnBillFirstDay->value(), 15);
+        QCOMPARE(dialog->cboHolidays->currentText(), QStringLiteral("Scotland"));
+        QCOMPARE(dialog->txtOwnHolidays->text(), QStringLiteral("2027-06-04, 2027-06-07"));
+        dialog->cmdCancel->click();
     }
 
     // The connection's reports drive the call as the buttons would, and the

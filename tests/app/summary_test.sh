@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# tolvane --summary as a script uses it: without a display, the bill's month
+# from Tolvane.ini beside the program, the date from the system clock
+# (faketime), and the exit status telling how much of the limit is spent.
+# usage: summary_test.sh PROGRAM
+set -euo pipefail
+program=$1
+command -v faketime >/dev/null || { echo "SKIP: faketime is not installed"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work
+# faketime preloads its library ahead of AddressSanitizer's, which a
+# sanitizer build would otherwise refuse.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+mkdir "$work/folder" "$work/elsewhere"
+cp "$program" "$work/folder/tolvane"
+printf '"14/12/2026      -      10:00:00      -      \xa30.13"\r\n"15/12/2026      -      10:00:00      -      \xa30.09"\r\n' \
+  > "$work/folder/Calls.log"
+summary() {
+  (cd "$work/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 \
+    faketime '2026-12-20 12:00:00' "$work/folder/tolvane" --summary)
+}
+expect() { # settings, status, lines wanted
+  printf '%b' "$1" > "$work/folder/Tolvane.ini"
+  set +e
+  out=$(summary)
+  status=$?
+  set -e
+  [ "$status" -eq "$2" ] || { echo "with $1: status $status, not $2"; echo "$out"; exit 1; }
+  shift 2
+  for wanted in "$@"; do
+    grep -qxF -- "$wanted" <<<"$out" || { echo "no line '$wanted' in:"; echo "$out"; exit 1; }
+  done
+}
+expect '[Bill]\nFirstDay=15\n' 0 \
+  "This month, 15 Dec 2026 – 14 Jan 2027: £0.09 (1 call)" \
+  "Last month, 15 Nov – 14 Dec 2026: £0.13 (1 call)" \
+  "This year, 2026: £0.22 (2 calls)" \
+  "All calls: £0.22 (2 calls)" \
+  "Monthly limit: none"
+expect '[General]\nMonthlyLimit=0.12\n[Bill]\nFirstDay=15\n' 0 "Monthly limit: £0.12, 75 % of it spent"
+expect '[General]\nMonthlyLimit=0.11\n[Bill]\nFirstDay=15\n' 2 "Monthly limit: £0.11, 81 % of it spent"
+expect '[General]\nMonthlyLimit=0.09\n[Bill]\nFirstDay=15\n' 3 "Monthly limit: £0.09, 100 % of it spent"
+expect '' 0 "This month, December 2026: £0.22 (2 calls)"
+echo "--summary counts the bill's month and exits 0, 2 and 3 by the share of the limit"
