@@ -135,10 +135,10 @@ void CostsChart::paintEvent(QPaintEvent *)
         const QDate first = m_months[i].period.first;
         painter.drawText(QRect(i * slot, axis + 2, slot, metrics.height()), Qt::AlignCenter,
                          locale.toString(first, QStringLiteral("MMM")));
-        // The year where it begins, left to run on under the bars after it.
+        // The year under the month it begins with, and under the first.
         if (i == 0 || first.year() != m_months[i - 1].period.first.year())
-            painter.drawText(QRect(i * slot, axis + 2 + metrics.height(), width() - i * slot, metrics.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, locale.toString(first, QStringLiteral("yyyy")));
+            painter.drawText(QRect(i * slot, axis + 2 + metrics.height(), slot, metrics.height()), Qt::AlignCenter,
+                             locale.toString(first, QStringLiteral("yyyy")));
     }
 }
 
