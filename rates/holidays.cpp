@@ -81,71 +81,93 @@ QDate Holidays::easterSunday(int year)
     return QDate(year, monthAndDay / 31, monthAndDay % 31 + 1);
 }
 
-QList<Holiday> Holidays::ofYear(Region region, int year)
+namespace {
+
+// A holiday as the rules give it, its name not yet translated: the dates
+// alone are worked out at every charged minute.
+struct Day
+{
+    QDate date;
+    const char *name;
+    bool substitute = false;
+};
+
+QList<Day> daysOf(Region region, int year)
 {
     if (region == Region::None)
         return {};
     const bool scotland = region == Region::Scotland;
     const bool northernIreland = region == Region::NorthernIreland;
-    const QDate easter = easterSunday(year);
+    const QDate easter = Holidays::easterSunday(year);
 
     // Each as the rules set it; those that fall on a weekend are moved below.
-    QList<Holiday> set{{QDate(year, 1, 1), tr("New Year's Day")}};
+    QList<Day> set{{QDate(year, 1, 1), QT_TRANSLATE_NOOP("Holidays", "New Year's Day")}};
     if (scotland)
-        set.append({QDate(year, 1, 2), tr("2nd January")});
+        set.append({QDate(year, 1, 2), QT_TRANSLATE_NOOP("Holidays", "2nd January")});
     if (northernIreland)
-        set.append({QDate(year, 3, 17), tr("St Patrick's Day")});
-    set.append({easter.addDays(-2), tr("Good Friday")});
+        set.append({QDate(year, 3, 17), QT_TRANSLATE_NOOP("Holidays", "St Patrick's Day")});
+    set.append({easter.addDays(-2), QT_TRANSLATE_NOOP("Holidays", "Good Friday")});
     if (!scotland)
-        set.append({easter.addDays(1), tr("Easter Monday")});
+        set.append({easter.addDays(1), QT_TRANSLATE_NOOP("Holidays", "Easter Monday")});
     if (year >= 1978)
-        set.append({firstMonday(year, 5), tr("Early May bank holiday")});
-    set.append({lastMonday(year, 5), tr("Spring bank holiday")});
+        set.append({firstMonday(year, 5), QT_TRANSLATE_NOOP("Holidays", "Early May bank holiday")});
+    set.append({lastMonday(year, 5), QT_TRANSLATE_NOOP("Holidays", "Spring bank holiday")});
     if (northernIreland)
-        set.append({QDate(year, 7, 12), tr("Battle of the Boyne (Orangemen's Day)")});
-    set.append({scotland ? firstMonday(year, 8) : lastMonday(year, 8), tr("Summer bank holiday")});
+        set.append({QDate(year, 7, 12), QT_TRANSLATE_NOOP("Holidays", "Battle of the Boyne (Orangemen's Day)")});
+    set.append(
+        {scotland ? firstMonday(year, 8) : lastMonday(year, 8), QT_TRANSLATE_NOOP("Holidays", "Summer bank holiday")});
     if (scotland && year >= 2007)
-        set.append({QDate(year, 11, 30), tr("St Andrew's Day")});
-    set.append({QDate(year, 12, 25), tr("Christmas Day")});
-    set.append({QDate(year, 12, 26), tr("Boxing Day")});
+        set.append({QDate(year, 11, 30), QT_TRANSLATE_NOOP("Holidays", "St Andrew's Day")});
+    set.append({QDate(year, 12, 25), QT_TRANSLATE_NOOP("Holidays", "Christmas Day")});
+    set.append({QDate(year, 12, 26), QT_TRANSLATE_NOOP("Holidays", "Boxing Day")});
 
     for (const Proclaimed &day : proclaimed()) {
         if (day.to.year() != year)
             continue;
         if (day.from.isValid())
-            set.removeIf([&day](const Holiday &holiday) { return holiday.date == day.from; });
-        set.append({day.to, tr(day.name)});
+            set.removeIf([&day](const Day &holiday) { return holiday.date == day.from; });
+        set.append({day.to, day.name});
     }
-    std::sort(set.begin(), set.end(), [](const Holiday &a, const Holiday &b) { return a.date < b.date; });
+    std::sort(set.begin(), set.end(), [](const Day &a, const Day &b) { return a.date < b.date; });
 
     // A holiday on a Saturday or Sunday gives the next weekday that is not
     // a holiday already, in date order: Christmas on a Saturday and Boxing
     // Day on the Sunday give the Monday and the Tuesday.
-    QList<Holiday> days;
-    for (const Holiday &holiday : set)
+    QList<Day> days;
+    for (const Day &holiday : set)
         if (!isWeekend(holiday.date))
             days.append(holiday);
     auto taken = [&days](QDate date) {
-        return std::any_of(days.cbegin(), days.cend(), [date](const Holiday &h) { return h.date == date; });
+        return std::any_of(days.cbegin(), days.cend(), [date](const Day &h) { return h.date == date; });
     };
-    for (const Holiday &holiday : set) {
+    for (const Day &holiday : set) {
         if (!isWeekend(holiday.date))
             continue;
         QDate substitute = holiday.date;
         while (isWeekend(substitute) || taken(substitute))
             substitute = substitute.addDays(1);
-        days.append({substitute, tr("%1 (substitute day)").arg(holiday.name)});
+        days.append({substitute, holiday.name, true});
     }
-    std::sort(days.begin(), days.end(), [](const Holiday &a, const Holiday &b) { return a.date < b.date; });
+    std::sort(days.begin(), days.end(), [](const Day &a, const Day &b) { return a.date < b.date; });
     return days;
+}
+
+} // namespace
+
+QList<Holiday> Holidays::ofYear(Region region, int year)
+{
+    QList<Holiday> holidays;
+    for (const Day &day : daysOf(region, year))
+        holidays.append({day.date, day.substitute ? tr("%1 (substitute day)").arg(tr(day.name)) : tr(day.name)});
+    return holidays;
 }
 
 bool Holidays::contains(QDate date) const
 {
     if (std::binary_search(m_ownDates.cbegin(), m_ownDates.cend(), date))
         return true;
-    const QList<Holiday> days = ofYear(m_region, date.year());
-    return std::any_of(days.cbegin(), days.cend(), [date](const Holiday &h) { return h.date == date; });
+    const QList<Day> days = daysOf(m_region, date.year());
+    return std::any_of(days.cbegin(), days.cend(), [date](const Day &day) { return day.date == date; });
 }
 
 QList<Holiday> Holidays::next(QDate from, int count) const
