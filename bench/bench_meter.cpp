@@ -62,6 +62,27 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Gui::setUpApplication();
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("cpu");
+    if (mode == "rate") {
+        // The rate in force, looked up at every charged minute and each second
+        // the idle window is in sight: a year of minutes, without and with a
+        // region's bank holidays.
+        CallMeter meter;
+        meter.setRates(
+            {Money::fromTenThousandths(400), Money::fromTenThousandths(200), Money::fromTenThousandths(100)});
+        const QDateTime first(QDate(2026, 1, 1), QTime(0, 0));
+        constexpr int minutes = 365 * 24 * 60;
+        for (Holidays::Region region : {Holidays::Region::None, Holidays::Region::EnglandAndWales}) {
+            meter.setHolidays(Holidays(region, {QDate(2026, 6, 4)}));
+            qint64 sum = 0;
+            QElapsedTimer timer;
+            timer.start();
+            for (int minute = 0; minute < minutes; ++minute)
+                sum += meter.rateAt(first.addSecs(minute * 60LL)).tenThousandths();
+            std::printf("%s: %.2f \u00b5s per rate looked up (a year of minutes charged %lld)\n",
+                        qPrintable(Holidays::key(region)), timer.nsecsElapsed() / 1e3 / minutes, sum);
+        }
+        return 0;
+    }
     QTemporaryDir dir;
     writeRatesFile(dir.path());
     const bool waiting = argc > 5 && QByteArray(argv[5]) == "waiting";

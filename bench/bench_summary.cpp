@@ -1,7 +1,7 @@
 // The Costs Summary on a generated log of RECORDS calls: reading the log
 // as amounts, the totals, and Options > Costs Summary until the window is
 // shown and painted; and the CSV export. Times are the median of five runs.
-//   bench_summary RECORDS
+//   bench_summary RECORDS [FIRSTDAY]   (the bill's first day of the month, 1 by default)
 #include "benchsupport.h"
 
 #include "calllog/callscsv.h"
@@ -23,8 +23,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Gui::setUpApplication();
     const int records = argc > 1 ? atoi(argv[1]) : 1000000;
+    const int firstDay = argc > 2 ? atoi(argv[2]) : 1;
     QTemporaryDir dir;
     writeRatesFile(dir.path());
+    {
+        QFile settings(dir.filePath(QStringLiteral("Tolvane.ini")));
+        settings.open(QIODevice::WriteOnly);
+        settings.write("[Bill]\nFirstDay=" + QByteArray::number(firstDay) + "\n");
+    }
     {
         QFile file(dir.filePath(QStringLiteral("Calls.log")));
         file.open(QIODevice::WriteOnly);
@@ -47,7 +53,7 @@ int main(int argc, char *argv[])
         const LoggedCalls logged = readLoggedCalls(QDir(dir.path()));
         read.push_back(timer.nsecsElapsed() / 1e6);
         timer.restart();
-        const CostsSummary summary = CostsSummary::of(logged.calls, QDate::currentDate());
+        const CostsSummary summary = CostsSummary::of(logged.calls, QDate::currentDate(), firstDay);
         totals.push_back(timer.nsecsElapsed() / 1e6);
         timer.restart();
         const QByteArray bytes = CallsCsv::format(logged.calls);

@@ -22,7 +22,9 @@ struct BillPeriod
     // Its index(), without making it: the log is counted a call at a time.
     static int indexOf(QDate day, int firstDay)
     {
-        return day.year() * 12 + day.month() - 1 - (day.day() < validFirstDay(firstDay) ? 1 : 0);
+        int year = 0, month = 0, dayOfMonth = 0;
+        day.getDate(&year, &month, &dayOfMonth); // one conversion, not three
+        return year * 12 + month - 1 - (dayOfMonth < validFirstDay(firstDay) ? 1 : 0);
     }
 
     BillPeriod previous() const;
