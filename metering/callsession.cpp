@@ -41,7 +41,11 @@ void CallSession::readHolidays()
 
 bool CallSession::setHolidays(const Holidays &holidays)
 {
-    const bool saved = CostSettings(m_folder).setHolidays(holidays);
+    CostSettings settings(m_folder);
+    const Holidays before = settings.holidays();
+    if (holidays.region() == before.region() && holidays.ownDates() == before.ownDates())
+        return true;
+    const bool saved = settings.setHolidays(holidays);
     // What the file holds is what is charged.
     readHolidays();
     showRateInForce();

@@ -193,20 +193,40 @@ private slots:
     }
 
     // Where the settings cannot be saved the dialog says so and stays open.
+    // OK with nothing changed writes nothing, and so cannot fail.
+    void aSettingThatCannotBeSavedKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("interfaceName");
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("nothing changed") << QString() << 1 << "None" << false;
+        QTest::newRow("the interface") << "ppp0" << 1 << "None" << true;
+        QTest::newRow("the first day") << QString() << 15 << "None" << true;
+        QTest::newRow("the holidays") << QString() << 1 << "Scotland" << true;
+    }
     void aSettingThatCannotBeSavedKeepsTheDialogOpen()
     {
+        QFETCH(QString, interfaceName);
+        QFETCH(int, firstDay);
+        QFETCH(QString, region);
+        QFETCH(bool, fails);
         MainWindowFixture f;
         QVERIFY(f.folder.dir().mkdir(QStringLiteral("Tolvane.ini")));
         frmTolvane &w = f.open();
         w.show();
         w.mnuPreferences->trigger();
         auto *dialog = w.findChild<frmPreferences *>();
-        dialog->cboInterface->setCurrentText(QStringLiteral("ppp0"));
+        dialog->cboInterface->setCurrentText(interfaceName);
+        dialog->spnBillFirstDay->setValue(firstDay);
+        dialog->cboHolidays->setCurrentIndex(dialog->cboHolidays->findText(region));
         dialog->cmdOk->click();
-        QCOMPARE(f.boxes.shown.size(), 1);
+        QCOMPARE(f.boxes.shown.size(), fails ? 1 : 0);
+        QCOMPARE(dialog->isVisible(), fails);
+        if (!fails)
+            return;
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);
         QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("Tolvane.ini")));
-        QVERIFY(dialog->isVisible());
         dialog->cmdCancel->click();
         QVERIFY(w.isVisible());
     }
