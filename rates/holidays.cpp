@@ -183,46 +183,56 @@ QList<Holiday> Holidays::next(QDate from, int count) const
     return days.mid(0, count);
 }
 
+namespace {
+
+// Each region with its name in the settings file and the name a user reads.
+struct RegionNames
+{
+    Region region;
+    const char *key;
+    const char *name;
+};
+
+constexpr RegionNames Regions[] = {
+    {Region::None, "none", QT_TRANSLATE_NOOP("Holidays", "None")},
+    {Region::EnglandAndWales, "england-and-wales", QT_TRANSLATE_NOOP("Holidays", "England and Wales")},
+    {Region::Scotland, "scotland", QT_TRANSLATE_NOOP("Holidays", "Scotland")},
+    {Region::NorthernIreland, "northern-ireland", QT_TRANSLATE_NOOP("Holidays", "Northern Ireland")},
+};
+
+const RegionNames &namesOf(Region region)
+{
+    return *std::find_if(std::begin(Regions), std::end(Regions),
+                         [region](const RegionNames &names) { return names.region == region; });
+}
+
+} // namespace
+
 const QList<Region> &Holidays::regions()
 {
-    static const QList<Region> all{Region::None, Region::EnglandAndWales, Region::Scotland, Region::NorthernIreland};
+    static const QList<Region> all = [] {
+        QList<Region> list;
+        for (const RegionNames &names : Regions)
+            list.append(names.region);
+        return list;
+    }();
     return all;
 }
 
 QString Holidays::key(Region region)
 {
-    switch (region) {
-    case Region::None:
-        return QStringLiteral("none");
-    case Region::EnglandAndWales:
-        return QStringLiteral("england-and-wales");
-    case Region::Scotland:
-        return QStringLiteral("scotland");
-    case Region::NorthernIreland:
-        return QStringLiteral("northern-ireland");
-    }
-    return {};
+    return QString::fromLatin1(namesOf(region).key);
 }
 
 std::optional<Region> Holidays::regionFromKey(const QString &key)
 {
-    for (Region region : regions())
-        if (key.trimmed().compare(Holidays::key(region), Qt::CaseInsensitive) == 0)
-            return region;
+    for (const RegionNames &names : Regions)
+        if (key.trimmed().compare(QLatin1String(names.key), Qt::CaseInsensitive) == 0)
+            return names.region;
     return std::nullopt;
 }
 
 QString Holidays::regionName(Region region)
 {
-    switch (region) {
-    case Region::None:
-        return tr("None");
-    case Region::EnglandAndWales:
-        return tr("England and Wales");
-    case Region::Scotland:
-        return tr("Scotland");
-    case Region::NorthernIreland:
-        return tr("Northern Ireland");
-    }
-    return {};
+    return tr(namesOf(region).name);
 }
