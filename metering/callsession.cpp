@@ -116,11 +116,12 @@ bool CallSession::setMonthlyLimit(std::optional<Money> limit)
         return true;
     if (!settings.setMonthlyLimit(limit))
         return false;
-    // A new limit is told of afresh: its notices have not gone out yet.
-    if (m_meter.isRunning()) {
-        settings.setLimitNoticesSent(m_callMonth, 0);
+    // A new limit is told of afresh, during a call or at the next: its
+    // notices have not gone out yet.
+    const bool running = m_meter.isRunning();
+    settings.setLimitNoticesSent(running ? m_callMonth : BillPeriod::containing(today(), settings.billFirstDay()), 0);
+    if (running)
         watchLimit(limit, 0);
-    }
     return true;
 }
 

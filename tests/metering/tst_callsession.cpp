@@ -626,6 +626,23 @@ private slots:
         QCOMPARE(s.notices.size(), 3);
     }
 
+    // A limit changed between calls is told of afresh at the next call,
+    // although the old one's notice went out this month.
+    void aLimitSetBetweenCalls()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"),
+                       "[General]\nMonthlyLimit=1\n[LimitNotices]\nMonth=2026-12\nSent=1\n");
+        s.folder.write(QStringLiteral("Calls.log"), logLine("01/12/2026", "09:00:00", "0.85"));
+        CallSession &session = s.open();
+        QVERIFY(session.setMonthlyLimit(pounds("2")));
+        s.startAt(Wednesday, 10, 0, 0);
+        QVERIFY(s.notices.isEmpty());
+        s.run(18 * 60); // 0.85 + 0.05 + 18 × 0.04
+        QCOMPARE(s.notices,
+                 QStringList{"This month's calls have cost £1.62 so far, 80\u00a0% of your monthly limit of £2.00."});
+    }
+
     // A limit typed into "Tolvane.ini" by hand is read as the windows read
     // what is typed there, a decimal comma included.
     void aLimitWrittenByHand_data()
