@@ -108,19 +108,6 @@ int exportCsv(const QString &to, const QDir &folder)
     return 0;
 }
 
-QString costAndCalls(const CostsSummary::Total &total)
-{
-    return total.calls == 1
-               ? QCoreApplication::translate("main", "%1 (1 call)").arg(total.cost.twoDecimalForm())
-               : QCoreApplication::translate("main", "%1 (%2 calls)").arg(total.cost.twoDecimalForm()).arg(total.calls);
-}
-
-// Whether `a` is at least `percent` % of `b`, exactly.
-bool atLeastPercent(Money a, Money b, int percent)
-{
-    return __int128(a.tenThousandths()) * 100 >= __int128(b.tenThousandths()) * percent;
-}
-
 int printSummary(const QDir &folder)
 {
     const SummaryReport report = summaryReport(folder, QDate::currentDate());
@@ -150,11 +137,11 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
     }
     const CostsSummary &summary = logged.summary;
     QStringList lines{
-        tr("This month, %1: %2").arg(summary.period.label(), costAndCalls(summary.thisMonth)),
+        tr("This month, %1: %2").arg(summary.period.label(), summary.thisMonth.text()),
         tr("Estimate for the month: %1").arg(summary.monthEstimate.twoDecimalForm()),
-        tr("Last month, %1: %2").arg(summary.period.previous().label(), costAndCalls(summary.lastMonth)),
-        tr("This year, %1: %2").arg(today.year()).arg(costAndCalls(summary.thisYear)),
-        tr("All calls: %1").arg(costAndCalls(summary.all)),
+        tr("Last month, %1: %2").arg(summary.period.previous().label(), summary.lastMonth.text()),
+        tr("This year, %1: %2").arg(today.year()).arg(summary.thisYear.text()),
+        tr("All calls: %1").arg(summary.all.text()),
     };
     const std::optional<Money> limit = settings.monthlyLimit();
     if (!limit) {

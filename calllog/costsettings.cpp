@@ -115,12 +115,8 @@ Holidays CostSettings::holidays() const
     const QSettings settings(*path, QSettings::IniFormat);
     const Holidays::Region region =
         Holidays::regionFromKey(settings.value(RegionKey).toString()).value_or(Holidays::Region::None);
-    QList<QDate> dates;
     // "2023-05-08, 2027-01-04": the INI reader has split the list at its commas.
-    for (const QString &text : settings.value(DatesKey).toStringList())
-        for (const QString &date : text.split(u',', Qt::SkipEmptyParts))
-            dates.append(QDate::fromString(date.trimmed(), Qt::ISODate));
-    return Holidays(region, dates);
+    return Holidays(region, Holidays::datesIn(settings.value(DatesKey).toStringList().join(u',')));
 }
 
 bool CostSettings::setHolidays(const Holidays &holidays)

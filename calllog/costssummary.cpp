@@ -1,5 +1,7 @@
 #include "calllog/costssummary.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <limits>
 
@@ -57,6 +59,18 @@ Money addedUp(Money a, Money b)
                                                  : std::numeric_limits<qint64>::max());
 }
 
+bool atLeastPercent(Money part, Money whole, int percent)
+{
+    return __int128(part.tenThousandths()) * 100 >= __int128(whole.tenThousandths()) * percent;
+}
+
+QString CostsSummary::Total::text() const
+{
+    return calls == 1
+               ? QCoreApplication::translate("CostsSummary", "%1 (1 call)").arg(cost.twoDecimalForm())
+               : QCoreApplication::translate("CostsSummary", "%1 (%2 calls)").arg(cost.twoDecimalForm()).arg(calls);
+}
+
 Money monthEstimate(Money soFar, QDate today, const BillPeriod &month)
 {
     // Rounded half away from zero, as every amount in Tolvane is.
@@ -83,10 +97,10 @@ void addTo(CostsSummary::Total &total, Money cost)
 
 } // namespace
 
-CostsSummary::Tally::Tally(QDate today, int firstDay)
-    : m_today(today), m_firstDay(firstDay), m_thisMonth(BillPeriod::containing(today, firstDay).index())
+CostsSummary::Tally::Tally(QDate today, int firstDay) : m_today(today), m_firstDay(firstDay)
 {
     m_summary.period = BillPeriod::containing(today, firstDay);
+    m_thisMonth = m_summary.period.index();
     for (int back = 11; back >= 0; --back)
         m_summary.lastTwelveMonths.append({m_summary.period.shifted(-back), {}});
 }

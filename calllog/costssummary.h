@@ -30,6 +30,8 @@ struct CostsSummary
     {
         Money cost;
         qsizetype calls = 0;
+        // "£0.63 (2 calls)"
+        QString text() const;
         friend bool operator==(const Total &, const Total &) = default;
     };
     struct Month
@@ -62,7 +64,7 @@ public:
 private:
     QDate m_today;
     int m_firstDay;
-    int m_thisMonth;
+    int m_thisMonth = 0;
     CostsSummary m_summary;
 };
 
@@ -81,3 +83,5 @@ SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay = BillPe
 Money monthEstimate(Money soFar, QDate today, const BillPeriod &month);
 // A sum that never wraps: past the largest amount it stays there.
 Money addedUp(Money a, Money b);
+// Whether `part` is at least `percent` % of `whole`, exactly.
+bool atLeastPercent(Money part, Money whole, int percent);

@@ -19,12 +19,6 @@
 
 namespace {
 
-QString costAndCalls(const CostsSummary::Total &total)
-{
-    return total.calls == 1 ? QObject::tr("%1 (1 call)").arg(total.cost.twoDecimalForm())
-                            : QObject::tr("%1 (%2 calls)").arg(total.cost.twoDecimalForm()).arg(total.calls);
-}
-
 QLabel *valueLabel(const char *name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -59,7 +53,7 @@ void CostsChart::setMonths(const QList<CostsSummary::Month> &months)
             continue;
         }
         const CostsSummary::Month &month = m_months[i];
-        m_bars[i]->setAccessibleName(month.period.label() + QStringLiteral(": ") + costAndCalls(month.total));
+        m_bars[i]->setAccessibleName(month.period.label() + QStringLiteral(": ") + month.total.text());
         m_bars[i]->show();
     }
     resizeEvent(nullptr);
@@ -224,11 +218,11 @@ void frmCostsSummary::load()
                       ? tr("Estimate for the month:")
                       : tr("Estimate to %1:").arg(locale.toString(summary.period.last, QStringLiteral("d MMM yyyy"))));
     captionOf(lblLastMonth)->setText(calendar ? tr("Last month:") : tr("%1:").arg(summary.period.previous().label()));
-    lblThisMonth->setText(costAndCalls(summary.thisMonth));
+    lblThisMonth->setText(summary.thisMonth.text());
     showEstimate();
-    lblLastMonth->setText(costAndCalls(summary.lastMonth));
-    lblThisYear->setText(costAndCalls(summary.thisYear));
-    lblAll->setText(costAndCalls(summary.all));
+    lblLastMonth->setText(summary.lastMonth.text());
+    lblThisYear->setText(summary.thisYear.text());
+    lblAll->setText(summary.all.text());
     chart->setMonths(summary.lastTwelveMonths);
     QString unreadable;
     if (logged.tooLarge > 0)

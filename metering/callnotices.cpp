@@ -32,12 +32,6 @@ QString bandName(TariffBand band)
     return {};
 }
 
-// Whether `a` is at least `percent` % of `b`, exactly.
-bool atLeastPercent(Money a, Money b, int percent)
-{
-    return __int128(a.tenThousandths()) * 100 >= __int128(b.tenThousandths()) * percent;
-}
-
 } // namespace
 
 void CallNotices::startCall(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent)

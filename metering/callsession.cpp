@@ -42,8 +42,7 @@ void CallSession::readHolidays()
 bool CallSession::setHolidays(const Holidays &holidays)
 {
     CostSettings settings(m_folder);
-    const Holidays before = settings.holidays();
-    if (holidays.region() == before.region() && holidays.ownDates() == before.ownDates())
+    if (holidays == settings.holidays())
         return true;
     const bool saved = settings.setHolidays(holidays);
     // What the file holds is what is charged.
@@ -66,8 +65,7 @@ bool CallSession::setBillFirstDay(int day)
         return false;
     // The running call now counts in another month, with its own notices.
     if (m_meter.isRunning()) {
-        m_billFirstDay = settings.billFirstDay();
-        m_callMonth = BillPeriod::containing(m_meter.startDate(), m_billFirstDay);
+        m_callMonth = BillPeriod::containing(m_meter.startDate(), settings.billFirstDay());
         const int noticesSent = settings.limitNoticesSent(m_callMonth);
         watchLimit(settings.monthlyLimit(), noticesSent);
     }
@@ -140,7 +138,7 @@ bool CallSession::setInterfaceName(const QString &name)
 void CallSession::watchLimit(std::optional<Money> limit, int noticesSent)
 {
     const Money logged =
-        limit ? summarizeLog(m_folder, m_meter.startDate(), m_billFirstDay).summary.thisMonth.cost : Money();
+        limit ? summarizeLog(m_folder, m_meter.startDate(), m_callMonth.first.day()).summary.thisMonth.cost : Money();
     m_notices.setLimit(limit, logged, noticesSent);
 }
 
@@ -167,8 +165,7 @@ void CallSession::start()
     keepRunningCall();
     const CostSettings settings(m_folder);
     const std::optional<Money> limit = settings.monthlyLimit();
-    m_billFirstDay = settings.billFirstDay();
-    m_callMonth = BillPeriod::containing(m_meter.startDate(), m_billFirstDay);
+    m_callMonth = BillPeriod::containing(m_meter.startDate(), settings.billFirstDay());
     m_notices.startCall(std::nullopt, Money(), 0);
     const int noticesSent = settings.limitNoticesSent(m_callMonth);
     watchLimit(limit, noticesSent);

@@ -129,7 +129,6 @@ private:
     CallMeter m_meter;
     PendingCalls m_pending;
     CallNotices m_notices;
-    int m_billFirstDay = BillPeriod::DefaultFirstDay;
     BillPeriod m_callMonth; // the bill's month the running call counts in
     QTimer *m_timer = nullptr;
     bool m_inSight = false;

@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int HolidaysListed = 5;
@@ -111,13 +113,9 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
 
 std::optional<Holidays> frmPreferences::holidays() const
 {
-    QList<QDate> dates;
-    for (const QString &text : txtOwnHolidays->text().split(u',', Qt::SkipEmptyParts)) {
-        const QDate date = QDate::fromString(text.trimmed(), Qt::ISODate);
-        if (!date.isValid())
-            return std::nullopt;
-        dates.append(date);
-    }
+    const QList<QDate> dates = Holidays::datesIn(txtOwnHolidays->text());
+    if (std::any_of(dates.cbegin(), dates.cend(), [](QDate date) { return !date.isValid(); }))
+        return std::nullopt;
     return Holidays(Holidays::Region(cboHolidays->currentData().toInt()), dates);
 }
 

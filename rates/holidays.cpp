@@ -162,6 +162,14 @@ QList<Holiday> Holidays::ofYear(Region region, int year)
     return holidays;
 }
 
+QList<QDate> Holidays::datesIn(const QString &text)
+{
+    QList<QDate> dates;
+    for (const QString &date : text.split(u',', Qt::SkipEmptyParts))
+        dates.append(QDate::fromString(date.trimmed(), Qt::ISODate));
+    return dates;
+}
+
 bool Holidays::contains(QDate date) const
 {
     if (std::binary_search(m_ownDates.cbegin(), m_ownDates.cend(), date))

@@ -28,6 +28,11 @@ public:
 
     Region region() const { return m_region; }
     const QList<QDate> &ownDates() const { return m_ownDates; }
+    friend bool operator==(const Holidays &, const Holidays &) = default;
+
+    // Dates as the user writes them, ISO and separated by commas
+    // ("2027-06-04, 2027-06-07"); one that is not a date is an invalid QDate.
+    static QList<QDate> datesIn(const QString &text);
 
     bool contains(QDate date) const;
     // The holidays from `from` on, at most `count` of them, in date order.
