@@ -33,15 +33,19 @@ std::optional<QString> CostSettings::file() const
     return path;
 }
 
-std::optional<Money> CostSettings::monthlyLimit() const
+QVariant CostSettings::value(const QString &key) const
 {
     const std::optional<QString> path = file();
     if (!path || !QFile::exists(*path))
-        return std::nullopt;
-    const QSettings settings(*path, QSettings::IniFormat);
+        return {};
+    return QSettings(*path, QSettings::IniFormat).value(key);
+}
+
+std::optional<Money> CostSettings::monthlyLimit() const
+{
     // "0,9" typed by hand is read as the windows read it, a decimal comma;
     // the INI reader has split it at the comma into two.
-    const QVariant value = settings.value(LimitKey);
+    const QVariant value = this->value(LimitKey);
     const QString text = value.typeId() == QMetaType::QStringList && value.toStringList().size() == 2
                              ? value.toStringList().join(u'.')
                              : value.toString();
@@ -81,10 +85,7 @@ bool CostSettings::setMonthlyLimit(std::optional<Money> limit)
 
 QString CostSettings::interfaceName() const
 {
-    const std::optional<QString> path = file();
-    if (!path || !QFile::exists(*path))
-        return {};
-    return QSettings(*path, QSettings::IniFormat).value(InterfaceKey).toString().trimmed();
+    return value(InterfaceKey).toString().trimmed();
 }
 
 bool CostSettings::setInterfaceName(const QString &name)
@@ -94,11 +95,8 @@ bool CostSettings::setInterfaceName(const QString &name)
 
 int CostSettings::billFirstDay() const
 {
-    const std::optional<QString> path = file();
-    if (!path || !QFile::exists(*path))
-        return BillPeriod::DefaultFirstDay;
     bool ok = false;
-    const int day = QSettings(*path, QSettings::IniFormat).value(FirstDayKey).toString().trimmed().toInt(&ok);
+    const int day = value(FirstDayKey).toString().trimmed().toInt(&ok);
     return ok ? BillPeriod::validFirstDay(day) : BillPeriod::DefaultFirstDay;
 }
 
@@ -109,14 +107,10 @@ bool CostSettings::setBillFirstDay(int day)
 
 Holidays CostSettings::holidays() const
 {
-    const std::optional<QString> path = file();
-    if (!path || !QFile::exists(*path))
-        return {};
-    const QSettings settings(*path, QSettings::IniFormat);
     const Holidays::Region region =
-        Holidays::regionFromKey(settings.value(RegionKey).toString()).value_or(Holidays::Region::None);
+        Holidays::regionFromKey(value(RegionKey).toString()).value_or(Holidays::Region::None);
     // "2023-05-08, 2027-01-04": the INI reader has split the list at its commas.
-    return Holidays(region, Holidays::datesIn(settings.value(DatesKey).toStringList().join(u',')));
+    return Holidays(region, Holidays::datesIn(value(DatesKey).toStringList().join(u',')));
 }
 
 bool CostSettings::setHolidays(const Holidays &holidays)
@@ -131,13 +125,9 @@ bool CostSettings::setHolidays(const Holidays &holidays)
 
 int CostSettings::limitNoticesSent(const BillPeriod &month) const
 {
-    const std::optional<QString> path = file();
-    if (!path || !QFile::exists(*path))
+    if (value(NoticesMonthKey).toString() != keyOf(month))
         return 0;
-    const QSettings settings(*path, QSettings::IniFormat);
-    if (settings.value(NoticesMonthKey).toString() != keyOf(month))
-        return 0;
-    return std::clamp(settings.value(NoticesSentKey).toInt(), 0, 2);
+    return std::clamp(value(NoticesSentKey).toInt(), 0, 2);
 }
 
 bool CostSettings::setLimitNoticesSent(const BillPeriod &month, int sent)

@@ -47,6 +47,8 @@ public:
     bool setHolidays(const Holidays &holidays);
 
 private:
+    // What the file holds under `key`: invalid where there is no file to read.
+    QVariant value(const QString &key) const;
     bool setValue(const QString &key, const QVariant &value); // an invalid value removes the key
     // The file's path, or nothing where a link, folder or device stands in its place.
     std::optional<QString> file() const;
