@@ -72,6 +72,9 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
         own.append(date.toString(Qt::ISODate));
     txtOwnHolidays->setText(own.join(QStringLiteral(", ")));
     txtOwnHolidays->setPlaceholderText(tr("e.g. 2027-06-04, 2027-06-07"));
+    // Wide enough for its example to be read whole.
+    txtOwnHolidays->setMinimumWidth(txtOwnHolidays->fontMetrics().horizontalAdvance(txtOwnHolidays->placeholderText())
+                                    + 4 * txtOwnHolidays->fontMetrics().averageCharWidth());
     txtOwnHolidays->setAccessibleName(tr("Other holidays, as year-month-day, separated by commas"));
     lblNextHolidays = new QLabel(bill);
     lblNextHolidays->setObjectName(QStringLiteral("lblNextHolidays"));
