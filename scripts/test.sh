@@ -6,6 +6,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
+# Nothing the tests do reaches the desktop of whoever runs them: no session
+# bus of the user's (a test that needs one starts its own).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/build/no-session-bus"
 
 "$root/scripts/build.sh" --all
 

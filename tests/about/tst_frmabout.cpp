@@ -77,7 +77,7 @@ private slots:
         QVERIFY(about->cmdOK->isDefault());
         QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(about->windowIcon().isNull());
-        QVERIFY(QTest::qWaitForWindowActive(about));
+        QVERIFY(QTest::qWaitForWindowActive(about, LongWait));
         QCOMPARE(QApplication::focusWidget(), about->cmdOK);
         QTest::keyClick(about->cmdOK, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), about->picIcon);
@@ -107,12 +107,12 @@ private slots:
         MainWindowFixture f;
         f.open().show();
         QPointer<frmAbout> about = openAbout(f);
-        QVERIFY(QTest::qWaitForWindowActive(about));
+        QVERIFY(QTest::qWaitForWindowActive(about, LongWait));
         if (key)
             QTest::keyClick(about, Qt::Key(key));
         else
             QTest::mouseClick(about->cmdOK, Qt::LeftButton);
-        QTRY_VERIFY(about.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(about.isNull(), LongWait);
         QVERIFY(f.window->isVisible());
     }
 

@@ -6,6 +6,7 @@
 set -euo pipefail
 [ -n "${TRACE:-}" ] && set -x
 program=$1
+source "$(dirname "$0")/waiting.sh"
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -23,13 +24,13 @@ program_folder() {
   printf '%s\n' "$record" > "$1/Calls.pending"
 }
 # Runs the program as given, from the folder given, until it has logged that
-# call (in its own folder) or five seconds have passed.
+# call (in its own folder), or for as long as a wait may take.
 logs_the_call_in() {
   local folder=$1 from=$2; shift 2
   # (bash cannot cd, even to ".", where the path is longer than PATH_MAX)
   ( { [ "$from" = . ] || cd "$from"; } && exec "$@" >"$work/out" 2>&1) &
   pids+=($!)
-  for _ in $(seq 50); do [ -s "$folder/Calls.log" ] && break; sleep 0.1; done
+  wait_for "the call left behind to be logged" '[ -s "$folder/Calls.log" ]' || true
   kill -9 "${pids[-1]}" 2>/dev/null && wait "${pids[-1]}" 2>/dev/null || true
   [ "$(cat "$folder/Calls.log" 2>/dev/null)" = "$record" ] || { echo "the call was not logged in its own folder"; cat "$work/out"; return 1; }
   [ "$from" = "$folder" ] || [ ! -e "$from/Calls.log" ] || { echo "a log was written in the folder it was started from"; return 1; }
@@ -59,7 +60,7 @@ echo "a path of ${#PWD} characters: its own files"
 # it says so and writes nothing.
 rm -f Calls.log
 set +e
-timeout 3 env PATH=. tolvane 2>"$work/stderr" >/dev/null
+timeout "$wait_limit" env PATH=. tolvane 2>"$work/stderr" >/dev/null
 set -e
 grep -q "^tolvane: Tolvane cannot find the folder" "$work/stderr" || { echo "it said: $(cat "$work/stderr")"; exit 1; }
 [ ! -e Calls.log ] || { echo "it logged the call somewhere it could not name"; exit 1; }
@@ -87,6 +88,6 @@ rm -f "$XDG_RUNTIME_DIR/tolvane-$key.lock" "$XDG_RUNTIME_DIR/tolvane-$key.socket
 mkdir "$XDG_RUNTIME_DIR/tolvane-$key.lock"
 "$plain/tolvane" >/dev/null 2>&1 &
 pids+=($!)
-sleep 2
+wait_for "the meter to listen" '[ -S "$XDG_RUNTIME_DIR/tolvane-$key.socket" ]' || exit 1
 kill -0 "${pids[-1]}" 2>/dev/null || { echo "a start with a folder in place of its lock ended"; exit 1; }
 echo "a lock nothing answers for: the meter runs"

@@ -7,6 +7,7 @@
 # usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+source "$(dirname "$0")/waiting.sh"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" --component tolvane >/dev/null
@@ -45,13 +46,20 @@ set -e
 # With a screen (offscreen) and a rates file beside the installed program,
 # started through bin/ from another folder, it runs until it is stopped.
 printf '0.04\r\n0.015\r\n0.01\r\n' > "$prefix/lib/tolvane/PhoneRates.Txt"
-set +e
 runtime=$(mktemp -d)
-(cd / && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" timeout 3 "$prefix/bin/tolvane" >/dev/null 2>&1)
+chmod 700 "$runtime"
+(cd / && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" exec "$prefix/bin/tolvane" >"$runtime/stderr" 2>&1) &
+pid=$!
+wait_for "the installed program to start (its socket)" 'compgen -G "$runtime/tolvane-*.socket" >/dev/null' \
+  || { kill -9 $pid 2>/dev/null; cat "$runtime/stderr"; exit 1; }
+kill -0 $pid 2>/dev/null || { echo "the installed program stopped: $(cat "$runtime/stderr")"; exit 1; }
+kill -TERM $pid
+set +e
+wait $pid
 status=$?
 set -e
 rm -rf "$runtime"
-[ "$status" -eq 124 ] || { echo "the installed program stopped with status $status"; exit 1; }
+[ "$status" -eq 0 ] || { echo "the installed program ended with status $status"; exit 1; }
 
 # Installing over it keeps the rates file; removing what the manifest lists
 # leaves only the user's own files.

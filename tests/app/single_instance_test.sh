@@ -4,6 +4,7 @@
 # usage: single_instance_test.sh PROGRAM
 set -euo pipefail
 program=$1
+source "$(dirname "$0")/waiting.sh"
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -16,10 +17,11 @@ for folder in one two; do
 done
 "$work/one/tolvane" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do compgen -G "$XDG_RUNTIME_DIR/tolvane-*.socket" >/dev/null && break; sleep 0.1; done
+sockets() { compgen -G "$XDG_RUNTIME_DIR/tolvane-*.socket" | wc -l; }
+wait_for "the first meter to listen" '[ "$(sockets)" -eq 1 ]' || exit 1
 # A second start in the same folder ends at once, with status 0.
 set +e
-timeout 5 "$work/one/tolvane" >/dev/null 2>&1
+timeout "$wait_limit" "$work/one/tolvane" >/dev/null 2>&1
 status=$?
 set -e
 [ "$status" -eq 0 ] || { echo "a second start in the same folder ended with status $status"; exit 1; }
@@ -27,7 +29,7 @@ kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
 # Another folder's copy keeps running beside the first.
 "$work/two/tolvane" >/dev/null 2>&1 &
 pids+=($!)
-sleep 1.5
+wait_for "the copy in another folder to listen" '[ "$(sockets)" -eq 2 ]' || exit 1
 kill -0 "${pids[1]}" 2>/dev/null || { echo "the copy in another folder did not keep running"; exit 1; }
 kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
 echo "one meter per folder; two folders side by side"

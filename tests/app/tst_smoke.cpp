@@ -33,70 +33,72 @@ private slots:
         MainWindowFixture f;
         frmTolvane &w = f.open();
         w.showAtStartup();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, LongWait));
         // A display without a keyboard (Weston's headless backend) never
         // makes a window active; there the buttons are pressed instead.
         w.activateWindow();
-        const bool keyboard = QTest::qWaitFor([&] { return w.isActiveWindow(); }, 3000);
+        const bool keyboard = QGuiApplication::platformName() == QLatin1String("wayland")
+                                  ? QTest::qWaitFor([&] { return w.isActiveWindow(); }, 3000)
+                                  : QTest::qWaitForWindowActive(&w, LongWait);
         if (keyboard) {
             QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
         } else {
             qInfo("no keyboard on this display: the access keys are not tried");
             w.cmdStart->click();
         }
-        QTRY_VERIFY(w.session().meter().isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().meter().isRunning(), LongWait);
         f.run(60);
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
         if (keyboard)
             QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
         else
             w.cmdStop->click();
-        QTRY_VERIFY(!w.session().meter().isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.session().meter().isRunning(), LongWait);
         if (keyboard) {
             QTest::keyClick(&w, Qt::Key_O, Qt::AltModifier);
-            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), LongWait);
             QCOMPARE(QApplication::activePopupWidget(), w.mnuOptions);
             QApplication::activePopupWidget()->close();
         } else {
             w.mnuOptions->popup(w.mapToGlobal(QPoint(0, 0)));
-            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), LongWait);
             w.mnuOptions->close();
         }
-        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), LongWait);
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")),
                  QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
                             "0.09\"\r\n"));
 
         w.mnuChangeRates->trigger();
-        QVERIFY(QTest::qWaitForWindowExposed(w.changeRatesWindow()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.changeRatesWindow(), LongWait));
         w.changeRatesWindow()->CancelButton->click();
-        QTRY_VERIFY(w.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isVisible(), LongWait);
 
         w.mnuOptionsDisplayLog->trigger();
         auto *log = w.findChild<frmCostsLog *>();
-        QVERIFY(QTest::qWaitForWindowExposed(log));
+        QVERIFY(QTest::qWaitForWindowExposed(log, LongWait));
         QCOMPARE(log->Text1->recordCount(), 1);
         // Selected text is offered as the primary selection where there is one (X11).
         if (QApplication::clipboard()->supportsSelection()) {
             log->Text1->setFocus();
             QTest::keyClick(log->Text1, Qt::Key_End, Qt::ShiftModifier);
-            QTRY_COMPARE(QApplication::clipboard()->text(QClipboard::Selection),
-                         QStringLiteral("09/12/2026      -      10:00:00      -      £0.09"));
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(QClipboard::Selection),
+                                      QStringLiteral("09/12/2026      -      10:00:00      -      £0.09"), LongWait);
         }
         log->cmdOk->click();
-        QTRY_VERIFY(w.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isVisible(), LongWait);
 
         w.mnuAbout->trigger();
         auto *about = w.findChild<frmAbout *>();
-        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QVERIFY(QTest::qWaitForWindowExposed(about, LongWait));
         about->cmdOK->click();
-        QTRY_VERIFY(w.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isVisible(), LongWait);
 
         // A real message box shows and is answered.
         bool shown = false;
         QTimer::singleShot(0, this, [&] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                shown = QTest::qWaitForWindowExposed(box);
+                shown = QTest::qWaitForWindowExposed(box, LongWait);
                 box->button(QMessageBox::Ok)->click();
             }
         });

@@ -193,7 +193,7 @@ private slots:
         f.folder.write(QStringLiteral("Calls.log"), "\"09/12/2026      -      10:00:00      -      \xA3"
                                                     "0.13\"\r\n");
         QWidget *w = openWindow(f, Window(window));
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, LongWait));
         QCOMPARE(w->windowTitle(), caption);
         auto *main = qobject_cast<QMainWindow *>(w);
         QCOMPARE(main ? main->centralWidget()->size() : w->size(), client);
@@ -235,7 +235,7 @@ private slots:
         QWidget *w = openWindow(f, Window(window));
         if (auto *main = qobject_cast<frmTolvane *>(w))
             main->cmdStop->setEnabled(true); // so that Tab can reach it
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, LongWait));
         for (int i = 0; i <= order.size(); ++i) {
             QCOMPARE(QApplication::focusWidget()->objectName(), order.at(i % order.size()));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -281,22 +281,22 @@ private slots:
         frmTolvane &main = *f.window;
         if (does == QLatin1String("stop"))
             f.start();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, LongWait));
         QSignalSpy ended(&main, &frmTolvane::ended);
         f.boxes.answers = {MessageBoxes::Answer::Yes};
         QTest::keyClick(w, Qt::Key(key), Qt::AltModifier);
         if (does == QLatin1String("start"))
-            QTRY_VERIFY(main.session().meter().isRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(main.session().meter().isRunning(), LongWait);
         else if (does == QLatin1String("stop"))
-            QTRY_VERIFY(!main.session().meter().isRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(!main.session().meter().isRunning(), LongWait);
         else if (does == QLatin1String("exit"))
-            QTRY_COMPARE(ended.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, LongWait);
         else if (does == QLatin1String("clear"))
-            QTRY_VERIFY(!f.folder.exists(QStringLiteral("Calls.log")));
+            QTRY_VERIFY_WITH_TIMEOUT(!f.folder.exists(QStringLiteral("Calls.log")), LongWait);
         else if (does == QLatin1String("leave"))
-            QTRY_VERIFY(main.isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(main.isVisible(), LongWait);
         else {
-            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), LongWait);
             QCOMPARE(QApplication::activePopupWidget()->objectName(), does);
             QApplication::activePopupWidget()->close();
         }
@@ -528,7 +528,7 @@ private slots:
         f.folder.write(QStringLiteral("Calls.log"), "\"x\"\r\n");
         QWidget *w = openWindow(f, Window(window));
         frmTolvane &main = *f.window;
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, LongWait));
         QWidget *control = w->findChild<QWidget *>(focus);
         control->setFocus();
         QSignalSpy ended(&main, &frmTolvane::ended);
@@ -558,7 +558,7 @@ private:
         MainWindowFixture f;
         f.clock.set(QDate(2026, 12, 9), 10, 0, 0);
         QWidget *w = openWindow(f, Window(window));
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, LongWait));
         QList<QWidget *> found = w->findChildren<QWidget *>(name);
         QCOMPARE(found.size(), 1);
         QWidget *control = found.first();

@@ -6,6 +6,7 @@
 # usage: ways_out_test.sh PROGRAM
 set -euo pipefail
 program=$1
+source "$(dirname "$0")/waiting.sh"
 command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime
@@ -19,12 +20,9 @@ log=$work/folder/Calls.log
 printf '0.95\r\n0.95\r\n0.95\r\n' > "$work/folder/PhoneRates.Txt"
 
 window_named() { # waits for a window with this exact title; prints its id
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || { echo "no window \"$1\" appeared"; exit 1; }
+  local id="" title=$1
+  wait_for "a window \"$title\"" 'id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) && [ -n "$id" ]' \
+    || exit 1
   echo "$id"
 }
 start_call() { # starts the program and a call in it
@@ -32,12 +30,12 @@ start_call() { # starts the program and a call in it
   pid=$!
   main=$(window_named Tolvane)
   xdotool windowactivate --sync "$main" key --clearmodifiers alt+s
-  sleep 1.5
+  wait_for "the call to start after Alt+S (Calls.pending)" '[ -s "$work/folder/Calls.pending" ]' \
+    || { cat "$work/stderr"; exit 1; }
 }
 lines() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
 ended_once() { # WHAT: the program ended, with status 0, and the call is in the log once more
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then echo "$1 did not end the program"; exit 1; fi
+  wait_gone "$pid" "$1 to end the program" || exit 1
   set +e; wait "$pid"; status=$?; set -e
   pid=
   [ "$status" -eq 0 ] || { echo "$1: exit status $status"; cat "$work/stderr"; exit 1; }
@@ -81,10 +79,10 @@ waited=$(( ($(date +%s%N) - began) / 1000000 ))
 expected=$((expected + 1))
 [ "$(lines)" -eq "$expected" ] || { echo "the call cut off by SIGKILL is not in the log"; cat "$log"; exit 1; }
 xdotool windowactivate --sync "$told" key --clearmodifiers Return
-sleep 0.5
-xdotool key --clearmodifiers alt+x 2>/dev/null || true
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -9 "$pid" 2>/dev/null || true
+wait_for "the message to close" '! xdotool search --onlyvisible --name "^Tolvane\$" 2>/dev/null | grep -qx "$told"' || exit 1
+main=$(window_named Tolvane)
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+x
+wait_gone "$pid" "Alt+X to end the program" || exit 1
 pid=
 [ ! -e "$work/folder/Calls.pending" ] || { echo "the record stayed after it was logged"; exit 1; }
 echo "SIGKILL: the call is in the log at the next start (window after ${waited} ms)"
@@ -92,10 +90,9 @@ echo "SIGKILL: the call is in the log at the next start (window after ${waited} 
 "$work/folder/tolvane" >/dev/null 2>&1 &
 pid=$!
 window_named Tolvane >/dev/null
-sleep 0.5
 [ "$(lines)" -eq "$expected" ] || { echo "the call was logged twice"; cat "$log"; exit 1; }
 kill -TERM "$pid"
-wait "$pid" 2>/dev/null || true
+wait_gone "$pid" "SIGTERM to end the program" || exit 1
 pid=
 echo "and once only"
 

@@ -4,6 +4,7 @@
 # Run on an X server (with_xvfb.sh). usage: wm_class_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+source "$(dirname "$0")/waiting.sh"
 command -v xwininfo >/dev/null || { echo "SKIP: xwininfo (x11-utils) is not installed"; exit 77; }
 prefix=$(mktemp -d)
 runtime=$(mktemp -d)
@@ -17,10 +18,8 @@ wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
 XDG_RUNTIME_DIR=$runtime "$prefix/bin/tolvane" >/dev/null 2>&1 &
 pid=$!
 class=""
-for _ in $(seq 50); do
-  class=$(xwininfo -root -tree | sed -n 's/.*"Tolvane": ("[^"]*" "\([^"]*\)").*/\1/p' | head -n 1)
-  [ -n "$class" ] && break
-  sleep 0.1
-done
+wait_for "the main window" \
+  'class=$(xwininfo -root -tree | sed -n '"'"'s/.*"Tolvane": ("[^"]*" "\([^"]*\)").*/\1/p'"'"' | head -n 1) && [ -n "$class" ]' \
+  || true
 [ "$class" = "$wanted" ] || { echo "window class \"$class\", entry's StartupWMClass \"$wanted\""; exit 1; }
 echo "the window's class $class is the entry's StartupWMClass"

@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(log->findChild<QWidget *>(QStringLiteral("Text1")), log->Text1);
         QVERIFY(!(log->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(log->windowFlags() & Qt::WindowMinMaxButtonsHint));
-        QVERIFY(QTest::qWaitForWindowActive(log));
+        QVERIFY(QTest::qWaitForWindowActive(log, LongWait));
         QCOMPARE(QApplication::focusWidget(), log->cmdClear);
         QTest::keyClick(log->cmdClear, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), log->cmdOk);
@@ -191,7 +191,7 @@ private slots:
         QPointer<frmCostsLog> log = displayLog(f);
         log->cmdOk->click();
         QVERIFY(f.window->isVisible());
-        QTRY_VERIFY(log.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(log.isNull(), LongWait);
         // Every opening reads the file afresh.
         f.folder.write(QStringLiteral("Calls.log"), Record1 + Record2);
         log = displayLog(f);
@@ -293,7 +293,7 @@ private slots:
         QPointer<frmCostsLog> log = displayLog(f);
         log->close();
         QVERIFY(f.window->isVisible());
-        QTRY_VERIFY(log.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(log.isNull(), LongWait);
     }
 
     void textCanBeSelectedAndCopied()
@@ -302,7 +302,7 @@ private slots:
         f.folder.write(QStringLiteral("Calls.log"), Record1 + Record2);
         f.open().show();
         frmCostsLog *log = displayLog(f);
-        QVERIFY(QTest::qWaitForWindowActive(log));
+        QVERIFY(QTest::qWaitForWindowActive(log, LongWait));
         log->Text1->setFocus();
         QTest::keyClick(log->Text1, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(log->Text1, Qt::Key_C, Qt::ControlModifier);
@@ -334,7 +334,7 @@ private slots:
         view.resize(281, 177);
         view.setRecords(manyRecords(1'000'000));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, LongWait));
         QCOMPARE(view.recordCount(), 1'000'000);
         QCOMPARE(view.rowCount(), 1'000'001); // and the empty line after the last line end
         QScrollBar *bar = view.verticalScrollBar();
@@ -366,7 +366,7 @@ private slots:
         const QByteArray bytes = Record1 + QByteArray(8 * 1024 * 1024, 'x') + "\r\n" + blanks + "\r\n" + Record2;
         view.setRecords(CallLog::Records::split(bytes));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, LongWait));
         QCOMPARE(view.recordCount(), 4);
         const int rowsOfTheLongLine = view.rowCount() - 5;
         QVERIFY(rowsOfTheLongLine > 8 * 1024 * 1024 / 60);
@@ -388,7 +388,7 @@ private slots:
         view.resize(281, 177);
         view.setRecords(CallLog::Records::split(QByteArray("\"a\0b\x81\"\r\n\"unterminated", 21)));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, LongWait));
         QCOMPARE(view.recordCount(), 2);
         QCOMPARE(inkedRows(view), 2);
         view.selectAll();

@@ -147,7 +147,7 @@ private slots:
         emit summary->txtLimit->editingFinished();
         QVERIFY(f.folder.read(QStringLiteral("Tolvane.ini")).contains("MonthlyLimit=12.5"));
         summary->close();
-        QTRY_VERIFY(!f.window->findChild<frmCostsSummary *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window->findChild<frmCostsSummary *>(), LongWait);
         f.window->mnuCostsSummary->trigger();
         summary = f.window->findChild<frmCostsSummary *>();
         QCOMPARE(summary->txtLimit->text(), QStringLiteral("12.5"));

@@ -92,7 +92,7 @@ private slots:
             QCOMPARE(w.statusIcon()->toolTip(), QStringLiteral("Tolvane: waiting for tolvane-ppp"));
 
         // Opened again it shows what is saved; clearing both turns them off.
-        QTRY_VERIFY(!w.findChild<frmPreferences *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<frmPreferences *>(), LongWait);
         w.mnuPreferences->trigger();
         dialog = w.findChild<frmPreferences *>();
         QCOMPARE(dialog->cboInterface->currentText(), QStringLiteral("tolvane-ppp"));
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(ini.value(QStringLiteral("Holidays/Dates")).toStringList(), (QStringList{"2027-06-04", "2027-06-07"}));
         QCOMPARE(w.lblRate->text(), QStringLiteral("£0.01"));
 
-        QTRY_VERIFY(!w.findChild<frmPreferences *>());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<frmPreferences *>(), LongWait);
         w.mnuPreferences->trigger();
         dialog = w.findChild<frmPreferences *>();
         QCOMPARE(dialog->spnBillFirstDay->value(), 15);

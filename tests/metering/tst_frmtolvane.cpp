@@ -88,9 +88,9 @@ private slots:
         frmTolvane w(clock, boxes, folder.dir());
         w.session().setMinuteLength(200);
         w.session().start();
-        // Two minutes charged before the first second's tick could catch them up.
-        QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblCosts"), QStringLiteral("£0.13"), 900);
-        QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblTimeOnline"), QStringLiteral("00:00:01"), 2000);
+        // Out of sight, the timer fires at the end of each (short) minute.
+        QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblCosts"), QStringLiteral("£0.13"), LongWait);
+        QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblTimeOnline"), QStringLiteral("00:00:01"), LongWait);
     }
 
     void chargesEachMinuteAtTheRateInForce()
@@ -365,7 +365,7 @@ private slots:
         frmTolvane &w = f.open();
         w.show();
         w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, LongWait));
         QVERIFY(w.cmdExit->hasFocus());
         QStyleOptionButton option;
         option.initFrom(w.cmdExit);
@@ -465,7 +465,7 @@ private slots:
         frmTolvane &w = f.open();
         QVERIFY(!w.session().timer()->isActive());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, LongWait));
         QVERIFY(w.session().timer()->isActive());
         QCOMPARE(w.session().timer()->interval(), 1000);
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.04"));
@@ -513,7 +513,7 @@ private slots:
         MainWindowFixture f;
         frmTolvane &w = f.open();
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, LongWait));
         QCOMPARE(w.centralWidget()->size(), Gui::twipsSize(5445, 3510));
         QCOMPARE(w.size(), Gui::twipsSize(5445, 3510) + QSize(0, w.menuBar()->height()));
         QCOMPARE(w.minimumSize(), w.maximumSize());
@@ -561,14 +561,14 @@ private slots:
         MainWindowFixture f;
         frmTolvane &w = f.open();
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, LongWait));
         QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
-        QTRY_VERIFY(w.session().meter().isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().meter().isRunning(), LongWait);
         QTest::keyClick(&w, Qt::Key_T, Qt::AltModifier);
-        QTRY_VERIFY(!w.session().meter().isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.session().meter().isRunning(), LongWait);
         QSignalSpy ended(&w, &frmTolvane::ended);
         QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
-        QTRY_COMPARE(ended.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, LongWait);
     }
 };
 

@@ -101,7 +101,7 @@ private slots:
             f.run(1);
             QCoreApplication::processEvents(); // the notices go out while the meter runs on
         }
-        QTRY_COMPARE(service.received, expected);
+        QTRY_COMPARE_WITH_TIMEOUT(service.received, expected, LongWait);
         // Nothing is told twice in a call, and the limit not twice in a month.
         f.run(120);
         QTest::qWait(100);
@@ -124,7 +124,7 @@ private slots:
         f.folder.write(QStringLiteral("Calls.log"), SixtyPenceThisMonth);
         f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=0.50\n");
         frmTolvane &w = f.startCall(QDate(2026, 12, 9), 20, 0, 0);
-        QTRY_COMPARE(service.calls.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(service.calls.size(), 1, LongWait);
         QVERIFY2(service.received[0].contains(QStringLiteral("past your monthly limit")),
                  qPrintable(service.received[0]));
         QCOMPARE(service.calls[0].urgency, 2);
@@ -134,7 +134,7 @@ private slots:
             if (i % 60 == 0)
                 QCoreApplication::processEvents();
         }
-        QTRY_COMPARE(service.calls.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(service.calls.size(), 3, LongWait);
         QCOMPARE(service.calls[1].urgency, 1);
         QCOMPARE(service.calls[1].replaces, 0u);
         QCOMPARE(service.calls[2].replaces, 2u); // the first hour's reminder
@@ -144,7 +144,7 @@ private slots:
                                                           QStringLiteral("ActionInvoked"));
         invoked << 2u << QStringLiteral("stop-call");
         QVERIFY(QDBusConnection::sessionBus().send(invoked));
-        QTRY_VERIFY(!w.session().isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.session().isRunning(), LongWait);
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")).count('\n'), 2);
     }
 

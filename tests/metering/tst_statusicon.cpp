@@ -21,8 +21,10 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
         Gui::setUpApplication();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        // A tray may take a moment to claim the notification area.
-        if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 3000))
+        // On an X server with a tray, the tray may take a moment to claim the
+        // notification area; drawn offscreen there is none.
+        const bool onX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, onX11 ? LongWait : 0))
             QSKIP("this desktop has no notification area");
     }
 
@@ -45,7 +47,7 @@ private slots:
         // Activating it brings the main window back.
         w.showMinimized();
         emit icon->activated(QSystemTrayIcon::Trigger);
-        QTRY_VERIFY(w.isVisible() && !w.isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isVisible() && !w.isMinimized(), LongWait);
         w.session().stop();
         QVERIFY(!w.statusIcon());
     }
@@ -74,7 +76,7 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")),
                  QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
                             "0.09\"\r\n"));
-        QTRY_VERIFY(icon.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(icon.isNull(), LongWait);
     }
 
     // With no notification service to take a notice, the icon's tooltip
@@ -89,7 +91,8 @@ private slots:
         f.run(60);
         const QString notice =
             QStringLiteral("This month's calls have cost £0.09 so far, 80\u00a0% of your monthly limit of £0.10.");
-        QTRY_COMPARE(w.statusIcon()->toolTip(), QStringLiteral("Tolvane: £0.09, 1 minute\n") + notice);
+        QTRY_COMPARE_WITH_TIMEOUT(w.statusIcon()->toolTip(), QStringLiteral("Tolvane: £0.09, 1 minute\n") + notice,
+                                  LongWait);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane"));
     }
 

@@ -152,7 +152,7 @@ private slots:
         QVERIFY(!(dialog->windowFlags() & Qt::WindowMinMaxButtonsHint));
         QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
         QCOMPARE(dialog->windowType(), Qt::Dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(QTest::qWaitForWindowActive(dialog, LongWait));
         QCOMPARE(QApplication::focusWidget(), dialog->txtRate[0]);
     }
 
@@ -227,7 +227,7 @@ private slots:
     {
         MainWindowFixture f;
         frmChangeRates &dialog = openChangeRates(f);
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(QTest::qWaitForWindowActive(&dialog, LongWait));
         QCOMPARE(QApplication::focusWidget(), dialog.txtRate[0]);
         const QList<QWidget *> order{dialog.txtRate[1], dialog.txtRate[2], dialog.OKButton, dialog.CancelButton,
                                      dialog.txtRate[0]};
@@ -389,7 +389,7 @@ private slots:
         dialog.txtRate[1]->setText(QStringLiteral("9.99"));
         dialog.close();
         QVERIFY(f.window->isVisible());
-        QTRY_VERIFY(watch.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), LongWait);
         QVERIFY(!f.window->changeRatesWindow());
         f.window->mnuChangeRates->trigger();
         QCOMPARE(f.window->changeRatesWindow()->txtRate[1]->text(), QStringLiteral("0.015"));
@@ -404,7 +404,7 @@ private slots:
         dialog.CancelButton->click();
         f.window->cmdExit->click();
         QVERIFY(f.window->hasEnded());
-        QTRY_VERIFY(watch.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), LongWait);
     }
 
     void aRateBeyondTheRangeSavesNothing()

@@ -18,3 +18,8 @@ inline QByteArray logLine(const char *date, const char *time, const char *cost)
 {
     return QByteArray("\"") + date + "      -      " + time + "      -      \xA3" + cost + "\"\r\n";
 }
+
+// How long a test waits for a window or a change to come about: it passes
+// as soon as it does, and a sanitizer build on a busy machine may take
+// seconds where an idle one takes none.
+inline constexpr int LongWait = 30000; // ms

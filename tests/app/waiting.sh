@@ -1,0 +1,29 @@
+# Waiting for the program, for the scripts that run it. Sourced, not run.
+#
+# Every wait is for the thing itself (a file, a window, a line, a process
+# gone) and never for a fixed time: a sanitizer build on a busy machine
+# takes seconds to do what an idle one does at once. The limit is long
+# enough for that (TOLVANE_TEST_WAIT seconds, 60 unless set), and a wait
+# that runs out says what it waited for.
+
+wait_limit=${TOLVANE_TEST_WAIT:-60}
+
+# wait_for WHAT CONDITION [SECONDS]: waits until the shell CONDITION holds;
+# where it does not within the limit, says "waited N s for WHAT" and
+# returns 1.
+wait_for() {
+  local what=$1 condition=$2 limit=${3:-$wait_limit}
+  local deadline=$((SECONDS + limit))
+  while ! eval "$condition"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "waited ${limit} s for $what" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# wait_gone PID WHAT: waits for the process to end.
+wait_gone() {
+  wait_for "$2" "! kill -0 $1 2>/dev/null"
+}
