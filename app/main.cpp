@@ -95,8 +95,7 @@ int main(int argc, char *argv[])
             "main", "Tolvane cannot find the folder it was started from, where it keeps its rates and its log, "
                     "so it does not start.");
         std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
-        boxes.tell(nullptr, why, Program::Title, MessageBoxes::Icon::Error);
-        return EXIT_FAILURE;
+        return tellAndEnd(boxes, why);
     }
     return runTolvane(clock, boxes, chooseFilesFolder(*folder, userDataFolder()).folder, command.minimized);
 }

@@ -11,9 +11,17 @@
 #include "foundations/program.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 
 #include <cstdio>
+
+int tellAndEnd(MessageBoxes &boxes, const QString &why)
+{
+    boxes.tell(nullptr, why, Program::Title, MessageBoxes::Icon::Error, {}, nullptr, [] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    });
+    return QCoreApplication::exec();
+}
 
 int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool minimized)
 {
@@ -38,49 +46,41 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
                         "rather than meter a second call into the same log.")
                 .arg(appFolder.path());
         std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
-        boxes.tell(nullptr, why, Program::Title, MessageBoxes::Icon::Error);
-        return 1;
+        return tellAndEnd(boxes, why);
     }
     }
     // A save that was cut short leaves its temporary file; this meter holds
     // the folder now, so no save of another is under way.
     RatesFile::removeLeftovers(appFolder);
     PendingCalls::removeLeftovers(appFolder);
-    // A later start brings forward whatever this one shows: the start-up
-    // question while the main window is still being made, a message box,
-    // or a window.
-    frmTolvane *meter = nullptr;
-    QObject::connect(&instance, &SingleInstance::comeForward, &instance, [&meter] {
+    // The program ends when the meter has ended, not when its last window
+    // closes: a message box may be the only window for a while at the start.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Asked to end by a signal or by the desktop session ending: a running
+    // call is logged first, as Exit does. The signals are taken before the
+    // window is made; nothing of the start waits, so one that comes at any
+    // moment after is handled at once, whatever is on screen.
+    ExitSignals exitSignals;
+    frmTolvane window(clock, boxes, appFolder);
+    // A later start brings forward whatever this one shows: a message box
+    // of the start, or a window.
+    QObject::connect(&instance, &SingleInstance::comeForward, &window, [&window] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
             modal->show();
             modal->raise();
             modal->activateWindow();
-        } else if (meter) {
-            meter->comeForward();
+        } else {
+            window.comeForward();
         }
     });
-    // Asked to end by a signal or by the desktop session ending: a running
-    // call is logged first, as Exit does. The signals are taken before the
-    // window is made, for making it can start a call (the connection up
-    // already); one that comes meanwhile is kept until the window exists.
-    ExitSignals exitSignals;
-    bool endAsked = false;
-    const QMetaObject::Connection early =
-        QObject::connect(&exitSignals, &ExitSignals::received, &exitSignals, [&endAsked] { endAsked = true; });
-    frmTolvane window(clock, boxes, appFolder);
-    QObject::disconnect(early);
-    if (window.hasEnded())
-        return window.exitCode();
-    if (endAsked) {
-        window.endWithoutWindows();
-        return window.exitCode();
-    }
-    meter = &window;
-    const auto forget = qScopeGuard([&meter] { meter = nullptr; });
-    QObject::connect(&window, &frmTolvane::ended, QCoreApplication::instance(),
-                     [&window] { QCoreApplication::exit(window.exitCode()); });
+    QObject::connect(
+        &window, &frmTolvane::ended, QCoreApplication::instance(),
+        [&window] { QCoreApplication::exit(window.exitCode()); }, Qt::QueuedConnection);
     QObject::connect(&exitSignals, &ExitSignals::received, &window, &frmTolvane::endWithoutWindows);
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, &frmTolvane::endWithoutWindows);
-    window.showAtStartup(minimized);
+    // The start runs in the event loop, so that an ending it leads to (No to
+    // the question about the rates) ends the loop.
+    QMetaObject::invokeMethod(
+        &window, [&window, minimized] { window.startUp(true, minimized); }, Qt::QueuedConnection);
     return QCoreApplication::exec();
 }

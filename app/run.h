@@ -14,3 +14,7 @@ class MessageBoxes;
 // start ends with status 0. Minimised, as when started at login, the
 // window waits in the notification area or minimised.
 int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool minimized = false);
+
+// Says why the program cannot run, in a message box, and ends with status 1
+// once it is closed. Needs the application; runs its event loop.
+int tellAndEnd(MessageBoxes &boxes, const QString &why);

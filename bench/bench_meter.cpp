@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
     SystemClock clock;
     SilentBoxes boxes;
     frmTolvane window(clock, boxes, QDir(dir.path()));
-    window.showAtStartup();
+    window.startUp();
     QElapsedTimer since;
 
     if (mode == "cpu") {

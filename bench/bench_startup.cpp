@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
         instance->claim();
         auto *main = new frmTolvane(clock, boxes, QDir(dir.path()));
         window.reset(main);
-        main->showAtStartup();
+        main->startUp();
     }
     // Idle: the window is on screen and the event loop has nothing left to do.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app, [&] {

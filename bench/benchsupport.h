@@ -11,8 +11,14 @@
 class SilentBoxes final : public MessageBoxes
 {
 public:
-    void tell(QWidget *, const QString &, const QString &, Icon) override {}
-    Answer ask(QWidget *, const QString &, const QString &, Icon, Answer) override { return Answer::No; }
+    void tell(QWidget *, const QString &, const QString &, Icon, const QString &, QObject *,
+              std::function<void()>) override
+    {
+    }
+    void ask(QWidget *, const QString &, const QString &, Icon, Answer, QObject *, std::function<void(Answer)>) override
+    {
+    }
+    QStringList closeAll() override { return {}; }
 };
 
 // The process's peak resident memory so far, in KiB.

@@ -1,11 +1,11 @@
 #include "calllog/costsettings.h"
 
-#include "foundations/textfiles.h"
-
+#include <QCoreApplication>
 #include <QFile>
-#include <QSettings>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -17,13 +17,84 @@ const QString FirstDayKey = QStringLiteral("Bill/FirstDay");
 const QString RegionKey = QStringLiteral("Holidays/Region");
 const QString DatesKey = QStringLiteral("Holidays/Dates");
 
+// A settings file is a few lines long; anything much larger is not ours.
+constexpr qint64 MostBytesRead = 1 << 20;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CostSettings", text);
+}
+
 // A calendar month keeps the name it has always had in the file.
 QString keyOf(const BillPeriod &month)
 {
     return month.first.toString(month.isCalendarMonth() ? u"yyyy-MM" : u"yyyy-MM-dd");
 }
 
+// A key as a user finds it in the file: "[Bill] FirstDay", or the key alone in [General].
+QString shownKey(const QString &key)
+{
+    const qsizetype slash = key.indexOf(u'/');
+    return slash < 0 ? key : QStringLiteral("[%1] %2").arg(key.left(slash), key.mid(slash + 1));
+}
+
+// A value as it stands in the file, a list joined again as it was written.
+QString written(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(QStringLiteral(", "))
+                                                    : value.toString();
+}
+
+// The limit as written: "0,9" typed by hand is read as the windows read it,
+// a decimal comma; the INI reader has split it at the comma into two.
+std::optional<Money::Parsed> limitOf(const QVariant &value)
+{
+    const QString text = value.typeId() == QMetaType::QStringList && value.toStringList().size() == 2
+                             ? value.toStringList().join(u'.')
+                             : value.toString();
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return Money::fromFileField(text.toLatin1());
+}
+
+std::optional<int> firstDayOf(const QVariant &value)
+{
+    bool ok = false;
+    const QString text = value.toString().trimmed();
+    const int day = text.toInt(&ok);
+    if (!ok || value.typeId() == QMetaType::QStringList || day != BillPeriod::validFirstDay(day))
+        return std::nullopt;
+    return day;
+}
+
 } // namespace
+
+CostSettings::CostSettings(QDir folder) : m_folder(std::move(folder))
+{
+    const QString path = TextFiles::findEntry(m_folder, FileName);
+    if (path.isEmpty())
+        return;
+    if (const QString refused = TextFiles::notWritableAsAFile(path); !refused.isEmpty()) {
+        m_readError = refused;
+        return;
+    }
+    QFile file;
+    if (!TextFiles::openExisting(m_folder, FileName, file)) {
+        const int error = errno;
+        m_readError = tr("'%1' cannot be read: %2.").arg(FileName, qt_error_string(error));
+        return;
+    }
+    const QByteArray text = file.read(MostBytesRead + 1);
+    if (text.size() > MostBytesRead) {
+        m_readError = tr("'%1' is too large to be a settings file.").arg(FileName);
+        return;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        m_readError = tr("'%1' cannot be read: %2.").arg(FileName, file.errorString());
+        return;
+    }
+    m_ini = IniFile(text);
+}
 
 std::optional<QString> CostSettings::file() const
 {
@@ -33,104 +104,172 @@ std::optional<QString> CostSettings::file() const
     return path;
 }
 
-QVariant CostSettings::value(const QString &key) const
+QList<CostSettings::Problem> CostSettings::problems() const
 {
-    const std::optional<QString> path = file();
-    if (!path || !QFile::exists(*path))
+    QList<Problem> problems;
+    if (!m_readError.isEmpty()) {
+        problems.append({Setting::File, m_readError + u' ' + tr("Every setting in it is left at its default.")});
+        return problems;
+    }
+    auto said = [](const QString &key, const QVariant &value, const QString &why) {
+        return tr("%1=%2 in '%3' %4").arg(shownKey(key), written(value), FileName, why);
+    };
+    if (const QVariant limit = value(LimitKey); limit.isValid()) {
+        const std::optional<Money::Parsed> parsed = limitOf(limit);
+        if (parsed && (parsed->reading != Money::Reading::Number || parsed->value < Money()))
+            problems.append({Setting::MonthlyLimit,
+                             said(LimitKey, limit, tr("is not an amount in pounds: no monthly limit is watched."))});
+    }
+    if (const QVariant name = value(InterfaceKey); name.isValid()) {
+        const QString why = whyNoInterfaceName(written(name).trimmed());
+        if (!written(name).trimmed().isEmpty() && !why.isEmpty())
+            problems.append(
+                {Setting::Interface, said(InterfaceKey, name,
+                                          tr("cannot be the name of a network interface (%1): the connection is not "
+                                             "watched, and calls start and stop with Start and Stop alone.")
+                                              .arg(why))});
+    }
+    if (const QVariant day = value(FirstDayKey); day.isValid() && !firstDayOf(day))
+        problems.append(
+            {Setting::BillFirstDay, said(FirstDayKey, day,
+                                         tr("is not a day from 1 to %1: the bill's month is the calendar month, from "
+                                            "day 1.")
+                                             .arg(BillPeriod::LastFirstDay))});
+    if (const QVariant region = value(RegionKey);
+        region.isValid() && !written(region).trimmed().isEmpty() && !Holidays::regionFromKey(written(region))) {
+        QStringList known;
+        for (Holidays::Region each : Holidays::regions())
+            known.append(Holidays::key(each));
+        problems.append({Setting::HolidayRegion,
+                         said(RegionKey, region,
+                              tr("is not one of %1: no region's bank holidays are charged at the weekend rate.")
+                                  .arg(known.join(QStringLiteral(", "))))});
+    }
+    if (const QVariant dates = value(DatesKey); dates.isValid()) {
+        const Holidays::DateList read = Holidays::readDates(written(dates));
+        if (!read.problems.isEmpty())
+            problems.append(
+                {Setting::HolidayDates,
+                 tr("%1 in '%2': %3; %4.")
+                     .arg(shownKey(DatesKey), FileName, read.problems.join(QStringLiteral("; ")),
+                          read.problems.size() == 1 ? tr("that date is left out") : tr("those dates are left out"))});
+    }
+    return problems;
+}
+
+QString CostSettings::problemsText() const
+{
+    QStringList lines;
+    for (const Problem &problem : problems())
+        lines.append(problem.text);
+    return lines.join(u'\n');
+}
+
+void CostSettings::setValue(const QString &key, const QVariant &value)
+{
+    if (m_ini.value(key) == value || (!value.isValid() && !m_ini.contains(key)))
+        return;
+    m_ini.setValue(key, value);
+    m_changed = true;
+}
+
+TextFiles::WriteResult CostSettings::save()
+{
+    if (!m_changed)
         return {};
-    return QSettings(*path, QSettings::IniFormat).value(key);
+    // A file that could not be read is not replaced by one that would lose what it holds.
+    if (!m_readError.isEmpty())
+        return {false, m_readError};
+    const std::optional<QString> path = file();
+    if (!path)
+        return {false, TextFiles::notWritableAsAFile(TextFiles::pathFor(m_folder, FileName))};
+    const TextFiles::WriteResult saved = TextFiles::replaceFile(*path, m_ini.text());
+    if (saved.ok)
+        m_changed = false;
+    return saved;
 }
 
 std::optional<Money> CostSettings::monthlyLimit() const
 {
-    // "0,9" typed by hand is read as the windows read it, a decimal comma;
-    // the INI reader has split it at the comma into two.
-    const QVariant value = this->value(LimitKey);
-    const QString text = value.typeId() == QMetaType::QStringList && value.toStringList().size() == 2
-                             ? value.toStringList().join(u'.')
-                             : value.toString();
-    const Money::Parsed parsed = Money::fromFileField(text.toLatin1());
-    if (parsed.reading != Money::Reading::Number || parsed.value <= Money())
+    const std::optional<Money::Parsed> parsed = limitOf(value(LimitKey));
+    if (!parsed || parsed->reading != Money::Reading::Number || parsed->value <= Money())
         return std::nullopt;
-    return parsed.value;
+    return parsed->value;
 }
 
-bool CostSettings::setValue(const QString &key, const QVariant &value)
+void CostSettings::setMonthlyLimit(std::optional<Money> limit)
 {
-    const std::optional<QString> path = file();
-    if (!path)
-        return false;
-    QSettings settings(*path, QSettings::IniFormat);
-    const QVariant before = settings.value(key);
-    auto put = [&settings, &key](const QVariant &v) {
-        if (v.isValid())
-            settings.setValue(key, v);
-        else
-            settings.remove(key);
-    };
-    put(value);
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
-        return true;
-    // Qt keeps what was set for the file's next reader in this program:
-    // it is put back, so that what is read is what the file holds.
-    put(before);
-    return false;
+    setValue(LimitKey, limit && *limit > Money() ? QVariant(limit->plainForm()) : QVariant());
 }
 
-bool CostSettings::setMonthlyLimit(std::optional<Money> limit)
+QString CostSettings::whyNoInterfaceName(const QString &name)
 {
-    return setValue(LimitKey, limit && *limit > Money() ? QVariant(limit->plainForm()) : QVariant());
+    const QByteArray bytes = name.toLocal8Bit();
+    if (bytes.isEmpty())
+        return tr("it is empty");
+    if (bytes.size() > 15)
+        return tr("it is longer than 15 bytes");
+    if (bytes == "." || bytes == "..")
+        return tr("it is '.' or '..'");
+    for (char c : bytes) {
+        if (c == '/')
+            return tr("it holds a '/'");
+        if (c == ':')
+            return tr("it holds a ':'");
+        if (c == ' ' || (c >= '\t' && c <= '\r'))
+            return tr("it holds white space");
+    }
+    return {};
 }
 
 QString CostSettings::interfaceName() const
 {
-    return value(InterfaceKey).toString().trimmed();
+    const QString name = written(value(InterfaceKey)).trimmed();
+    return whyNoInterfaceName(name).isEmpty() ? name : QString();
 }
 
-bool CostSettings::setInterfaceName(const QString &name)
+void CostSettings::setInterfaceName(const QString &name)
 {
-    return setValue(InterfaceKey, name.trimmed().isEmpty() ? QVariant() : QVariant(name.trimmed()));
+    setValue(InterfaceKey, name.trimmed().isEmpty() ? QVariant() : QVariant(name.trimmed()));
 }
 
 int CostSettings::billFirstDay() const
 {
-    bool ok = false;
-    const int day = value(FirstDayKey).toString().trimmed().toInt(&ok);
-    return ok ? BillPeriod::validFirstDay(day) : BillPeriod::DefaultFirstDay;
+    return firstDayOf(value(FirstDayKey)).value_or(BillPeriod::DefaultFirstDay);
 }
 
-bool CostSettings::setBillFirstDay(int day)
+void CostSettings::setBillFirstDay(int day)
 {
-    return setValue(FirstDayKey, day == BillPeriod::DefaultFirstDay ? QVariant() : QVariant(day));
+    day = BillPeriod::validFirstDay(day);
+    setValue(FirstDayKey, day == BillPeriod::DefaultFirstDay ? QVariant() : QVariant(QString::number(day)));
 }
 
 Holidays CostSettings::holidays() const
 {
-    const Holidays::Region region =
-        Holidays::regionFromKey(value(RegionKey).toString()).value_or(Holidays::Region::None);
-    // "2023-05-08, 2027-01-04": the INI reader has split the list at its commas.
-    return Holidays(region, Holidays::datesIn(value(DatesKey).toStringList().join(u',')));
+    const Holidays::Region region = Holidays::regionFromKey(written(value(RegionKey))).value_or(Holidays::Region::None);
+    return Holidays(region, Holidays::readDates(written(value(DatesKey))).dates);
 }
 
-bool CostSettings::setHolidays(const Holidays &holidays)
+void CostSettings::setHolidays(const Holidays &holidays)
 {
     QStringList dates;
     for (QDate date : holidays.ownDates())
         dates.append(date.toString(Qt::ISODate));
-    const QVariant region =
-        holidays.region() == Holidays::Region::None ? QVariant() : QVariant(Holidays::key(holidays.region()));
-    return setValue(RegionKey, region) && setValue(DatesKey, dates.isEmpty() ? QVariant() : QVariant(dates));
+    setValue(RegionKey,
+             holidays.region() == Holidays::Region::None ? QVariant() : QVariant(Holidays::key(holidays.region())));
+    // One date is written as a text, as QSettings would read it back.
+    setValue(DatesKey, dates.isEmpty() ? QVariant() : dates.size() == 1 ? QVariant(dates.first()) : QVariant(dates));
 }
 
 int CostSettings::limitNoticesSent(const BillPeriod &month) const
 {
     if (value(NoticesMonthKey).toString() != keyOf(month))
         return 0;
-    return std::clamp(value(NoticesSentKey).toInt(), 0, 2);
+    return std::clamp(value(NoticesSentKey).toString().toInt(), 0, 2);
 }
 
-bool CostSettings::setLimitNoticesSent(const BillPeriod &month, int sent)
+void CostSettings::setLimitNoticesSent(const BillPeriod &month, int sent)
 {
-    return setValue(NoticesMonthKey, keyOf(month)) && setValue(NoticesSentKey, sent);
+    setValue(NoticesMonthKey, keyOf(month));
+    setValue(NoticesSentKey, QString::number(sent));
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "calllog/billperiod.h"
+#include "foundations/inifile.h"
 #include "foundations/money.h"
+#include "foundations/textfiles.h"
 #include "rates/holidays.h"
 
 #include <QDate>
 #include <QDir>
-#include <QVariant>
 
 #include <optional>
 
@@ -15,43 +16,74 @@
 // two limit notices have gone out (so that a restart does not repeat
 // them), the network interface of the paid connection, the bill's first
 // day of the month and the bank holidays charged at the weekend rate.
-// CallSession is its one writer.
+//
+// The file is read once, when this is made; changes are kept until save(),
+// which replaces the file whole through the program's safe writer, so that
+// several changes are saved together or not at all, and nothing is left
+// beside it (no lock of its own) that could make a later save wait.
+// A setting that cannot be taken as written is used as its default and said
+// so in problems(). CallSession is its one writer.
 class CostSettings
 {
 public:
     static inline const QString FileName = QStringLiteral("Tolvane.ini");
 
-    explicit CostSettings(QDir folder) : m_folder(std::move(folder)) {}
+    // A setting of the file, as problems() names them.
+    enum class Setting { File, MonthlyLimit, Interface, BillFirstDay, HolidayRegion, HolidayDates };
+    struct Problem
+    {
+        Setting setting;
+        QString text; // names the key, the value and what is used instead
+    };
+
+    explicit CostSettings(QDir folder);
+
+    // The settings that cannot be taken as written, one line each; the file
+    // itself where it cannot be read (then every setting is its default).
+    QList<Problem> problems() const;
+    // All of them in one text, a line each; empty where there are none.
+    QString problemsText() const;
 
     std::optional<Money> monthlyLimit() const;
-    // Nothing (or zero) for no limit. False where the file cannot be written.
-    bool setMonthlyLimit(std::optional<Money> limit);
+    // Nothing (or zero) for no limit.
+    void setMonthlyLimit(std::optional<Money> limit);
 
     int limitNoticesSent(const BillPeriod &month) const;
-    // False where the file cannot be written.
-    bool setLimitNoticesSent(const BillPeriod &month, int sent);
+    void setLimitNoticesSent(const BillPeriod &month, int sent);
 
     // The network interface of the paid connection, whose coming and going
-    // starts and stops the call; empty for none.
+    // starts and stops the call; empty for none, and for a name no
+    // interface can have.
     QString interfaceName() const;
-    bool setInterfaceName(const QString &name);
+    void setInterfaceName(const QString &name);
+    // Why no network interface can be called `name` (the kernel's rules: at
+    // most 15 bytes, no '/', ':' or white space, not "." or ".."), or an
+    // empty string where one can.
+    static QString whyNoInterfaceName(const QString &name);
 
     // The day of the month the phone bill starts on, 1 to 28 (1, the
-    // calendar month, where it is not set or out of range).
+    // calendar month, where it is not set or cannot be taken).
     int billFirstDay() const;
-    bool setBillFirstDay(int day);
+    void setBillFirstDay(int day);
 
     // The region whose bank holidays are charged at the weekend rate (none
     // where it is not set or not known) and the dates the user added.
     Holidays holidays() const;
-    bool setHolidays(const Holidays &holidays);
+    void setHolidays(const Holidays &holidays);
+
+    bool hasChanges() const { return m_changed; }
+    // Writes the changes made since the file was read: the file replaced
+    // whole, or left as it was and why said.
+    TextFiles::WriteResult save();
 
 private:
-    // What the file holds under `key`: invalid where there is no file to read.
-    QVariant value(const QString &key) const;
-    bool setValue(const QString &key, const QVariant &value); // an invalid value removes the key
+    QVariant value(const QString &key) const { return m_ini.value(key); }
+    void setValue(const QString &key, const QVariant &value);
     // The file's path, or nothing where a link, folder or device stands in its place.
     std::optional<QString> file() const;
 
     QDir m_folder;
+    IniFile m_ini;
+    QString m_readError; // why the file could not be read
+    bool m_changed = false;
 };

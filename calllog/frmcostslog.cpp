@@ -64,23 +64,31 @@ void frmCostsLog::load()
 void frmCostsLog::clearLog()
 {
     // Enter answers No, so a log is never lost to a key pressed once too often.
-    if (m_boxes.ask(this, tr("Are you sure?"), tr("Clear Log?"), MessageBoxes::Icon::None, MessageBoxes::Answer::No)
-        != MessageBoxes::Answer::Yes)
-        return;
+    m_boxes.ask(this, tr("Are you sure?"), tr("Clear Log?"), MessageBoxes::Icon::None, MessageBoxes::Answer::No, this,
+                [this](MessageBoxes::Answer answer) {
+                    if (answer == MessageBoxes::Answer::Yes)
+                        moveLogToTrash();
+                });
+}
+
+void frmCostsLog::moveLogToTrash()
+{
     switch (CallLog::moveToTrash(m_appFolder)) {
     case CallLog::Removal::NoLog:
         return noLog();
     case CallLog::Removal::NoTrash:
         // Where no trash can take it, a log is deleted for good only when the user says so.
-        if (m_boxes.ask(this,
-                        tr("The log cannot be moved to the trash here, so it could not be put back.\r\n"
-                           "Delete it for good?"),
-                        tr("Clear Log?"), MessageBoxes::Icon::None, MessageBoxes::Answer::No)
-            != MessageBoxes::Answer::Yes)
-            return;
-        if (!CallLog::deleteForGood(m_appFolder))
-            return noLog();
-        break;
+        return m_boxes.ask(this,
+                           tr("The log cannot be moved to the trash here, so it could not be put back.\r\n"
+                              "Delete it for good?"),
+                           tr("Clear Log?"), MessageBoxes::Icon::None, MessageBoxes::Answer::No, this,
+                           [this](MessageBoxes::Answer answer) {
+                               if (answer != MessageBoxes::Answer::Yes)
+                                   return;
+                               if (!CallLog::deleteForGood(m_appFolder))
+                                   return noLog();
+                               Text1->clear();
+                           });
     case CallLog::Removal::Trashed:
         break;
     }

@@ -43,6 +43,7 @@ protected:
 
 private:
     void noLog();
+    void moveLogToTrash();
 
     MessageBoxes &m_boxes;
     QDir m_appFolder;

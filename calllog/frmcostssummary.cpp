@@ -271,19 +271,26 @@ void frmCostsSummary::saveLimit()
     emit limitChosen(limit);
 }
 
-void frmCostsSummary::limitNotSaved()
+void frmCostsSummary::limitNotSaved(const QString &error)
 {
-    m_boxes.tell(this, tr("The monthly limit could not be saved in '%1'.").arg(CostSettings::FileName), windowTitle(),
-                 MessageBoxes::Icon::Error);
+    m_boxes.tell(this, tr("The monthly limit could not be saved in '%1':\r\n%2").arg(CostSettings::FileName, error),
+                 windowTitle(), MessageBoxes::Icon::Error);
 }
 
 void frmCostsSummary::chooseExportFile()
 {
+    // Opened, not waited for: the meter goes on while the user chooses.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(
+    auto *dialog = new QFileDialog(
         this, tr("Export CSV"), QDir(documents).filePath(QStringLiteral("Tolvane calls.csv")), tr("CSV files (*.csv)"));
-    if (!path.isEmpty())
-        emit exportChosen(path);
+    dialog->setObjectName(QStringLiteral("exportDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        if (!path.isEmpty())
+            emit exportChosen(path);
+    });
+    dialog->open();
 }
 
 void frmCostsSummary::exported(const QString &path, qsizetype calls, qsizetype leftOut)

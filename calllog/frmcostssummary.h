@@ -61,7 +61,7 @@ public:
     // The monthly limit in force, or nothing.
     void setLimit(std::optional<Money> limit);
     // The limit chosen could not be saved.
-    void limitNotSaved();
+    void limitNotSaved(const QString &error);
     // The export could not be written, for this reason.
     void exportFailed(const QString &error);
     // The export was written: so many calls, so many lines left out.

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace {
 
 QMessageBox::Icon qtIcon(MessageBoxes::Icon icon)
@@ -26,17 +28,70 @@ QString shown(const QString &text)
 
 } // namespace
 
-void QtMessageBoxes::tell(QWidget *parent, const QString &text, const QString &title, Icon icon)
+QtMessageBoxes::~QtMessageBoxes()
 {
-    QMessageBox box(qtIcon(icon), title, shown(text), QMessageBox::Ok, parent);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    for (const Open &open : std::as_const(m_open))
+        delete open.box;
 }
 
-MessageBoxes::Answer QtMessageBoxes::ask(QWidget *parent, const QString &text, const QString &title, Icon icon,
-                                         Answer byDefault)
+QMessageBox *QtMessageBoxes::open(QWidget *parent, const QString &text, const QString &title, Icon icon,
+                                  const QString &kind)
 {
-    QMessageBox box(qtIcon(icon), title, shown(text), QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(byDefault == Answer::No ? QMessageBox::No : QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    m_open.removeIf([](const Open &open) { return open.box.isNull(); });
+    auto *box = new QMessageBox(qtIcon(icon), title, shown(text), QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Modal to the user as before, but nothing waits for it: the answer
+    // comes to a slot.
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    m_open.append({box, kind});
+    return box;
+}
+
+void QtMessageBoxes::tell(QWidget *parent, const QString &text, const QString &title, Icon icon, const QString &kind,
+                          QObject *receiver, std::function<void()> closed)
+{
+    if (!kind.isEmpty()) {
+        for (const Open &open : std::as_const(m_open)) {
+            if (open.kind == kind && open.box && open.box->isVisible()) {
+                open.box->setText(shown(text));
+                open.box->raise();
+                return;
+            }
+        }
+    }
+    QMessageBox *box = open(parent, text, title, icon, kind);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    if (closed)
+        QObject::connect(box, &QMessageBox::finished, receiver ? receiver : box, [closed](int) { closed(); });
+    box->show();
+}
+
+void QtMessageBoxes::ask(QWidget *parent, const QString &text, const QString &title, Icon icon, Answer byDefault,
+                         QObject *receiver, std::function<void(Answer)> answered)
+{
+    QMessageBox *box = open(parent, text, title, icon, {});
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(byDefault == Answer::No ? QMessageBox::No : QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::No);
+    QObject::connect(box, &QMessageBox::finished, receiver ? receiver : box, [box, answered](int) {
+        if (answered)
+            answered(box->clickedButton() == box->button(QMessageBox::Yes) ? Answer::Yes : Answer::No);
+    });
+    box->show();
+}
+
+QStringList QtMessageBoxes::closeAll()
+{
+    QStringList texts;
+    const QList<Open> open = std::exchange(m_open, {});
+    for (const Open &each : open) {
+        if (!each.box)
+            continue;
+        texts.append(each.box->text());
+        // Closed without a word back: whoever waits on it is not called.
+        each.box->disconnect();
+        delete each.box;
+    }
+    return texts;
 }

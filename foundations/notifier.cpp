@@ -36,16 +36,44 @@ void Notifier::notify(const QString &title, const QString &text, const Options &
     const uint replaces = options.replaces.isEmpty() ? 0 : m_lastSent.value(options.replaces, 0);
     call << Program::Title << replaces << Program::DesktopId << title << text << actions << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, title, text, options] {
+    const int sentDuring = m_call;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, title, text, options, sentDuring] {
         watcher->deleteLater();
         if (watcher->isError())
             return emit unanswered(title, text);
         const uint id = watcher->reply().arguments().value(0).toUInt();
+        // A notice about a call that ended while it was on its way goes at once.
+        if (options.aboutTheCall && sentDuring != m_call)
+            return close(id);
         if (!options.replaces.isEmpty())
             m_lastSent.insert(options.replaces, id);
         if (options.offerStop)
             m_offeringStop.insert(id);
+        if (options.aboutTheCall)
+            m_aboutTheCall.insert(id);
     });
+}
+
+void Notifier::withdrawCallNotices()
+{
+    ++m_call;
+    for (const uint id : std::as_const(m_aboutTheCall))
+        close(id);
+    for (auto it = m_lastSent.begin(); it != m_lastSent.end();) {
+        if (m_aboutTheCall.contains(it.value()))
+            it = m_lastSent.erase(it);
+        else
+            ++it;
+    }
+    m_aboutTheCall.clear();
+    m_offeringStop.clear();
+}
+
+void Notifier::close(uint id)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("CloseNotification"));
+    call << id;
+    QDBusConnection::sessionBus().asyncCall(call, 5000);
 }
 
 void Notifier::actionInvoked(uint id, const QString &action)

@@ -9,10 +9,11 @@
 // notification service (org.freedesktop.Notifications on the session bus),
 // which shows them with or without a notification area. The call is never
 // waited for; where no service answers, unanswered() hands the notice back
-// so that the window can show it another way. A notice may be urgent, may
-// take the place of the one sent before under the same key (an hourly
-// reminder replaces the last), and may offer to stop the call, where the
-// service offers actions.
+// so that it can be shown another way. A notice may be urgent, may take the
+// place of the one sent before under the same key (an hourly reminder
+// replaces the last), may offer to stop the call where the service offers
+// actions, and may be about the running call: those are withdrawn when it
+// ends, so that none offers to stop a call that is over.
 class Notifier : public QObject
 {
     Q_OBJECT
@@ -24,11 +25,14 @@ public:
         Urgency urgency = Urgency::Normal;
         QString replaces; // a key: the notice sent before under it is replaced
         bool offerStop = false;
+        bool aboutTheCall = false; // withdrawn by withdrawCallNotices()
     };
 
     using QObject::QObject;
     void notify(const QString &title, const QString &text) { notify(title, text, Options()); }
     void notify(const QString &title, const QString &text, const Options &options);
+    // The call has ended: its notices go from the screen.
+    void withdrawCallNotices();
 
 signals:
     void unanswered(const QString &title, const QString &text);
@@ -39,7 +43,11 @@ private slots:
     void actionInvoked(uint id, const QString &action);
 
 private:
+    void close(uint id);
+
     bool m_listening = false;
+    int m_call = 0; // counts the calls whose notices were withdrawn
     QSet<uint> m_offeringStop;
+    QSet<uint> m_aboutTheCall;
     QHash<QString, uint> m_lastSent; // by replacement key
 };

@@ -4,12 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -128,89 +129,230 @@ QString notWritableAsAFile(const QString &path)
 
 namespace {
 
-bool syncToDisk(QFile &file)
+// The faults a test has asked for, as a disk meeting them would give them.
+SimulatedFault::Fault *g_fault = nullptr;
+
+// Each step that writes to the disk goes through these, so that a test can
+// make one of them fail as a failing or full disk would.
+bool failsNow(SimulatedFault::At at)
 {
-    return ::fsync(file.handle()) == 0;
+    if (!g_fault || g_fault->at != at || g_fault->failed || g_fault->countdown-- > 0)
+        return false;
+    g_fault->failed = true;
+    errno = g_fault->error;
+    return true;
 }
+
+ssize_t writeSome(int fd, const char *data, size_t size)
+{
+    if (g_fault && g_fault->at == SimulatedFault::At::Write && !g_fault->failed) {
+        // The disk takes the bytes up to the fault, then refuses the rest.
+        if (g_fault->bytesLeft <= 0) {
+            g_fault->failed = true;
+            errno = g_fault->error;
+            return -1;
+        }
+        size = size_t(std::min<qint64>(qint64(size), g_fault->bytesLeft));
+        const ssize_t wrote = ::write(fd, data, size);
+        if (wrote > 0)
+            g_fault->bytesLeft -= wrote;
+        return wrote;
+    }
+    return ::write(fd, data, size);
+}
+
+// Writes every byte, however many calls that takes; false with errno set
+// where the disk refuses.
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t wrote = writeSome(fd, data, size_t(size));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            if (wrote == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += wrote;
+        size -= wrote;
+    }
+    return true;
+}
+
+bool syncToDisk(int fd)
+{
+    if (failsNow(SimulatedFault::At::Sync))
+        return false;
+    return ::fsync(fd) == 0;
+}
+
+bool renameOver(const QByteArray &from, const QByteArray &to)
+{
+    if (failsNow(SimulatedFault::At::Rename))
+        return false;
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+QString systemError(int error)
+{
+    return qt_error_string(error);
+}
+
+// A replacement under way: a new file beside the old one, which takes the
+// old one's name only once every byte of it is on the disk. Until then the
+// old file is as it was; should the program be cut short, the temporary
+// file ("name.XXXXXX") is what is left, and the next start removes it.
+class Replacement
+{
+public:
+    explicit Replacement(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        if (const QString refused = notWritableAsAFile(path); !refused.isEmpty()) {
+            m_error = refused;
+            return;
+        }
+        // A file replaced keeps the permissions it had; a new one gets the usual ones.
+        struct stat old = {};
+        const bool existed = ::stat(m_path.constData(), &old) == 0;
+        m_temporary = m_path + ".XXXXXX";
+        m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
+        if (m_fd < 0) {
+            fail(errno);
+            return;
+        }
+        mode_t mode = 0666;
+        if (existed) {
+            mode = old.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode &= ~mask;
+        }
+        ::fchmod(m_fd, mode);
+    }
+    ~Replacement() { cancel(); }
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+
+    bool ok() const { return m_error.isEmpty(); }
+    WriteResult result() const { return {ok(), m_error}; }
+
+    bool write(const char *data, qint64 size)
+    {
+        if (ok() && !writeAll(m_fd, data, size))
+            fail(errno);
+        return ok();
+    }
+
+    WriteResult commit()
+    {
+        if (ok() && !syncToDisk(m_fd))
+            fail(errno);
+        if (ok()) {
+            const int fd = std::exchange(m_fd, -1);
+            if (::close(fd) != 0)
+                fail(errno);
+        }
+        if (ok() && !renameOver(m_temporary, m_path))
+            fail(errno);
+        if (!ok())
+            return result();
+        m_temporary.clear();
+        // The new name lasts once the folder is on the disk too; a file
+        // system that cannot sync a folder has nothing more to do.
+        const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_path)).path());
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return {};
+    }
+
+private:
+    void fail(int error)
+    {
+        if (m_error.isEmpty())
+            m_error = systemError(error);
+        cancel();
+    }
+    void cancel()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+        if (!m_temporary.isEmpty())
+            ::unlink(std::exchange(m_temporary, QByteArray()).constData());
+    }
+
+    QByteArray m_path;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    QString m_error;
+};
 
 } // namespace
 
+SimulatedFault::SimulatedFault(At at, qint64 after, int error)
+{
+    m_fault.at = at;
+    m_fault.error = error;
+    m_fault.bytesLeft = at == At::Write ? after : 0;
+    m_fault.countdown = at == At::Write ? 0 : int(after);
+    m_outer = g_fault;
+    g_fault = &m_fault;
+}
+
+SimulatedFault::~SimulatedFault()
+{
+    g_fault = m_outer;
+}
+
 WriteResult replaceFile(const QString &path, const QByteArray &bytes)
 {
-    // A save would otherwise write through a link to wherever it leads.
-    if (const QString refused = notWritableAsAFile(path); !refused.isEmpty())
-        return {false, refused};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    // QSaveFile buffers: on a full disk a small write "succeeds" and, in Qt 6.4,
-    // commit() can still report success after replacing the file with an empty
-    // one. So every write is checked and the buffer is flushed before commit.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return {false, error};
-    }
-    if (!file.commit())
-        return {false, file.errorString()};
-    return {};
+    Replacement file(path);
+    file.write(bytes.constData(), bytes.size());
+    return file.commit();
 }
 
 WriteResult copyInto(QFile &from, const QString &path)
 {
-    if (const QString refused = notWritableAsAFile(path); !refused.isEmpty())
-        return {false, refused};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
+    Replacement file(path);
     QByteArray chunk(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = from.read(chunk.data(), chunk.size());
-        if (got < 0 || (got > 0 && file.write(chunk.constData(), got) != got) || !file.flush()) {
-            const QString error = got < 0 ? from.errorString() : file.errorString();
-            file.cancelWriting();
-            return {false, error};
-        }
-        if (got == 0)
-            break;
+    for (qint64 got = 0; file.ok() && (got = from.read(chunk.data(), chunk.size())) != 0;) {
+        if (got < 0)
+            return {false, from.errorString()};
+        file.write(chunk.constData(), got);
     }
-    if (!file.commit())
-        return {false, file.errorString()};
-    return {};
+    return file.commit();
 }
 
 WriteResult appendDurably(const QString &path, const QByteArray &bytes)
 {
     if (const QString refused = notWritableAsAFile(path); !refused.isEmpty())
         return {false, refused};
-    QFile file(path);
-    const bool existed = file.exists();
+    const bool existed = QFileInfo::exists(path);
     const int fd = openRegular(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
     if (fd < 0)
-        return {false, errno == EINVAL || errno == ELOOP ? notWritableAsAFile(path) : qt_error_string(errno)};
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
-        return {false, file.errorString()};
-    const qint64 oldSize = file.size();
+        return {false, errno == EINVAL || errno == ELOOP ? notWritableAsAFile(path) : systemError(errno)};
+    struct stat before = {};
+    ::fstat(fd, &before);
     // A write the disk takes only part of is followed by one for the rest,
     // which fails with the system's reason ("No space left on device").
-    QString error;
-    for (qint64 done = 0; done < bytes.size() && error.isEmpty();) {
-        const qint64 wrote = file.write(bytes.constData() + done, bytes.size() - done);
-        if (wrote <= 0)
-            error = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(errno);
-        done += std::max<qint64>(wrote, 0);
-    }
-    if (error.isEmpty() && !syncToDisk(file))
-        error = qt_error_string(errno);
-    if (error.isEmpty())
+    int error = 0;
+    if (!writeAll(fd, bytes.constData(), bytes.size()) || !syncToDisk(fd))
+        error = errno;
+    if (error == 0) {
+        ::close(fd);
         return {};
+    }
     // No half record may stay behind, nor a file that was not there before.
-    file.resize(oldSize);
-    syncToDisk(file);
-    file.close();
+    if (::ftruncate(fd, before.st_size) == 0)
+        ::fsync(fd);
+    ::close(fd);
     if (!existed)
         QFile::remove(path);
-    return {false, error};
+    return {false, systemError(error)};
 }
 
 } // namespace TextFiles

@@ -42,15 +42,44 @@ bool sameFile(const QString &a, const QString &b);
 // six letters or digits.
 void removeTemporaries(const QDir &folder, const QString &name);
 
+// For tests: while one lives, the writes of the program's files meet a
+// fault as a failing or full disk would give it: a write that stops after
+// `after` bytes, or the `after`+1-th sync or rename from now, fails with
+// `error`. One fault at a time; it fails once.
+class SimulatedFault
+{
+public:
+    enum class At { Write, Sync, Rename };
+    explicit SimulatedFault(At at, qint64 after = 0, int error = 5 /* EIO */);
+    ~SimulatedFault();
+    SimulatedFault(const SimulatedFault &) = delete;
+    SimulatedFault &operator=(const SimulatedFault &) = delete;
+
+    struct Fault
+    {
+        At at = At::Write;
+        int error = 0;
+        qint64 bytesLeft = 0;
+        int countdown = 0;
+        bool failed = false;
+    };
+    bool hasFailed() const { return m_fault.failed; }
+
+private:
+    Fault m_fault;
+    Fault *m_outer = nullptr;
+};
+
 struct WriteResult
 {
     bool ok = true;
     QString error; // the system's words for what went wrong
 };
 
-// Replaces the file at `path` with `bytes` through a temporary file and a
-// rename: the old file stays whole unless every byte of the new one reached
-// the disk. Only a regular file is replaced.
+// Replaces the file at `path` with `bytes` through a temporary file beside
+// it (every write checked, synced to the disk, then renamed over the old
+// one): the old file stays whole unless every byte of the new one reached
+// the disk. Only a regular file is replaced; it keeps its permissions.
 WriteResult replaceFile(const QString &path, const QByteArray &bytes);
 
 // Copies what is left to read of `from` into a new file at `path`, whole or not at all.

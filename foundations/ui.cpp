@@ -65,16 +65,30 @@ namespace {
 // Draws the clock face at whatever size is asked, when it is asked: nothing
 // is rendered until the window system wants the icon, and a screen at twice
 // the scale gets it drawn at twice the pixels rather than enlarged. The
-// smallest size has a drawing of its own, laid on the 16-pixel grid.
+// smallest size has a drawing of its own, laid on the 16-pixel grid. During
+// a call the status icon carries a mark: a red dot, ringed in white, at the
+// lower right, as a recording light is.
 class ClockIconEngine final : public QIconEngine
 {
 public:
+    explicit ClockIconEngine(bool inCall = false) : m_inCall(inCall) {}
+
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
     {
         const qreal pixels = rect.width() * painter->device()->devicePixelRatioF();
         QSvgRenderer renderer(pixels <= 16 ? QStringLiteral(":/icons/clock16.svg")
                                            : QStringLiteral(":/icons/clock.svg"));
         renderer.render(painter, rect);
+        if (!m_inCall)
+            return;
+        const qreal diameter = rect.width() * 0.5;
+        const QRectF mark(rect.right() + 1 - diameter, rect.bottom() + 1 - diameter, diameter, diameter);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(Qt::white, std::max<qreal>(1.0, diameter / 8)));
+        painter->setBrush(QColor(0xd0, 0x10, 0x10));
+        painter->drawEllipse(mark.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -84,7 +98,11 @@ public:
 
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        const QString key = QStringLiteral("tolvane-clock-%1x%2@%3").arg(size.width()).arg(size.height()).arg(scale);
+        const QString key = QStringLiteral("tolvane-clock-%1x%2@%3%4")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(scale)
+                                .arg(m_inCall ? QStringLiteral("-call") : QString());
         QPixmap pixmap;
         if (QPixmapCache::find(key, &pixmap))
             return pixmap;
@@ -101,8 +119,11 @@ public:
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16), QSize(32, 32)}; }
-    QIconEngine *clone() const override { return new ClockIconEngine; }
+    QIconEngine *clone() const override { return new ClockIconEngine(m_inCall); }
     QString key() const override { return QStringLiteral("tolvane-clock"); }
+
+private:
+    bool m_inCall;
 };
 
 } // namespace
@@ -110,6 +131,11 @@ public:
 QIcon programIcon()
 {
     return QIcon(new ClockIconEngine);
+}
+
+QIcon programIconInCall()
+{
+    return QIcon(new ClockIconEngine(true));
 }
 
 void centreOnScreen(QWidget *window)

@@ -40,6 +40,8 @@ constexpr qreal LabelPoints = 9.75;
 void setUpApplication();
 
 QIcon programIcon();
+// The same with a red mark, for the status icon while a call is metered.
+QIcon programIconInCall();
 
 // Places a top-level window at the centre of the screen it will show on.
 void centreOnScreen(QWidget *window);

@@ -17,7 +17,9 @@
 class CallNotices
 {
 public:
-    enum class Kind { LimitNear, LimitReached, Hour, DearerRate };
+    // The connection's notices are the session's own: it started metering
+    // a connection up already, or cannot watch it.
+    enum class Kind { LimitNear, LimitReached, Hour, DearerRate, ConnectionUpAtStart, ConnectionNotWatched };
     struct Notice
     {
         Kind kind;

@@ -1,11 +1,14 @@
 #include "metering/callsession.h"
 
-#include "calllog/costsettings.h"
 #include "calllog/costssummary.h"
 #include "foundations/clockvalues.h"
+#include "metering/autostart.h"
+#include "metering/connectionwatcher.h"
 #include "rates/ratesfile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,6 +23,14 @@ QString listed(const QList<CallRecord> &calls)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+// A message for the terminal: one line.
+void toStderr(const QString &text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    std::fprintf(stderr, "tolvane: %s\n", qPrintable(line));
+}
+
 // A tick within this of its second counts as on time.
 constexpr qint64 OnTimeMs = 50;
 
@@ -31,24 +42,24 @@ CallSession::CallSession(Clock &clock, QDir folder, QObject *parent)
     m_timer->setObjectName(QStringLiteral("timSecond"));
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &CallSession::tick);
-    readHolidays();
+    const CostSettings settings(m_folder);
+    m_meter.setHolidays(settings.holidays());
+    m_settingsProblems = settings.problems();
 }
 
-void CallSession::readHolidays()
+CallSession::~CallSession() = default;
+
+bool CallSession::deferredWhileBusy(void (CallSession::*slot)())
 {
-    m_meter.setHolidays(CostSettings(m_folder).holidays());
+    if (!m_busy)
+        return false;
+    QMetaObject::invokeMethod(this, slot, Qt::QueuedConnection);
+    return true;
 }
 
-bool CallSession::setHolidays(const Holidays &holidays)
+QList<CostSettings::Problem> CallSession::settingsProblems() const
 {
-    CostSettings settings(m_folder);
-    if (holidays == settings.holidays())
-        return true;
-    const bool saved = settings.setHolidays(holidays);
-    // What the file holds is what is charged.
-    readHolidays();
-    showRateInForce();
-    return saved;
+    return m_settingsProblems;
 }
 
 int CallSession::billFirstDay() const
@@ -56,20 +67,37 @@ int CallSession::billFirstDay() const
     return CostSettings(m_folder).billFirstDay();
 }
 
-bool CallSession::setBillFirstDay(int day)
+Preferences CallSession::preferences() const
+{
+    const CostSettings settings(m_folder);
+    return {settings.interfaceName(), Autostart::isOn(), settings.billFirstDay(), settings.holidays()};
+}
+
+TextFiles::WriteResult CallSession::savePreferences(const Preferences &chosen)
 {
     CostSettings settings(m_folder);
-    if (BillPeriod::validFirstDay(day) == settings.billFirstDay())
-        return true;
-    if (!settings.setBillFirstDay(BillPeriod::validFirstDay(day)))
-        return false;
+    const int firstDayBefore = settings.billFirstDay();
+    settings.setInterfaceName(chosen.interfaceName);
+    settings.setBillFirstDay(chosen.billFirstDay);
+    settings.setHolidays(chosen.holidays);
+    // The settings first, all together; the autostart entry, in the user's
+    // own folder, after them.
+    if (const TextFiles::WriteResult saved = settings.save(); !saved.ok)
+        return saved;
+    m_settingsProblems = settings.problems();
+    // What the file holds is what is charged.
+    m_meter.setHolidays(settings.holidays());
+    showRateInForce();
     // The running call now counts in another month, with its own notices.
-    if (m_meter.isRunning()) {
+    if (m_meter.isRunning() && settings.billFirstDay() != firstDayBefore) {
         m_callMonth = BillPeriod::containing(m_meter.startDate(), settings.billFirstDay());
-        const int noticesSent = settings.limitNoticesSent(m_callMonth);
-        watchLimit(settings.monthlyLimit(), noticesSent);
+        watchLimit(settings.monthlyLimit(), settings.limitNoticesSent(m_callMonth));
     }
-    return true;
+    if (settings.interfaceName() != watchedInterface())
+        watchConnection();
+    if (chosen.startAtLogin != Autostart::isOn())
+        return chosen.startAtLogin ? Autostart::turnOn(QCoreApplication::applicationFilePath()) : Autostart::turnOff();
+    return {};
 }
 
 bool CallSession::readRates()
@@ -105,33 +133,70 @@ std::optional<Money> CallSession::monthlyLimit() const
     return CostSettings(m_folder).monthlyLimit();
 }
 
-bool CallSession::setMonthlyLimit(std::optional<Money> limit)
+TextFiles::WriteResult CallSession::setMonthlyLimit(std::optional<Money> limit)
 {
     CostSettings settings(m_folder);
     if (limit && *limit <= Money())
         limit.reset();
     if (limit == settings.monthlyLimit())
-        return true;
-    if (!settings.setMonthlyLimit(limit))
-        return false;
+        return {};
     // A new limit is told of afresh, during a call or at the next: its
     // notices have not gone out yet.
     const bool running = m_meter.isRunning();
+    settings.setMonthlyLimit(limit);
     settings.setLimitNoticesSent(running ? m_callMonth : BillPeriod::containing(today(), settings.billFirstDay()), 0);
+    if (const TextFiles::WriteResult saved = settings.save(); !saved.ok)
+        return saved;
+    m_settingsProblems = settings.problems();
     if (running)
         watchLimit(limit, 0);
-    return true;
+    return {};
 }
 
-QString CallSession::interfaceName() const
+QString CallSession::watchedInterface() const
 {
-    return CostSettings(m_folder).interfaceName();
+    return m_connection ? m_connection->interfaceName() : QString();
 }
 
-bool CallSession::setInterfaceName(const QString &name)
+void CallSession::forgetConnection()
 {
-    CostSettings settings(m_folder);
-    return name.trimmed() == settings.interfaceName() || settings.setInterfaceName(name);
+    // Not deleted at once: its own report may be what led here.
+    if (m_connection) {
+        m_connection->disconnect(this);
+        m_connection->deleteLater();
+        m_connection = nullptr;
+    }
+}
+
+void CallSession::watchConnection()
+{
+    forgetConnection();
+    const QString name = CostSettings(m_folder).interfaceName();
+    if (name.isEmpty() || m_ended) {
+        emit connectionWatched({});
+        return;
+    }
+    m_connection = new ConnectionWatcher(name, this);
+    connect(m_connection, &ConnectionWatcher::connected, this, &CallSession::start);
+    connect(m_connection, &ConnectionWatcher::disconnected, this, &CallSession::stop);
+    if (!m_connection->watch()) {
+        const QString why =
+            tr("Tolvane cannot watch the connection '%1' (%2): press Start and Stop.").arg(name, m_connection->error());
+        forgetConnection();
+        toStderr(why);
+        emit connectionWatched({});
+        emit noticeDue(CallNotices::Kind::ConnectionNotWatched, tr("Connection not watched"), why);
+        return;
+    }
+    emit connectionWatched(name);
+    if (m_connection->isUp() && !m_meter.isRunning()) {
+        // Metered from now: how long it had been up is not known here.
+        start();
+        emit noticeDue(CallNotices::Kind::ConnectionUpAtStart, tr("Call metered from now"),
+                       tr("The connection '%1' was already up when Tolvane started. The call is metered from now: "
+                          "the minutes before are not counted.")
+                           .arg(name));
+    }
 }
 
 // The month's calls so far are read only where there is a limit to watch.
@@ -155,44 +220,55 @@ void CallSession::setInSight(bool inSight)
 
 void CallSession::start()
 {
-    if (m_meter.isRunning() || m_ended)
+    if (m_meter.isRunning() || m_ended || deferredWhileBusy(&CallSession::start))
         return;
-    readHolidays();
+    const QScopedValueRollback busy(m_busy, true);
+    const CostSettings settings(m_folder);
+    m_meter.setHolidays(settings.holidays());
     m_meter.start(m_clock.now(), m_clock.elapsedMs());
     m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
     schedule();
-    keepRunningCall();
-    const CostSettings settings(m_folder);
-    const std::optional<Money> limit = settings.monthlyLimit();
+    const TextFiles::WriteResult kept = keepRunningCall();
     m_callMonth = BillPeriod::containing(m_meter.startDate(), settings.billFirstDay());
     m_notices.startCall(std::nullopt, Money(), 0);
     const int noticesSent = settings.limitNoticesSent(m_callMonth);
-    watchLimit(limit, noticesSent);
-    sendNotices(m_notices.dueAtStart(), noticesSent);
+    watchLimit(settings.monthlyLimit(), noticesSent);
+    // The call is shown first; what is to be said of it follows.
     emit started(m_meter.startTime());
     emit costChanged(m_meter.cost(), 0);
+    tellNotKept(kept);
+    sendNotices(m_notices.dueAtStart(), noticesSent);
 }
 
 void CallSession::stop()
 {
-    if (!m_meter.isRunning())
+    if (!m_meter.isRunning() || deferredWhileBusy(&CallSession::stop))
         return;
+    const QScopedValueRollback busy(m_busy, true);
     const CallMeter::Record call = m_meter.stop();
     schedule();
     emit stopped();
     logCalls(call);
 }
 
-void CallSession::end()
+void CallSession::end(Ending how)
 {
     if (m_ended)
         return;
+    if (m_busy) {
+        QMetaObject::invokeMethod(
+            this, [this, how] { end(how); }, Qt::QueuedConnection);
+        return;
+    }
+    const QScopedValueRollback busy(m_busy, true);
     m_ended = true;
     m_inSight = false;
+    forgetConnection();
     // A running call is stopped now and logged as Stop would, so that
     // leaving the program never loses it.
-    if (m_meter.isRunning()) {
+    const bool running = m_meter.isRunning();
+    if (running) {
         const CallMeter::Record call = m_meter.stop();
         m_timer->stop();
         emit stopped();
@@ -203,6 +279,19 @@ void CallSession::end()
         m_exitCode = 1;
     }
     m_timer->stop();
+    // Asked to end from outside, the terminal is told what became of the call.
+    if (running && how == Ending::Asked && m_exitCode == 0) {
+        const CallRecord call = m_meter.record();
+        toStderr(tr("ending; the running call was added to the log: %1")
+                     .arg(CallLog::recordText(call.date, call.startTime, call.cost)));
+    }
+}
+
+QString CallSession::lostCallsQuestion() const
+{
+    return tr("These calls are neither in the log nor kept beside it, and are lost when Tolvane ends:\r\n%1\r\n"
+              "Try again to add them to the log?")
+        .arg(listed(m_pending.owed()));
 }
 
 bool CallSession::retryLogging()
@@ -216,6 +305,9 @@ bool CallSession::retryLogging()
 
 void CallSession::tick()
 {
+    if (deferredWhileBusy(&CallSession::tick))
+        return;
+    const QScopedValueRollback busy(m_busy, true);
     if (!m_meter.isRunning()) {
         showRateInForce(); // idle, in sight: the clock and the rate in force now
         return schedule();
@@ -235,9 +327,10 @@ void CallSession::tick()
     // meanwhile (summer time, the clock being set) and asleep or not.
     emit timeOnlineChanged(int(m_meter.secondsOnline(elapsed) % ClockValues::SecondsPerDay));
     if (changed.minutesCharged > 0) {
-        keepRunningCall();
+        const TextFiles::WriteResult kept = keepRunningCall();
         emit rateInForceChanged(m_meter.rateAt(now));
         emit costChanged(m_meter.cost(), m_meter.minutesCharged());
+        tellNotKept(kept);
     }
     const int limitNoticesBefore = m_notices.limitNoticesSent();
     sendNotices(m_notices.due(m_meter, now), limitNoticesBefore);
@@ -274,29 +367,35 @@ void CallSession::schedule()
 
 // The call as it stands is kept beside the log, so that a crash or a power
 // cut cannot lose it.
-void CallSession::keepRunningCall()
+TextFiles::WriteResult CallSession::keepRunningCall()
 {
-    const TextFiles::WriteResult kept =
-        m_pending.keepRunning(m_meter.isRunning() ? std::optional(m_meter.record()) : std::nullopt);
-    // Told once a call: it goes on, but a crash now would lose it.
-    if (!kept.ok && m_meter.isRunning() && !m_toldNotKept) {
-        m_toldNotKept = true;
-        const QString why = tr("The running call cannot be kept beside the log in 'Calls.pending':\r\n%1\r\n"
-                               "It is metered and will be logged at Stop as usual, but should Tolvane be cut "
-                               "short before then, this call would be lost.")
-                                .arg(kept.error);
-        std::fprintf(stderr, "tolvane: %s\n",
-                     qPrintable(QString(why).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
-        emit notKept(why);
-    }
+    return m_pending.keepRunning(m_meter.isRunning() ? std::optional(m_meter.record()) : std::nullopt);
+}
+
+// Told once a call: it goes on, but a crash now would lose it.
+void CallSession::tellNotKept(const TextFiles::WriteResult &kept)
+{
+    if (kept.ok || !m_meter.isRunning() || m_toldNotKept)
+        return;
+    m_toldNotKept = true;
+    const QString why = tr("The running call cannot be kept beside the log in 'Calls.pending':\r\n%1\r\n"
+                           "It is metered and will be logged at Stop as usual, but should Tolvane be cut "
+                           "short before then, this call would be lost.")
+                            .arg(kept.error);
+    toStderr(why);
+    emit notKept(why);
 }
 
 void CallSession::sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore)
 {
     for (const CallNotices::Notice &notice : notices)
         emit noticeDue(notice.kind, notice.title, notice.text);
-    if (m_notices.limitNoticesSent() != limitNoticesBefore)
-        CostSettings(m_folder).setLimitNoticesSent(m_callMonth, m_notices.limitNoticesSent());
+    if (m_notices.limitNoticesSent() != limitNoticesBefore) {
+        // Where the count cannot be kept, a restart tells the notices again: no harm.
+        CostSettings settings(m_folder);
+        settings.setLimitNoticesSent(m_callMonth, m_notices.limitNoticesSent());
+        settings.save();
+    }
 }
 
 void CallSession::logCallsLeftBehind()
@@ -307,7 +406,7 @@ void CallSession::logCallsLeftBehind()
                                "not a call or could not be read whole. It is set aside as it was, as '%1'; the "
                                "calls that could be read in it are added to the log.")
                                 .arg(QFileInfo(setAside).fileName());
-        std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
+        toStderr(why);
         emit notLogged(why);
     }
     if (!m_pending.owed().isEmpty())
@@ -322,12 +421,20 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped)
     // The file goes only once the log holds its calls for good.
     const TextFiles::WriteResult settled = m_pending.settle();
     if (!logged.result.ok) {
-        const QString what = stopped ? tr("This call could not be added to the log 'Calls.log':")
-                                     : tr("Calls owed from before could not be added to the log 'Calls.log':");
+        const qsizetype owed = m_pending.owed().size();
+        const QString what =
+            stopped
+                ? (owed == 1
+                       ? tr("This call could not be added to the log 'Calls.log':")
+                       : tr("This call and %1 before it could not be added to the log 'Calls.log':").arg(owed - 1))
+                : (owed == 1 ? tr("A call owed from before could not be added to the log 'Calls.log':")
+                             : tr("%1 calls owed from before could not be added to the log 'Calls.log':").arg(owed));
         // Only what is true of the file is said of it.
         const QString kept =
-            settled.ok ? tr("It is kept in 'Calls.pending' beside the log and will be added at the next Stop "
-                            "or the next start.")
+            settled.ok ? (owed == 1 ? tr("It is kept in 'Calls.pending' beside the log and will be added at the next "
+                                         "Stop or the next start.")
+                                    : tr("They are kept in 'Calls.pending' beside the log and will be added at the "
+                                         "next Stop or the next start."))
                        : tr("It could not be kept in 'Calls.pending' either (%1). It will be tried again at the "
                             "next Stop; should Tolvane end first, it is lost.")
                              .arg(settled.error);

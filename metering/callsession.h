@@ -1,14 +1,18 @@
 #pragma once
 
 #include "calllog/billperiod.h"
+#include "calllog/costsettings.h"
 #include "calllog/pendingcalls.h"
 #include "foundations/clock.h"
 #include "foundations/textfiles.h"
 #include "metering/callmeter.h"
 #include "metering/callnotices.h"
+#include "metering/connectionwatcher.h"
+#include "metering/preferences.h"
 
 #include <QDir>
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -17,10 +21,16 @@ class QTimer;
 // The life of the calls of one folder, apart from any window: the meter
 // and its rates, the timer that charges the minutes and shows the time,
 // the running call's record kept beside the log each minute, the monthly
-// limit and the notices, logging at Stop and at the end of the program,
-// and the calls an earlier run left behind. Start, Stop and the end are
-// slots anyone may call: a button, the status icon, a signal, the
-// connection coming and going. What is to be shown is told by signals.
+// limit and the notices, the connection that starts and stops the call,
+// logging at Stop and at the end of the program, and the calls an earlier
+// run left behind. Start, Stop and the end are slots anyone may call: a
+// button, the status icon, a signal, the connection coming and going, the
+// bus. What is to be shown, and what went wrong in words a user reads, is
+// told by signals; a meter with no window behaves the same.
+//
+// Its slots run one at a time: one called from a handler of a signal the
+// session sends while it works runs once that work is done, never in the
+// middle of it.
 //
 // The timer runs only when something is to be seen or charged: each second
 // (on the seconds counted from Start) while the window is in sight; during
@@ -32,10 +42,12 @@ class CallSession : public QObject
 
 public:
     CallSession(Clock &clock, QDir folder, QObject *parent = nullptr);
+    ~CallSession() override;
 
     const CallMeter &meter() const { return m_meter; }
     bool isRunning() const { return m_meter.isRunning(); }
     const QTimer *timer() const { return m_timer; }
+    const QDir &folder() const { return m_folder; }
 
     // Reads the rates file; each rate read takes its value. False where the
     // file could not be read whole.
@@ -45,23 +57,31 @@ public:
     TextFiles::WriteResult saveRates(const Rates &rates);
 
     // The monthly limit kept in "Tolvane.ini". A new one is watched from the
-    // next tick of a running call, its notices due afresh.
+    // next tick of a running call, its notices due afresh; it is saved with
+    // its notices in one write, or not at all.
     std::optional<Money> monthlyLimit() const;
-    bool setMonthlyLimit(std::optional<Money> limit);
+    TextFiles::WriteResult setMonthlyLimit(std::optional<Money> limit);
 
-    // The network interface of the paid connection ("Tolvane.ini"), empty for none.
-    QString interfaceName() const;
-    bool setInterfaceName(const QString &name);
-
-    // The day the phone bill's month starts on ("Tolvane.ini"). The limit of
-    // a running call is watched in its new month from the next tick.
+    // What Options > Preferences shows and sets: the connection's interface,
+    // the autostart entry, the bill's first day and the holidays. The
+    // settings are saved in one write, or not at all; a new interface is
+    // watched at once.
+    Preferences preferences() const;
+    TextFiles::WriteResult savePreferences(const Preferences &chosen);
     int billFirstDay() const;
-    bool setBillFirstDay(int day);
-
-    // The bank holidays charged at the weekend rate ("Tolvane.ini"), read
-    // when the session is made and at each Start; a change takes effect at once.
+    // The bank holidays charged at the weekend rate, read when the session
+    // is made and at each Start; a change takes effect at once.
     const Holidays &holidays() const { return m_meter.holidays(); }
-    bool setHolidays(const Holidays &holidays);
+    // What in "Tolvane.ini" cannot be taken as written, as of its last reading.
+    QList<CostSettings::Problem> settingsProblems() const;
+
+    // Watches the network interface set in "Tolvane.ini", if any: it coming
+    // up starts a call and it going down stops it. Where it is up already,
+    // a call starts now and a notice says so.
+    void watchConnection();
+    // The interface watched; empty where none is.
+    QString watchedInterface() const;
+    ConnectionWatcher *connection() const { return m_connection; }
 
     // Whether the window showing the call is in sight; coming into sight
     // shows the values as they are now at once.
@@ -73,6 +93,10 @@ public:
     // The date on the session's clock.
     QDate today() const { return m_clock.now().date(); }
 
+    // How the program came to end: at the user's wish (Exit, the close box),
+    // or asked by the system (a signal, the desktop session ending), when
+    // no one may be there to read a message, so the terminal is told.
+    enum class Ending { Exit, Asked };
     bool hasEnded() const { return m_ended; }
     // Non-zero when the call running at the end could not be logged.
     int exitCode() const { return m_exitCode; }
@@ -80,6 +104,8 @@ public:
     // log for the next start; where not, they are lost when the program ends.
     bool owedAreKept() const { return m_pending.isKept(); }
     const QList<CallRecord> &owedCalls() const { return m_pending.owed(); }
+    // The question for the user where calls would be lost at the end.
+    QString lostCallsQuestion() const;
     // One more try at logging the calls owed; true once none is owed.
     bool retryLogging();
 
@@ -90,7 +116,7 @@ public slots:
     void start();
     void stop();
     // The program is ending: a running call is stopped and logged as Stop would.
-    void end();
+    void end(CallSession::Ending how = Ending::Exit);
     // The timer's tick: the time, the minutes that have ended, the notices due.
     void tick();
     // Chooses the rate in force now and tells it with the time now.
@@ -106,7 +132,7 @@ signals:
     void costOverflowed(); // the call ended, not logged: its cost can grow no further
     void noticeDue(CallNotices::Kind kind, const QString &title, const QString &text);
     // A call could not be logged (it is kept for the next try where it can
-    // be); stderr has been told.
+    // be); stderr has been told. The text counts every call owed.
     void notLogged(const QString &message);
     // The running call cannot be kept beside the log: a crash would lose it.
     void notKept(const QString &message);
@@ -115,14 +141,19 @@ signals:
     void callsLogged();
     // Calls an earlier run left behind have now been logged.
     void callsRecovered(const QString &message);
+    // The interface watched has changed (empty: none is).
+    void connectionWatched(const QString &interfaceName);
 
 private:
+    // Where a slot is busy, the slot asked for runs once it is done.
+    bool deferredWhileBusy(void (CallSession::*slot)());
+    void forgetConnection();
     void schedule();
-    void keepRunningCall();
+    TextFiles::WriteResult keepRunningCall();
+    void tellNotKept(const TextFiles::WriteResult &kept);
     bool logCalls(std::optional<CallMeter::Record> stopped);
     void sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore);
     void watchLimit(std::optional<Money> limit, int noticesSent);
-    void readHolidays();
 
     Clock &m_clock;
     QDir m_folder;
@@ -130,9 +161,12 @@ private:
     PendingCalls m_pending;
     CallNotices m_notices;
     BillPeriod m_callMonth; // the bill's month the running call counts in
+    QList<CostSettings::Problem> m_settingsProblems;
     QTimer *m_timer = nullptr;
+    QPointer<ConnectionWatcher> m_connection;
     bool m_inSight = false;
     bool m_ended = false;
+    bool m_busy = false;
     bool m_toldNotKept = false;
     int m_exitCode = 0;
 };

@@ -49,72 +49,109 @@ QList<ConnectionWatcher::Link> ConnectionWatcher::parse(QByteArrayView bytes)
     return links;
 }
 
-ConnectionWatcher::ConnectionWatcher(QString interfaceName, QObject *parent)
-    : QObject(parent), m_name(std::move(interfaceName))
+namespace {
+
+// The kernel's own reports of its links, on a routing socket (rtnetlink)
+// any user may listen on.
+class Kernel final : public ConnectionWatcher::Source
+{
+public:
+    ~Kernel() override
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    int open() override
+    {
+        m_socket = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+        if (m_socket < 0)
+            return -1;
+        sockaddr_nl address{};
+        address.nl_family = AF_NETLINK;
+        address.nl_groups = RTMGRP_LINK;
+        if (::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            return -1;
+        return m_socket;
+    }
+    ssize_t receive(char *buffer, size_t size) override { return ::recv(m_socket, buffer, size, 0); }
+    ConnectionWatcher::Link current(const QString &name) override
+    {
+        const QByteArray bytes = name.toLocal8Bit();
+        const unsigned index = ::if_nametoindex(bytes.constData());
+        if (index == 0)
+            return {0, name, false, true};
+        ifreq request{};
+        std::strncpy(request.ifr_name, bytes.constData(), IFNAMSIZ - 1);
+        const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const bool read = probe >= 0 && ::ioctl(probe, SIOCGIFFLAGS, &request) == 0;
+        if (probe >= 0)
+            ::close(probe);
+        return {int(index), name, read && (request.ifr_flags & IFF_UP), false};
+    }
+
+private:
+    int m_socket = -1;
+};
+
+} // namespace
+
+ConnectionWatcher::ConnectionWatcher(QString interfaceName, QObject *parent, std::unique_ptr<Source> source)
+    : QObject(parent), m_name(std::move(interfaceName)),
+      m_source(source ? std::move(source) : std::make_unique<Kernel>())
 {
 }
 
 ConnectionWatcher::~ConnectionWatcher()
 {
     delete m_notifier;
-    if (m_socket >= 0)
-        ::close(m_socket);
 }
 
 bool ConnectionWatcher::watch()
 {
-    m_socket = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
-    sockaddr_nl address{};
-    address.nl_family = AF_NETLINK;
-    address.nl_groups = RTMGRP_LINK;
-    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    errno = 0;
+    const int socket = m_source->open();
+    if (socket < 0 && errno != 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &ConnectionWatcher::readReports);
+    if (socket >= 0) {
+        m_notifier = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &ConnectionWatcher::readReports);
+    }
     // The state now, read after listening began so that no change is missed between.
-    const Link now = current();
+    const Link now = m_source->current(m_name);
     m_index = now.index;
     m_up = now.up;
     return true;
 }
 
-ConnectionWatcher::Link ConnectionWatcher::current() const
-{
-    const QByteArray name = m_name.toLocal8Bit();
-    const unsigned index = ::if_nametoindex(name.constData());
-    if (index == 0)
-        return {0, m_name, false, true};
-    ifreq request{};
-    std::strncpy(request.ifr_name, name.constData(), IFNAMSIZ - 1);
-    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const bool read = probe >= 0 && ::ioctl(probe, SIOCGIFFLAGS, &request) == 0;
-    if (probe >= 0)
-        ::close(probe);
-    return {int(index), m_name, read && (request.ifr_flags & IFF_UP), false};
-}
-
 void ConnectionWatcher::readReports()
 {
-    // Reports that came while the buffer was full are lost to the socket
-    // (ENOBUFS); the state is then read afresh, as at the start.
     char buffer[16384];
+    bool lost = false;
     for (;;) {
-        const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, 0);
+        const ssize_t got = m_source->receive(buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        // Reports that came while the socket's buffer was full are lost to
+        // it; those still waiting are older than the state now, and are
+        // taken first, in order.
         if (got < 0 && errno == ENOBUFS) {
-            const Link now = current();
-            if (now.gone && m_index != 0)
-                take({m_index, m_name, false, true});
-            else
-                take(now);
+            lost = true;
             continue;
         }
         if (got <= 0)
-            return;
+            break;
         for (const Link &link : parse(QByteArrayView(buffer, got)))
             take(link);
     }
+    if (!lost)
+        return;
+    const Link now = m_source->current(m_name);
+    if (now.gone && m_index != 0)
+        take({m_index, m_name, false, true});
+    else
+        take(now);
 }
 
 void ConnectionWatcher::take(const Link &link)

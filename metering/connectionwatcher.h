@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+#include <sys/types.h>
+
 class QSocketNotifier;
 
 // Watches one network interface, the paid connection (ppp0 for a modem
@@ -32,7 +35,25 @@ public:
     // else, or anything cut short, is left out.
     static QList<Link> parse(QByteArrayView bytes);
 
-    explicit ConnectionWatcher(QString interfaceName, QObject *parent = nullptr);
+    // Where the reports come from: the kernel's routing socket, or in tests
+    // a script of what the kernel would give.
+    class Source
+    {
+    public:
+        virtual ~Source() = default;
+        // Starts listening; the descriptor to wait on for reports (or -1
+        // where nothing is waited on), or -1 with errno where none can be had.
+        virtual int open() = 0;
+        // The next batch of reports into `buffer`: its size in bytes, or -1
+        // with errno: EAGAIN where none is waiting, ENOBUFS where reports
+        // came faster than they were read and some were lost.
+        virtual ssize_t receive(char *buffer, size_t size) = 0;
+        // The interface's state as the system says it now.
+        virtual Link current(const QString &name) = 0;
+    };
+
+    explicit ConnectionWatcher(QString interfaceName, QObject *parent = nullptr,
+                               std::unique_ptr<Source> source = nullptr);
     ~ConnectionWatcher() override;
 
     const QString &interfaceName() const { return m_name; }
@@ -44,20 +65,22 @@ public:
 
     // Takes one report: the interface's state follows it.
     void take(const Link &link);
+    // Reads every report waiting, in order. Where some were lost, the
+    // state is read afresh once those still waiting are taken, so that it
+    // ends as the interface is now whatever came and went meanwhile.
+    void readReports();
 
 signals:
     void connected();
     void disconnected();
 
 private:
-    Link current() const; // as the system says now
-    void readReports();
     void setUp(bool up);
 
     QString m_name;
+    std::unique_ptr<Source> m_source;
     int m_index = 0; // the interface's link, while it exists
     bool m_up = false;
-    int m_socket = -1;
     QSocketNotifier *m_notifier = nullptr;
     QString m_error;
 };

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -16,15 +17,36 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr int HolidaysListed = 5;
 
+// A text typed by the user, as much of it as a message has room for.
+QString shortened(const QString &text)
+{
+    constexpr qsizetype Most = 40;
+    return text.size() <= Most ? text : text.left(Most) + u'…';
+}
+
+// The first few of a list, so that a message fits on the screen however
+// long the list is: "…and 12 more".
+QString firstOf(const QStringList &items, qsizetype count = 1, const QString &separator = QStringLiteral("; "))
+{
+    QStringList shown;
+    for (const QString &item : items.first(std::min(count, items.size())))
+        shown.append(shortened(item));
+    QString text = shown.join(separator);
+    if (items.size() > count)
+        text += separator + QCoreApplication::translate("frmPreferences", "and %1 more").arg(items.size() - count);
+    return text;
+}
+
 } // namespace
 
 frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &interfaces, QDate today,
-                               MessageBoxes &boxes, QWidget *parent)
+                               MessageBoxes &boxes, const QList<CostSettings::Problem> &problems, QWidget *parent)
     : QDialog(parent, Gui::dialogFrame(true)), m_boxes(boxes), m_today(today)
 {
     setObjectName(QStringLiteral("frmPreferences"));
@@ -47,6 +69,20 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
                                "terminal lists the interfaces. Empty: Start and Stop alone."),
                             this);
     hint->setWordWrap(true);
+    // What the settings file holds that cannot be taken is said beside the field it is for.
+    auto problemLabel = [this, &problems](const char *name, std::initializer_list<CostSettings::Setting> settings) {
+        QStringList texts;
+        for (const CostSettings::Problem &problem : problems)
+            if (std::find(settings.begin(), settings.end(), problem.setting) != settings.end())
+                texts.append(problem.text);
+        auto *label = new QLabel(texts.join(u'\n'), this);
+        label->setObjectName(QLatin1String(name));
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color: #a00000"));
+        label->setVisible(!texts.isEmpty());
+        return label;
+    };
+    lblInterfaceProblem = problemLabel("lblInterfaceProblem", {CostSettings::Setting::Interface});
 
     chkStartAtLogin = new QCheckBox(tr("Start Tolvane when I log in"), this);
     chkStartAtLogin->setObjectName(QStringLiteral("chkStartAtLogin"));
@@ -72,6 +108,8 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
         own.append(date.toString(Qt::ISODate));
     txtOwnHolidays->setText(own.join(QStringLiteral(", ")));
     txtOwnHolidays->setPlaceholderText(tr("e.g. 2027-06-04, 2027-06-07"));
+    // As many dates as anyone keeps: no length limit.
+    txtOwnHolidays->setMaxLength(std::numeric_limits<int>::max());
     // Wide enough for its example to be read whole.
     txtOwnHolidays->setMinimumWidth(txtOwnHolidays->fontMetrics().horizontalAdvance(txtOwnHolidays->placeholderText())
                                     + 4 * txtOwnHolidays->fontMetrics().averageCharWidth());
@@ -79,6 +117,10 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
     lblNextHolidays = new QLabel(bill);
     lblNextHolidays->setObjectName(QStringLiteral("lblNextHolidays"));
     lblNextHolidays->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblNextHolidays->setWordWrap(true);
+    lblBillProblem =
+        problemLabel("lblBillProblem", {CostSettings::Setting::BillFirstDay, CostSettings::Setting::HolidayRegion,
+                                        CostSettings::Setting::HolidayDates, CostSettings::Setting::File});
     auto *billForm = new QFormLayout(bill);
     auto *firstDayCaption = new QLabel(tr("Each month starts on &day:"), bill);
     firstDayCaption->setBuddy(spnBillFirstDay);
@@ -90,6 +132,7 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
     ownCaption->setBuddy(txtOwnHolidays);
     billForm->addRow(ownCaption, txtOwnHolidays);
     billForm->addRow(tr("The next holidays:"), lblNextHolidays);
+    billForm->addRow(lblBillProblem);
     connect(cboHolidays, &QComboBox::currentIndexChanged, this, &frmPreferences::showNextHolidays);
     connect(txtOwnHolidays, &QLineEdit::textChanged, this, &frmPreferences::showNextHolidays);
     showNextHolidays();
@@ -107,26 +150,35 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
     layout->addWidget(caption);
     layout->addWidget(cboInterface);
     layout->addWidget(hint);
+    layout->addWidget(lblInterfaceProblem);
     layout->addWidget(chkStartAtLogin);
     layout->addWidget(bill);
     layout->addWidget(buttons);
+    // The width is settled once, wide enough for the form as it opens: a
+    // list or a hint that changes makes the window taller, never wider.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    for (QLabel *label : {hint, lblNextHolidays, lblInterfaceProblem, lblBillProblem})
+        label->setFixedWidth(std::max(bill->sizeHint().width() - 2 * layout->contentsMargins().left(),
+                                      cboInterface->sizeHint().width()));
     Gui::centreOnScreen(this);
 }
 
-std::optional<Holidays> frmPreferences::holidays() const
+std::optional<Holidays> frmPreferences::holidays(QStringList *problems) const
 {
-    const QList<QDate> dates = Holidays::datesIn(txtOwnHolidays->text());
-    if (std::any_of(dates.cbegin(), dates.cend(), [](QDate date) { return !date.isValid(); }))
+    const Holidays::DateList dates = Holidays::readDates(txtOwnHolidays->text());
+    if (problems)
+        *problems = dates.problems;
+    if (!dates.problems.isEmpty())
         return std::nullopt;
-    return Holidays(Holidays::Region(cboHolidays->currentData().toInt()), dates);
+    return Holidays(Holidays::Region(cboHolidays->currentData().toInt()), dates.dates);
 }
 
 void frmPreferences::showNextHolidays()
 {
-    const std::optional<Holidays> chosen = holidays();
+    QStringList problems;
+    const std::optional<Holidays> chosen = holidays(&problems);
     if (!chosen) {
-        lblNextHolidays->setText(tr("Type each date as year-month-day, such as 2027-06-04."));
+        lblNextHolidays->setText(firstOf(problems) + u'.');
         return;
     }
     const QLocale locale;
@@ -139,18 +191,29 @@ void frmPreferences::showNextHolidays()
 
 void frmPreferences::choose()
 {
-    const std::optional<Holidays> chosenHolidays = holidays();
+    const QString interfaceName = cboInterface->currentText().trimmed();
+    if (const QString why = CostSettings::whyNoInterfaceName(interfaceName);
+        !interfaceName.isEmpty() && !why.isEmpty()) {
+        m_boxes.tell(this,
+                     tr("No network interface can be called '%1': %2. An interface's name has at most 15 "
+                        "letters, and no '/', ':' or blank.")
+                         .arg(shortened(interfaceName), why),
+                     windowTitle(), MessageBoxes::Icon::Error);
+        cboInterface->setFocus();
+        return;
+    }
+    QStringList problems;
+    const std::optional<Holidays> chosenHolidays = holidays(&problems);
     if (!chosenHolidays) {
         m_boxes.tell(this,
-                     tr("'%1' is not a list of dates. Type each as year-month-day, such as 2027-06-04, "
-                        "separated by commas.")
-                         .arg(txtOwnHolidays->text()),
+                     tr("Not every other holiday is a date:\r\n%1\r\nType each as year-month-day, such as "
+                        "2027-06-04, separated by commas.")
+                         .arg(firstOf(problems, 5, QStringLiteral("\r\n"))),
                      windowTitle(), MessageBoxes::Icon::Error);
         txtOwnHolidays->setFocus();
         return;
     }
-    emit chosen({cboInterface->currentText().trimmed(), chkStartAtLogin->isChecked(), spnBillFirstDay->value(),
-                 *chosenHolidays});
+    emit chosen({interfaceName, chkStartAtLogin->isChecked(), spnBillFirstDay->value(), *chosenHolidays});
 }
 
 void frmPreferences::saveFailed(const QString &error)

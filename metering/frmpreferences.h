@@ -1,6 +1,8 @@
 #pragma once
 
+#include "calllog/costsettings.h"
 #include "foundations/messageboxes.h"
+#include "metering/preferences.h"
 #include "rates/holidays.h"
 
 #include <QDate>
@@ -12,15 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-
-// What Options > Preferences sets.
-struct Preferences
-{
-    QString interfaceName; // of the paid connection; empty for none
-    bool startAtLogin = false;
-    int billFirstDay = 1; // the day of the month the phone bill starts on
-    Holidays holidays;    // charged at the weekend rate
-};
 
 // Options > Preferences: the network interface of the paid connection (one
 // of those present, or a name typed by hand, since a modem's interface
@@ -36,8 +29,10 @@ class frmPreferences : public QDialog
     Q_OBJECT
 
 public:
+    // `problems`: what in the settings file cannot be taken as written,
+    // shown beside the field it is for.
     frmPreferences(const Preferences &inForce, const QStringList &interfaces, QDate today, MessageBoxes &boxes,
-                   QWidget *parent = nullptr);
+                   const QList<CostSettings::Problem> &problems = {}, QWidget *parent = nullptr);
 
     void saveFailed(const QString &error);
 
@@ -47,6 +42,8 @@ public:
     QComboBox *cboHolidays = nullptr;
     QLineEdit *txtOwnHolidays = nullptr;
     QLabel *lblNextHolidays = nullptr;
+    QLabel *lblInterfaceProblem = nullptr;
+    QLabel *lblBillProblem = nullptr;
     QPushButton *cmdOk = nullptr;
     QPushButton *cmdCancel = nullptr;
 
@@ -54,8 +51,9 @@ signals:
     void chosen(const Preferences &preferences);
 
 private:
-    // The holidays as the controls now set them; nothing where a date typed is not one.
-    std::optional<Holidays> holidays() const;
+    // The holidays as the controls now set them; nothing where a date typed
+    // is not one, and why each is not.
+    std::optional<Holidays> holidays(QStringList *problems = nullptr) const;
     void showNextHolidays();
     void choose();
 

@@ -1,24 +1,20 @@
 #include "metering/frmtolvane.h"
 
 #include "about/frmabout.h"
-#include "app/autostart.h"
 #include "calllog/calllog.h"
 #include "calllog/callscsv.h"
-#include "calllog/costsettings.h"
 #include "calllog/frmcostslog.h"
 #include "calllog/frmcostssummary.h"
 #include "foundations/clockvalues.h"
-#include "foundations/notifier.h"
 #include "foundations/program.h"
 #include "foundations/ui.h"
 #include "metering/callsession.h"
-#include "metering/connectionwatcher.h"
+#include "metering/desktopnotices.h"
 #include "metering/frmpreferences.h"
 #include "rates/frmchangerates.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -51,10 +47,9 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     setFont(Gui::msSansSerif(Gui::DefaultPoints));
     createMenu();
     createControls();
-    m_notifier = new Notifier(this);
-    connect(m_notifier, &Notifier::unanswered, this,
+    m_notices = new DesktopNotices(*m_session, this);
+    connect(m_notices, &DesktopNotices::unanswered, this,
             [this](const QString &, const QString &text) { noticeUnanswered(text); });
-    connect(m_notifier, &Notifier::stopChosen, m_session, &CallSession::stop);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Gui::centreOnScreen(this);
 
@@ -70,41 +65,28 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     connect(session, &CallSession::rateInForceChanged, this,
             [this](Money rate) { lblRate->setValue(rate.shortForm()); });
     connect(session, &CallSession::costOverflowed, this, &frmTolvane::costOverflowed);
-    connect(session, &CallSession::noticeDue, this,
-            [this](CallNotices::Kind kind, const QString &title, const QString &text) {
-                Notifier::Options options;
-                options.urgency =
-                    kind == CallNotices::Kind::LimitReached ? Notifier::Urgency::Critical : Notifier::Urgency::Normal;
-                // Each hour's reminder takes the place of the last.
-                if (kind == CallNotices::Kind::Hour)
-                    options.replaces = QStringLiteral("hour");
-                options.offerStop = m_session->isRunning();
-                m_notifier->notify(title, text, options);
-            });
-    connect(session, &CallSession::notLogged, this, [this](const QString &message) {
-        if (m_windowsCanBeShown)
-            tell(message, MessageBoxes::Icon::Error);
-    });
+    // Messages of one kind still up take the new text: a storm of
+    // failures is one box whose count grows, never a stack of them.
+    connect(session, &CallSession::notLogged, this,
+            [this](const QString &message) { tell(message, MessageBoxes::Icon::Error, QStringLiteral("notLogged")); });
     // An open summary shows a call stopped as logged rather than running.
     connect(session, &CallSession::callsLogged, this, [this] {
         if (m_costsSummary)
             m_costsSummary->load();
     });
-    connect(session, &CallSession::notKept, this, [this](const QString &message) {
-        if (m_windowsCanBeShown)
-            tell(message, MessageBoxes::Icon::Error);
-    });
+    connect(session, &CallSession::notKept, this,
+            [this](const QString &message) { tell(message, MessageBoxes::Icon::Error, QStringLiteral("notKept")); });
     connect(session, &CallSession::callsRecovered, this, [this](const QString &message) {
-        if (m_windowsCanBeShown)
-            tell(message, MessageBoxes::Icon::Information);
+        tell(message, MessageBoxes::Icon::Information, QStringLiteral("recovered"));
     });
+    connect(session, &CallSession::connectionWatched, this, &frmTolvane::updateStatusIcon);
 
+    // The calls an earlier run left behind go in the log before anything
+    // can start another; what is said of them waits for the start.
+    m_startingUp = true;
     session->logCallsLeftBehind();
-    readRates();
-    if (m_ended)
-        return;
+    m_ratesRead = session->readRates();
     session->showRateInForce();
-    watchConnection();
 }
 
 frmTolvane::~frmTolvane() = default;
@@ -197,19 +179,56 @@ void frmTolvane::showAtStartup(bool minimized)
         show();
 }
 
-void frmTolvane::readRates()
+void frmTolvane::startUp(bool show, bool minimized)
 {
-    if (m_session->readRates())
+    if (m_ended || !m_startingUp)
         return;
-    const MessageBoxes::Answer answer =
-        m_boxes.ask(isVisible() ? this : nullptr,
+    m_showWhenStarted = show;
+    m_minimizedWhenStarted = minimized;
+    // What was said while the window was made, and what is said while the
+    // start's own work is done, is shown after it, a message at a time,
+    // before the window.
+    const QList<CostSettings::Problem> problems = m_session->settingsProblems();
+    if (!problems.isEmpty()) {
+        QStringList lines;
+        for (const CostSettings::Problem &problem : problems) {
+            lines.append(problem.text);
+            std::fprintf(stderr, "tolvane: %s\n", qPrintable(problem.text));
+        }
+        m_startUpMessages.append(tr("Some settings in '%1' cannot be taken as written:\r\n%2")
+                                     .arg(CostSettings::FileName, lines.join(QStringLiteral("\r\n"))));
+    }
+    m_session->watchConnection();
+    m_startingUp = false;
+    nextStartUpStep();
+}
+
+void frmTolvane::nextStartUpStep()
+{
+    if (m_ended)
+        return;
+    if (!m_startUpMessages.isEmpty()) {
+        const QString message = m_startUpMessages.takeFirst();
+        m_boxes.tell(nullptr, message, Program::Title, MessageBoxes::Icon::Information, {}, this,
+                     [this] { nextStartUpStep(); });
+        return;
+    }
+    if (!m_ratesRead) {
+        m_ratesRead = true; // asked once
+        m_boxes.ask(nullptr,
                     tr("File 'PhoneRates.Txt' cannont be found!\r\n"
                        "Reply 'Yes' to create a new one, reply 'No' to exit the program."),
-                    tr("File not found, create a new one?"), MessageBoxes::Icon::Error);
-    if (answer == MessageBoxes::Answer::Yes)
-        openChangeRates();
-    else
-        exitProgram();
+                    tr("File not found, create a new one?"), MessageBoxes::Icon::Error, MessageBoxes::Answer::Yes, this,
+                    [this](MessageBoxes::Answer answer) {
+                        if (answer != MessageBoxes::Answer::Yes)
+                            return exitProgram();
+                        openChangeRates();
+                        nextStartUpStep();
+                    });
+        return;
+    }
+    if (m_showWhenStarted)
+        showAtStartup(m_minimizedWhenStarted);
 }
 
 QString frmTolvane::timeOfDayText(int seconds) const
@@ -217,9 +236,13 @@ QString frmTolvane::timeOfDayText(int seconds) const
     return ClockValues::displayForm(seconds, m_locale, m_timeOfDayFormat);
 }
 
-void frmTolvane::tell(const QString &message, MessageBoxes::Icon icon)
+void frmTolvane::tell(const QString &message, MessageBoxes::Icon icon, const QString &kind)
 {
-    m_boxes.tell(isVisible() ? this : nullptr, message, Program::Title, icon);
+    if (!m_windowsCanBeShown)
+        return;
+    if (m_startingUp)
+        return m_startUpMessages.append(message);
+    m_boxes.tell(isVisible() ? this : nullptr, message, Program::Title, icon, kind);
 }
 
 void frmTolvane::showCost()
@@ -237,8 +260,8 @@ void frmTolvane::updateToolTip()
     const Money cost = m_session->meter().cost();
     if (m_statusIcon) {
         const int minutes = m_session->meter().minutesCharged();
-        QString tip = !m_session->isRunning() && m_connection
-                          ? tr("%1: waiting for %2").arg(Program::Title, m_connection->interfaceName())
+        QString tip = !m_session->isRunning() && !m_session->watchedInterface().isEmpty()
+                          ? tr("%1: waiting for %2").arg(Program::Title, m_session->watchedInterface())
                       : minutes == 1 ? tr("%1: %2, 1 minute").arg(Program::Title, cost.shortForm())
                                      : tr("%1: %2, %3 minutes").arg(Program::Title, cost.shortForm()).arg(minutes);
         if (!m_unansweredNotice.isEmpty())
@@ -277,7 +300,8 @@ void frmTolvane::callStarted(int startTime)
 // can be stopped from there.
 void frmTolvane::updateStatusIcon()
 {
-    const bool wanted = m_session->isRunning() || m_connection;
+    const bool running = m_session->isRunning();
+    const bool wanted = running || !m_session->watchedInterface().isEmpty();
     if (!wanted || m_ended) {
         // Not deleted at once: Stop may have been chosen from the icon's own menu.
         if (m_statusIcon) {
@@ -289,6 +313,12 @@ void frmTolvane::updateStatusIcon()
     }
     if (!m_statusIcon && QSystemTrayIcon::isSystemTrayAvailable())
         createStatusIcon();
+    if (!m_statusIcon)
+        return;
+    // A call running shows as a clock with a red mark; waiting, the clock alone.
+    m_statusIcon->setIcon(running ? Gui::programIconInCall() : Gui::programIcon());
+    m_statusStart->setVisible(!running);
+    m_statusStop->setVisible(running);
     updateToolTip();
 }
 
@@ -302,7 +332,12 @@ void frmTolvane::createStatusIcon()
                 showNormal();
             comeForward();
         });
-        connect(m_statusMenu->addAction(tr("Stop")), &QAction::triggered, m_session, &CallSession::stop);
+        m_statusStart = m_statusMenu->addAction(tr("Start"));
+        m_statusStart->setObjectName(QStringLiteral("statusStart"));
+        connect(m_statusStart, &QAction::triggered, m_session, &CallSession::start);
+        m_statusStop = m_statusMenu->addAction(tr("Stop"));
+        m_statusStop->setObjectName(QStringLiteral("statusStop"));
+        connect(m_statusStop, &QAction::triggered, m_session, &CallSession::stop);
     }
     m_statusIcon = new QSystemTrayIcon(Gui::programIcon(), this);
     m_statusIcon->setContextMenu(m_statusMenu);
@@ -314,33 +349,6 @@ void frmTolvane::createStatusIcon()
         bringForward(this);
     });
     m_statusIcon->show();
-}
-
-// The connection of the interface chosen starts and stops the call; the
-// status icon stays meanwhile, saying what it waits for.
-void frmTolvane::watchConnection()
-{
-    delete m_connection;
-    m_connection = nullptr;
-    const QString name = m_session->interfaceName();
-    if (!name.isEmpty()) {
-        m_connection = new ConnectionWatcher(name, this);
-        connect(m_connection, &ConnectionWatcher::connected, m_session, &CallSession::start);
-        connect(m_connection, &ConnectionWatcher::disconnected, m_session, &CallSession::stop);
-        if (!m_connection->watch()) {
-            const QString why = tr("Tolvane cannot watch the connection '%1' (%2): press Start and Stop.")
-                                    .arg(name, m_connection->error());
-            std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
-            m_notifier->notify(Program::Title, why);
-        } else if (m_connection->isUp() && !m_session->isRunning()) {
-            // Metered from now: how long it had been up is not known here.
-            m_session->start();
-            m_notifier->notify(Program::Title, tr("The connection '%1' was already up when Tolvane started. The call "
-                                                  "is metered from now: the minutes before are not counted.")
-                                                   .arg(name));
-        }
-    }
-    updateStatusIcon();
 }
 
 // The meter is idle again: no status icon.
@@ -376,8 +384,8 @@ void frmTolvane::openCostsSummary()
 
 void frmTolvane::saveLimit(std::optional<Money> limit)
 {
-    if (!m_session->setMonthlyLimit(limit)) {
-        m_costsSummary->limitNotSaved();
+    if (const TextFiles::WriteResult saved = m_session->setMonthlyLimit(limit); !saved.ok) {
+        m_costsSummary->limitNotSaved(saved.error);
         m_costsSummary->setLimit(m_session->monthlyLimit());
     }
 }
@@ -396,7 +404,7 @@ void frmTolvane::costOverflowed()
     tell(tr("The cost of this call has grown beyond the largest amount "
             "Tolvane can hold, so metering has stopped.\r\n"
             "The call has not been added to the log."),
-         MessageBoxes::Icon::Error);
+         MessageBoxes::Icon::Error, QStringLiteral("overflow"));
 }
 
 void frmTolvane::changeEvent(QEvent *event)
@@ -449,34 +457,46 @@ int frmTolvane::exitCode() const
 
 void frmTolvane::endProgram(bool windowsCanBeShown)
 {
-    if (m_ended)
+    if (m_finished)
         return;
-    m_ended = true;
-    m_windowsCanBeShown = windowsCanBeShown;
-    const bool running = m_session->isRunning();
-    m_session->end();
-    // Calls neither in the log nor kept beside it are lost when the program
-    // ends: the user may try again first (space freed, a disk remounted).
-    while (windowsCanBeShown && m_session->exitCode() != 0 && !m_session->owedAreKept()) {
-        QStringList calls;
-        for (const CallRecord &call : m_session->owedCalls())
-            calls << CallLog::recordText(call.date, call.startTime, call.cost);
-        if (m_boxes.ask(isVisible() ? this : nullptr,
-                        tr("These calls are neither in the log nor kept beside it, and are lost when Tolvane "
-                           "ends:\r\n%1\r\nTry again to add them to the log?")
-                            .arg(calls.join(QStringLiteral("\r\n"))),
-                        Program::Title, MessageBoxes::Icon::Error)
-            != MessageBoxes::Answer::Yes)
-            break;
-        m_session->retryLogging();
+    m_windowsCanBeShown = m_windowsCanBeShown && windowsCanBeShown;
+    if (!m_ended) {
+        m_ended = true;
+        m_session->end(windowsCanBeShown ? CallSession::Ending::Exit : CallSession::Ending::Asked);
     }
-    // Ended by a signal or the end of the session: the terminal is told
-    // what became of the call.
-    if (running && !windowsCanBeShown && m_session->exitCode() == 0) {
-        const CallRecord call = m_session->meter().record();
-        std::fprintf(stderr, "tolvane: ending; the running call was added to the log: %s\n",
-                     qPrintable(CallLog::recordText(call.date, call.startTime, call.cost)));
+    if (!windowsCanBeShown) {
+        // Whatever is on screen, the program ends now; what it said is not lost.
+        for (const QString &text : m_boxes.closeAll()) {
+            QString line = text;
+            std::fprintf(stderr, "tolvane: %s\n", qPrintable(line.replace(u'\n', u' ')));
+        }
+        return finish();
     }
+    offerRetryOrFinish();
+}
+
+// Calls neither in the log nor kept beside it are lost when the program
+// ends: the user may try again first (space freed, a disk remounted).
+void frmTolvane::offerRetryOrFinish()
+{
+    if (m_finished)
+        return;
+    if (m_session->exitCode() == 0 || m_session->owedAreKept())
+        return finish();
+    m_boxes.ask(isVisible() ? this : nullptr, m_session->lostCallsQuestion(), Program::Title, MessageBoxes::Icon::Error,
+                MessageBoxes::Answer::Yes, this, [this](MessageBoxes::Answer answer) {
+                    if (answer != MessageBoxes::Answer::Yes)
+                        return finish();
+                    m_session->retryLogging();
+                    offerRetryOrFinish();
+                });
+}
+
+void frmTolvane::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
     updateStatusIcon();
     // Exit destroys the Change Rates window in whatever state it is. The
     // question after a save can lead here while the dialog's own handler
@@ -491,9 +511,11 @@ void frmTolvane::endProgram(bool windowsCanBeShown)
 
 void frmTolvane::closeEvent(QCloseEvent *event)
 {
-    if (!m_ended)
+    // The close box is Exit; the window goes once the ending is done (it
+    // may first ask whether to try again with calls that would be lost).
+    if (!m_finished)
         exitProgram();
-    event->accept();
+    event->setAccepted(m_finished);
 }
 
 void frmTolvane::openChangeRates()
@@ -526,29 +548,22 @@ void frmTolvane::openPreferences()
         for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces())
             if (!(interface.flags() & QNetworkInterface::IsLoopBack))
                 interfaces << interface.name();
-        const Preferences inForce{m_session->interfaceName(), Autostart::isOn(), m_session->billFirstDay(),
-                                  m_session->holidays()};
-        m_preferences = new frmPreferences(inForce, interfaces, m_session->today(), m_boxes, this);
+        m_preferences = new frmPreferences(m_session->preferences(), interfaces, m_session->today(), m_boxes,
+                                           m_session->settingsProblems(), this);
         connect(m_preferences, &QDialog::finished, this, &QWidget::show);
         connect(m_preferences, &frmPreferences::chosen, this, &frmTolvane::savePreferences);
     }
     bringForward(m_preferences);
 }
 
-// The preferences are saved here: the interface, the bill's first day and
-// the holidays beside the rates, the autostart entry in the user's own folder.
+// The session saves the preferences; where that fails the dialog stays
+// open with what was chosen, and says why.
 void frmTolvane::savePreferences(const Preferences &chosen)
 {
-    if (!m_session->setInterfaceName(chosen.interfaceName) || !m_session->setBillFirstDay(chosen.billFirstDay)
-        || !m_session->setHolidays(chosen.holidays))
-        return m_preferences->saveFailed(tr("'%1' cannot be written.").arg(CostSettings::FileName));
-    const TextFiles::WriteResult autostart =
-        chosen.startAtLogin ? Autostart::turnOn(QCoreApplication::applicationFilePath()) : Autostart::turnOff();
-    if (!autostart.ok)
-        return m_preferences->saveFailed(autostart.error);
+    const TextFiles::WriteResult saved = m_session->savePreferences(chosen);
+    if (!saved.ok)
+        return m_preferences->saveFailed(saved.error);
     m_preferences->accept();
-    if (!m_connection || m_connection->interfaceName() != m_session->interfaceName())
-        watchConnection();
 }
 
 void frmTolvane::openCostsLog()

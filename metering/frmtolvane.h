@@ -4,6 +4,7 @@
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
 #include "metering/callsession.h"
+#include "metering/preferences.h"
 
 #include <QDir>
 #include <QLocale>
@@ -17,9 +18,7 @@ class frmChangeRates;
 class frmCostsLog;
 class frmCostsSummary;
 class frmPreferences;
-struct Preferences;
-class ConnectionWatcher;
-class Notifier;
+class DesktopNotices;
 class QAction;
 class QLabel;
 class QMenu;
@@ -41,11 +40,21 @@ public:
 
     CallSession &session() const { return *m_session; }
 
+    // The start, once the event loop runs (the calls an earlier run left
+    // behind went in the log as the window was made): the connection is
+    // watched, the messages of the start (the calls recovered, settings that
+    // cannot be taken) are shown one after the other, then the question
+    // about the rates file where it cannot be read; once they are answered
+    // the window is shown (where `show`), minimised as at login where
+    // `minimized`. Nothing waits: meanwhile the meter meters and a signal to
+    // end ends.
+    void startUp(bool show = true, bool minimized = false);
+
     // Ends the program at the user's wish (Exit, File > Exit, the close box).
     void exitProgram();
     // Ends the program where no window can be shown any more: a signal to
-    // end, or the end of the desktop session. A call that cannot be logged
-    // is told on stderr alone.
+    // end, or the end of the desktop session. It ends at once, whatever is
+    // on screen; what a message still up said goes to stderr.
     void endWithoutWindows();
     // Non-zero when the call running at the end could not be logged.
     int exitCode() const;
@@ -56,9 +65,7 @@ public:
     void openAbout();
     void openPreferences();
 
-    // True once the program is ending; an exit chosen while the window is
-    // still being created (No to the start-up question) comes before the
-    // event loop, so the caller checks.
+    // True once the program is ending.
     bool hasEnded() const { return m_ended; }
 
     frmChangeRates *changeRatesWindow() const;
@@ -67,7 +74,8 @@ public:
     // open in its place), as when the program is started a second time.
     void comeForward();
     // The status icon in the desktop's notification area while a call is
-    // metered; none outside a call, or where the desktop has no such area.
+    // metered or the connection is waited for; none otherwise, or where the
+    // desktop has no such area.
     QSystemTrayIcon *statusIcon() const { return m_statusIcon; }
 
     // Shows the window at start-up unless the Change Rates window was opened
@@ -114,9 +122,8 @@ private:
     void createMenu();
     Gui::AutoSizeLabel *addValue(const char *name, const QString &text, QRect geometry);
     QString timeOfDayText(int seconds) const; // in the user's format, worked out once
-    // Reads the rates; where they cannot be read, asks whether to create
-    // them (Yes opens Change Rates) or end the program.
-    void readRates();
+    // The next step of the start: a message, the question, or the window.
+    void nextStartUpStep();
     void callStarted(int startTime);
     void callStopped();
     void showCost();
@@ -125,15 +132,18 @@ private:
     void updateStatusIcon();
     void createStatusIcon();
     void updateToolTip();
-    void watchConnection();
     void savePreferences(const Preferences &chosen);
     void costOverflowed();
-    void tell(const QString &message, MessageBoxes::Icon icon = MessageBoxes::Icon::None);
+    // A message; one of a kind still up shows the new text instead.
+    void tell(const QString &message, MessageBoxes::Icon icon, const QString &kind);
     void noticeUnanswered(const QString &text);
     void saveRates(const Rates &rates);
     void saveLimit(std::optional<Money> limit);
     void exportCsv(const QString &path);
     void endProgram(bool windowsCanBeShown);
+    // At the user's Exit, calls that would be lost: try again, or end.
+    void offerRetryOrFinish();
+    void finish();
     void updateInSight();
 
     MessageBoxes &m_boxes;
@@ -148,13 +158,21 @@ private:
     QPointer<frmAbout> m_about;
     QPointer<frmCostsSummary> m_costsSummary;
     QPointer<frmPreferences> m_preferences;
-    // The paid connection's interface, where one is chosen.
-    ConnectionWatcher *m_connection = nullptr;
-    Notifier *m_notifier = nullptr;
+    DesktopNotices *m_notices = nullptr;
     // The last notice no notification service took, kept in the status icon's tooltip.
     QString m_unansweredNotice;
     QSystemTrayIcon *m_statusIcon = nullptr;
     QMenu *m_statusMenu = nullptr;
+    QAction *m_statusStart = nullptr;
+    QAction *m_statusStop = nullptr;
+    // The start: messages still to show, whether the rates were read, and
+    // how the window is then shown.
+    QStringList m_startUpMessages;
+    bool m_startingUp = false;
+    bool m_ratesRead = true;
+    bool m_showWhenStarted = false;
+    bool m_minimizedWhenStarted = false;
     bool m_windowsCanBeShown = true;
     bool m_ended = false;
+    bool m_finished = false;
 };

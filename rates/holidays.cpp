@@ -1,6 +1,8 @@
 #include "rates/holidays.h"
 
 #include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -162,12 +164,33 @@ QList<Holiday> Holidays::ofYear(Region region, int year)
     return holidays;
 }
 
-QList<QDate> Holidays::datesIn(const QString &text)
+Holidays::DateList Holidays::readDates(const QString &text)
 {
-    QList<QDate> dates;
-    for (const QString &date : text.split(u',', Qt::SkipEmptyParts))
-        dates.append(QDate::fromString(date.trimmed(), Qt::ISODate));
-    return dates;
+    static const QRegularExpression yearMonthDay(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    DateList list;
+    for (const QString &typed : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString entry = typed.trimmed();
+        if (entry.isEmpty())
+            continue;
+        const QRegularExpressionMatch match = yearMonthDay.match(entry);
+        if (!match.hasMatch()) {
+            list.problems.append(tr("'%1' is not a date written as year-month-day, such as 2027-06-04").arg(entry));
+            continue;
+        }
+        const int year = match.capturedView(1).toInt();
+        const int month = match.capturedView(2).toInt();
+        const int day = match.capturedView(3).toInt();
+        const QDate date(year, month, day);
+        if (date.isValid())
+            list.dates.append(date);
+        else if (month >= 1 && month <= 12 && day >= 1)
+            list.problems.append(
+                tr("%1 %2 %3 does not exist").arg(day).arg(QLocale().standaloneMonthName(month)).arg(year));
+        else
+            list.problems.append(
+                tr("'%1' is not a date: the month is from 1 to 12 and the day from 1 to 31").arg(entry));
+    }
+    return list;
 }
 
 bool Holidays::contains(QDate date) const

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,9 +31,15 @@ public:
     const QList<QDate> &ownDates() const { return m_ownDates; }
     friend bool operator==(const Holidays &, const Holidays &) = default;
 
-    // Dates as the user writes them, ISO and separated by commas
-    // ("2027-06-04, 2027-06-07"); one that is not a date is an invalid QDate.
-    static QList<QDate> datesIn(const QString &text);
+    // Dates as the user writes them, year-month-day and separated by commas
+    // ("2027-06-04, 2027-06-07"; "2027-6-7" is 7 June 2027 too). Each one
+    // that is not a date is left out and said why, in the order typed.
+    struct DateList
+    {
+        QList<QDate> dates;
+        QStringList problems; // "30 February 2027 does not exist"
+    };
+    static DateList readDates(const QString &text);
 
     bool contains(QDate date) const;
     // The holidays from `from` on, at most `count` of them, in date order.

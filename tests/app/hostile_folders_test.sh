@@ -57,12 +57,14 @@ program_folder .
 logs_the_call_in . . env ./tolvane # env: bash would run it by its whole path
 echo "a path of ${#PWD} characters: its own files"
 # Started by name through the PATH from there, it cannot tell where it is:
-# it says so and writes nothing.
+# it says so (on stderr, and in a box that waits to be closed) and writes
+# nothing.
 rm -f Calls.log
-set +e
-timeout "$wait_limit" env PATH=. tolvane 2>"$work/stderr" >/dev/null
-set -e
-grep -q "^tolvane: Tolvane cannot find the folder" "$work/stderr" || { echo "it said: $(cat "$work/stderr")"; exit 1; }
+env PATH=. tolvane 2>"$work/stderr" >/dev/null &
+pids+=($!)
+wait_for "it to say it cannot find its folder" 'grep -q "^tolvane: Tolvane cannot find the folder" "$work/stderr"' \
+  || { echo "it said: $(cat "$work/stderr")"; exit 1; }
+kill -9 "${pids[-1]}" 2>/dev/null || true
 [ ! -e Calls.log ] || { echo "it logged the call somewhere it could not name"; exit 1; }
 echo "a folder it cannot find: said so, nothing written"
 cd "$work"

@@ -63,7 +63,7 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
     Outcome outcome;
     {
         frmTolvane w(clock, boxes, folder);
-        w.showAtStartup();
+        w.startUp();
         switch (operation) {
         case Operation::RatesSave:
             w.mnuChangeRates->trigger();

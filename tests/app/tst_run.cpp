@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -19,6 +20,35 @@
 #include <algorithm>
 #include <csignal>
 #include <unistd.h>
+
+namespace {
+
+frmTolvane *mainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmTolvane"))
+            return static_cast<frmTolvane *>(w);
+    return nullptr;
+}
+
+// Once the event loop runs and the main window is on screen, does this; a
+// loop that never gets there ends with status 3 after the longest wait.
+void whenShown(QObject *context, const std::function<void(frmTolvane *)> &act)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, act] {
+        frmTolvane *main = mainWindow();
+        if (!main || !main->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(main);
+    });
+    poll->start(10);
+    QTimer::singleShot(LongWait, poll, [] { QApplication::exit(3); });
+}
+
+} // namespace
 
 class TestRun : public QObject
 {
@@ -33,16 +63,15 @@ private slots:
         FakeClock clock;
         RecordingMessageBoxes boxes;
         boxes.answers = {MessageBoxes::Answer::No};
-        bool loopRan = false;
-        QTimer::singleShot(0, qApp, [&] {
-            loopRan = true;
-            QApplication::exit(3);
-        });
+        bool everShown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { everShown |= mainWindow() && mainWindow()->isVisible(); });
+        watch.start(0);
+        QTimer::singleShot(LongWait, qApp, [] { QApplication::exit(3); });
         QCOMPARE(runTolvane(clock, boxes, folder.dir()), 0);
-        QVERIFY(!loopRan);
+        QVERIFY(!everShown);
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.shown.first().title, QStringLiteral("File not found, create a new one?"));
-        QCoreApplication::processEvents(); // the guard timer, so it does not outlive this test
     }
 
     // Another local user's folder in the place of the runtime folder (no
@@ -101,14 +130,9 @@ private slots:
         FakeClock clock;
         RecordingMessageBoxes boxes;
         bool shown = false;
-        QTimer::singleShot(0, qApp, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("frmTolvane") && w->isVisible()) {
-                    shown = true;
-                    w->findChild<QAbstractButton *>(QStringLiteral("cmdExit"))->click();
-                }
-            if (!shown)
-                QApplication::exit(3);
+        whenShown(this, [&](frmTolvane *main) {
+            shown = true;
+            main->cmdExit->click();
         });
         QCOMPARE(runTolvane(clock, boxes, folder.dir()), 0);
         QVERIFY(shown);
@@ -131,19 +155,11 @@ private slots:
         folder.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
         FakeClock clock;
         RecordingMessageBoxes boxes;
-        QTimer::singleShot(0, qApp, [&] {
-            QWidget *main = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("frmTolvane"))
-                    main = w;
-            if (!main)
-                return QApplication::exit(3);
-            main->findChild<QAbstractButton *>(QStringLiteral("cmdStart"))->click();
+        whenShown(this, [&](frmTolvane *main) {
+            main->cmdStart->click();
             clock.advance(61);
-            static_cast<frmTolvane *>(main)->session().tick();
+            main->session().tick();
             ::raise(signalNumber);
-            // Should the signal not end the loop, this does, with another status.
-            QTimer::singleShot(5000, qApp, [] { QApplication::exit(4); });
         });
         QCOMPARE(runTolvane(clock, boxes, folder.dir()), 0);
         QCOMPARE(folder.read(QStringLiteral("Calls.log")),
@@ -167,12 +183,9 @@ private slots:
         QVERIFY(folder.dir().mkdir(QStringLiteral("Calls.log")));
         FakeClock clock;
         RecordingMessageBoxes boxes;
-        QTimer::singleShot(0, qApp, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("frmTolvane"))
-                    w->findChild<QAbstractButton *>(QStringLiteral("cmdStart"))->click();
+        whenShown(this, [&](frmTolvane *main) {
+            main->cmdStart->click();
             ::raise(SIGTERM);
-            QTimer::singleShot(5000, qApp, [] { QApplication::exit(4); });
         });
         QCOMPARE(runTolvane(clock, boxes, folder.dir()), 1);
         QVERIFY(boxes.shown.isEmpty()); // no window after a signal to end: stderr alone

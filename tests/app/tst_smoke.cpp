@@ -94,17 +94,16 @@ private slots:
         about->cmdOK->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.isVisible(), LongWait);
 
-        // A real message box shows and is answered.
-        bool shown = false;
-        QTimer::singleShot(0, this, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                shown = QTest::qWaitForWindowExposed(box, LongWait);
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        QtMessageBoxes().tell(&w, QStringLiteral("No log exists at the moment!"), QStringLiteral("File Error"),
-                              MessageBoxes::Icon::None);
-        QVERIFY(shown);
+        // A real message box shows, and is answered while the meter goes on.
+        QtMessageBoxes boxes;
+        bool closed = false;
+        boxes.tell(&w, QStringLiteral("No log exists at the moment!"), QStringLiteral("File Error"),
+                   MessageBoxes::Icon::None, {}, this, [&] { closed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()), LongWait);
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(QTest::qWaitForWindowExposed(box, LongWait));
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(closed, LongWait);
     }
 };
 

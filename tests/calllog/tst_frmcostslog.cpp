@@ -111,7 +111,7 @@ private slots:
         FakeClock clock;
         RecordingMessageBoxes boxes;
         frmTolvane w(clock, boxes, disk.dir());
-        w.show();
+        w.startUp();
         w.session().start();
         clock.advance(60);
         w.session().tick();

@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
 #include <QtTest>
+#include <optional>
 
 Q_DECLARE_METATYPE(MessageBoxes::Icon)
 Q_DECLARE_METATYPE(MessageBoxes::Answer)
@@ -45,40 +47,73 @@ private slots:
         QFETCH(QMessageBox::StandardButtons, buttons);
         QFETCH(QMessageBox::StandardButton, enterPresses);
         QFETCH(MessageBoxes::Answer, answer);
-        // What the box showed, read while it waits; it is answered with Enter.
-        bool looked = false;
-        QString shownTitle, shownText;
-        QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
-        QMessageBox::StandardButtons shownButtons;
-        QMessageBox::StandardButton enterButton = QMessageBox::NoButton;
-        QTimer::singleShot(0, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            looked = true;
-            shownTitle = box->windowTitle();
-            shownText = box->text();
-            shownIcon = box->icon();
-            shownButtons = box->standardButtons();
-            enterButton = box->standardButton(box->defaultButton());
-            QTest::keyClick(box, Qt::Key_Return);
-        });
         QtMessageBoxes boxes;
         const QString text = QStringLiteral("Are you sure?\r\nReally?");
         const QString title = QStringLiteral("Clear Log?");
-        MessageBoxes::Answer got = answer; // a box that only tells gives no answer
+        std::optional<MessageBoxes::Answer> got;
+        QObject receiver;
+        // Nothing waits for the box: the call returns with it up and unanswered.
         if (question)
-            got = boxes.ask(nullptr, text, title, icon, byDefault);
+            boxes.ask(nullptr, text, title, icon, byDefault, &receiver, [&](MessageBoxes::Answer a) { got = a; });
         else
-            boxes.tell(nullptr, text, title, icon);
-        QVERIFY(looked);
-        QCOMPARE(shownTitle, QStringLiteral("Clear Log?"));
+            boxes.tell(nullptr, text, title, icon, {}, &receiver, [&] { got = MessageBoxes::Answer::Yes; });
+        QVERIFY(!got);
+        QMessageBox *box = shownBox();
+        QVERIFY(box);
+        QVERIFY(box->isModal());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Clear Log?"));
         // Line ends are CR LF in the program's texts and a plain line feed on screen.
-        QCOMPARE(shownText, QStringLiteral("Are you sure?\nReally?"));
-        QCOMPARE(shownIcon, qtIcon);
-        QCOMPARE(shownButtons, buttons);
-        QCOMPARE(enterButton, enterPresses);
-        QCOMPARE(got, answer);
+        QCOMPARE(box->text(), QStringLiteral("Are you sure?\nReally?"));
+        QCOMPARE(box->icon(), qtIcon);
+        QCOMPARE(box->standardButtons(), buttons);
+        QCOMPARE(box->standardButton(box->defaultButton()), enterPresses);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 30000);
+        QCOMPARE(*got, answer);
+    }
+
+    // A message of a kind already up shows its new text in the same box; at
+    // the end, the boxes still up are closed, unanswered, and their texts
+    // given back; an answer for an object that has gone is not delivered.
+    void oneBoxAKindAndTheEnd()
+    {
+        QtMessageBoxes boxes;
+        int closed = 0;
+        QObject receiver;
+        boxes.tell(nullptr, QStringLiteral("1 call owed"), QStringLiteral("Tolvane"), MessageBoxes::Icon::Error,
+                   QStringLiteral("owed"), &receiver, [&] { ++closed; });
+        boxes.tell(nullptr, QStringLiteral("2 calls owed"), QStringLiteral("Tolvane"), MessageBoxes::Icon::Error,
+                   QStringLiteral("owed"), &receiver, [&] { ++closed; });
+        QCOMPARE(boxes_shown(), 1);
+        QCOMPARE(shownBox()->text(), QStringLiteral("2 calls owed"));
+        bool answered = false;
+        {
+            QObject gone;
+            boxes.ask(nullptr, QStringLiteral("Try again?"), QStringLiteral("Tolvane"), MessageBoxes::Icon::None,
+                      MessageBoxes::Answer::Yes, &gone, [&](MessageBoxes::Answer) { answered = true; });
+        }
+        QCOMPARE(boxes_shown(), 2);
+        QCOMPARE(boxes.closeAll(), (QStringList{"2 calls owed", "Try again?"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(boxes_shown(), 0);
+        QCOMPARE(closed, 0);
+        QVERIFY(!answered);
+    }
+
+private:
+    static QList<QMessageBox *> visibleBoxes()
+    {
+        QList<QMessageBox *> found;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                found.append(box);
+        return found;
+    }
+    static int boxes_shown() { return int(visibleBoxes().size()); }
+    static QMessageBox *shownBox()
+    {
+        const QList<QMessageBox *> found = visibleBoxes();
+        return found.isEmpty() ? nullptr : found.first();
     }
 };
 

@@ -4,6 +4,11 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(TextFiles::SimulatedFault::At)
+
 class TestTextFiles : public QObject
 {
     Q_OBJECT
@@ -63,6 +68,78 @@ private slots:
         const TextFiles::WriteResult result = TextFiles::replaceFile(path, "1\r\n");
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
+    }
+
+    // A disk that fails at any step of a save: the old file stays whole, no
+    // temporary file is left, and the reason is given.
+    void aFailedStepLeavesTheOldFile_data()
+    {
+        QTest::addColumn<TextFiles::SimulatedFault::At>("at");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("error");
+        QTest::newRow("first write") << TextFiles::SimulatedFault::At::Write << 0 << ENOSPC;
+        QTest::newRow("write after 5 bytes") << TextFiles::SimulatedFault::At::Write << 5 << ENOSPC;
+        QTest::newRow("sync") << TextFiles::SimulatedFault::At::Sync << 0 << EIO;
+        QTest::newRow("rename") << TextFiles::SimulatedFault::At::Rename << 0 << EIO;
+    }
+    void aFailedStepLeavesTheOldFile()
+    {
+        QFETCH(TextFiles::SimulatedFault::At, at);
+        QFETCH(int, after);
+        QFETCH(int, error);
+        AppFolder folder;
+        const QString path = folder.path(QStringLiteral("f.txt"));
+        QVERIFY(TextFiles::replaceFile(path, "old\r\n").ok);
+        {
+            TextFiles::SimulatedFault fault(at, after, error);
+            const TextFiles::WriteResult result = TextFiles::replaceFile(path, "a longer new text\r\n");
+            QVERIFY(fault.hasFailed());
+            QVERIFY(!result.ok);
+            QCOMPARE(result.error, qt_error_string(error));
+        }
+        QCOMPARE(folder.read(QStringLiteral("f.txt")), QByteArray("old\r\n"));
+        QCOMPARE(folder.entries(), QStringList{"f.txt"});
+    }
+
+    // An append the disk does not take whole, or does not keep (a failed
+    // sync), is cut back: no half record stays, nor a file that was not there.
+    void aFailedAppendIsCutBack_data()
+    {
+        QTest::addColumn<TextFiles::SimulatedFault::At>("at");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("write after 5 bytes") << TextFiles::SimulatedFault::At::Write << 5 << true;
+        QTest::newRow("sync") << TextFiles::SimulatedFault::At::Sync << 0 << true;
+        QTest::newRow("sync of a new file") << TextFiles::SimulatedFault::At::Sync << 0 << false;
+    }
+    void aFailedAppendIsCutBack()
+    {
+        QFETCH(TextFiles::SimulatedFault::At, at);
+        QFETCH(int, after);
+        QFETCH(bool, existed);
+        AppFolder folder;
+        const QString path = folder.path(QStringLiteral("f.log"));
+        if (existed)
+            folder.write(QStringLiteral("f.log"), "first\r\n");
+        TextFiles::SimulatedFault fault(at, after, ENOSPC);
+        const TextFiles::WriteResult result = TextFiles::appendDurably(path, "second record\r\n");
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, qt_error_string(ENOSPC));
+        QCOMPARE(folder.exists(QStringLiteral("f.log")), existed);
+        if (existed)
+            QCOMPARE(folder.read(QStringLiteral("f.log")), QByteArray("first\r\n"));
+    }
+
+    void aReplacedFileKeepsItsPermissions()
+    {
+        AppFolder folder;
+        const QString path = folder.path(QStringLiteral("f.txt"));
+        folder.write(QStringLiteral("f.txt"), "old");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(TextFiles::replaceFile(path, "new").ok);
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0600u);
     }
 
     void replaceAndAppend()

@@ -85,6 +85,20 @@ struct Session
     QByteArray pending() const { return folder.read(QStringLiteral("Calls.pending")); }
 };
 
+// Options > Preferences with one thing changed.
+TextFiles::WriteResult setHolidays(CallSession &session, const Holidays &holidays)
+{
+    Preferences chosen = session.preferences();
+    chosen.holidays = holidays;
+    return session.savePreferences(chosen);
+}
+TextFiles::WriteResult setBillFirstDay(CallSession &session, int day)
+{
+    Preferences chosen = session.preferences();
+    chosen.billFirstDay = day;
+    return session.savePreferences(chosen);
+}
+
 QByteArray sizeNote(const QByteArray &logBefore)
 {
     return "Calls.log bytes before: " + QByteArray::number(logBefore.size()) + "\r\n";
@@ -511,7 +525,7 @@ private slots:
         QSignalSpy rates(&session, &CallSession::rateInForceChanged);
         session.showRateInForce();
         QCOMPARE(rates.last().first().value<Money>(), pounds("0.04"));
-        QVERIFY(session.setHolidays(Holidays(Holidays::Region::EnglandAndWales, {})));
+        QVERIFY(setHolidays(session, Holidays(Holidays::Region::EnglandAndWales, {})).ok);
         QCOMPARE(rates.last().first().value<Money>(), pounds("0.01"));
         QCOMPARE(s.folder.read(QStringLiteral("Tolvane.ini")), QByteArray("[Holidays]\nRegion=england-and-wales\n"));
         session.start();
@@ -519,7 +533,7 @@ private slots:
         QCOMPARE(rates.last().first().value<Money>(), pounds("0.01"));
         QCOMPARE(session.meter().cost(), pounds("0.06"));
         // Back to none: the file loses the key, and the Monday is a Monday again.
-        QVERIFY(session.setHolidays(Holidays()));
+        QVERIFY(setHolidays(session, Holidays()).ok);
         QVERIFY(!s.folder.read(QStringLiteral("Tolvane.ini")).contains("Region"));
         s.run(60);
         QCOMPARE(session.meter().cost(), pounds("0.10"));
@@ -565,7 +579,7 @@ private slots:
         CallSession &call = moved.startAt(QDate(2026, 12, 21), 10, 0, 0);
         moved.run(60);
         QVERIFY(moved.notices.isEmpty());
-        QVERIFY(call.setBillFirstDay(1));
+        QVERIFY(setBillFirstDay(call, 1).ok);
         QCOMPARE(call.billFirstDay(), 1);
         QVERIFY(!moved.folder.read(QStringLiteral("Tolvane.ini")).contains("FirstDay"));
         moved.run(60);
@@ -607,7 +621,7 @@ private slots:
         s.folder.write(QStringLiteral("Calls.log"), SixtyPenceThisMonth);
         CallSession &session = s.startAt(Wednesday, 10, 0, 0);
         s.run(60);
-        QVERIFY(session.setMonthlyLimit(pounds("1")));
+        QVERIFY(session.setMonthlyLimit(pounds("1")).ok);
         QCOMPARE(session.monthlyLimit(), std::optional(pounds("1")));
         s.run(180); // 0.60 + 0.05 + 4 × 0.04 = 0.81
         QCOMPARE(s.notices,
@@ -616,11 +630,11 @@ private slots:
         QCOMPARE(s.notices.size(), 2);
         QVERIFY(s.notices[1].contains(QStringLiteral("reached")));
         // A higher limit: its own notices, once more.
-        QVERIFY(session.setMonthlyLimit(pounds("1.20")));
+        QVERIFY(session.setMonthlyLimit(pounds("1.20")).ok);
         s.run(120);
         QCOMPARE(s.notices.size(), 3);
         QVERIFY2(s.notices[2].contains(QStringLiteral("£1.20")), qPrintable(s.notices[2]));
-        QVERIFY(session.setMonthlyLimit(std::nullopt));
+        QVERIFY(session.setMonthlyLimit(std::nullopt).ok);
         QVERIFY(!s.folder.read(QStringLiteral("Tolvane.ini")).contains("MonthlyLimit"));
         s.run(600);
         QCOMPARE(s.notices.size(), 3);
@@ -635,7 +649,7 @@ private slots:
                        "[General]\nMonthlyLimit=1\n[LimitNotices]\nMonth=2026-12\nSent=1\n");
         s.folder.write(QStringLiteral("Calls.log"), logLine("01/12/2026", "09:00:00", "0.85"));
         CallSession &session = s.open();
-        QVERIFY(session.setMonthlyLimit(pounds("2")));
+        QVERIFY(session.setMonthlyLimit(pounds("2")).ok);
         s.startAt(Wednesday, 10, 0, 0);
         QVERIFY(s.notices.isEmpty());
         s.run(18 * 60); // 0.85 + 0.05 + 18 × 0.04
@@ -680,10 +694,10 @@ private slots:
         FakeClock clock;
         CallSession session(clock, disk.dir());
         QVERIFY(disk.bringAbout(fault));
-        QVERIFY(!session.setMonthlyLimit(pounds("9")));
+        QVERIFY(!session.setMonthlyLimit(pounds("9")).ok);
         QVERIFY(disk.putRight(fault));
         QCOMPARE(session.monthlyLimit(), std::optional(pounds("4")));
-        QVERIFY(session.setMonthlyLimit(pounds("9")));
+        QVERIFY(session.setMonthlyLimit(pounds("9")).ok);
         QCOMPARE(session.monthlyLimit(), std::optional(pounds("9")));
     }
 
@@ -703,7 +717,7 @@ private slots:
         s.folder.write(QStringLiteral("TOLVANE.INI"), "[General]\nMonthlyLimit=2.5\n");
         CallSession &session = s.open();
         QCOMPARE(session.monthlyLimit(), std::optional(pounds("2.5")));
-        QVERIFY(session.setMonthlyLimit(pounds("3")));
+        QVERIFY(session.setMonthlyLimit(pounds("3")).ok);
         QVERIFY(s.folder.read(QStringLiteral("TOLVANE.INI")).contains("MonthlyLimit=3"));
         QVERIFY(!s.folder.exists(QStringLiteral("Tolvane.ini")));
 
@@ -715,7 +729,7 @@ private slots:
         else
             QVERIFY(other.folder.dir().mkdir(QStringLiteral("Tolvane.ini")));
         CallSession &refused = other.open();
-        QVERIFY(!refused.setMonthlyLimit(pounds("9")));
+        QVERIFY(!refused.setMonthlyLimit(pounds("9")).ok);
         QCOMPARE(other.folder.read(QStringLiteral("elsewhere.ini")), QByteArray("[General]\nMonthlyLimit=4\n"));
         // With no limit to be read there, a call goes on as usual.
         other.startAt(Wednesday, 10, 0, 0);

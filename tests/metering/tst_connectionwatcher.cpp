@@ -5,11 +5,15 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cerrno>
+#include <variant>
+
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 
 using Link = ConnectionWatcher::Link;
+Q_DECLARE_METATYPE(Link)
 
 namespace {
 
@@ -37,7 +41,58 @@ QByteArray message(int type, int index, unsigned flags, const QByteArray &name)
     return bytes + body + QByteArray(NLMSG_ALIGN(header.nlmsg_len) - header.nlmsg_len, '\0');
 }
 
+// A kernel of the test's own: the reports it gives, a batch a read, where
+// it says that some were lost (an errno), and the state it gives as now.
+class ScriptedKernel final : public ConnectionWatcher::Source
+{
+public:
+    ScriptedKernel(QList<std::variant<QByteArray, int>> reads, Link now) : m_reads(std::move(reads)), m_now(now) {}
+    int open() override
+    {
+        errno = 0;
+        return -1; // nothing to wait on: the test reads when it likes
+    }
+    ssize_t receive(char *buffer, size_t size) override
+    {
+        if (m_reads.isEmpty()) {
+            errno = EAGAIN;
+            return -1;
+        }
+        const auto next = m_reads.takeFirst();
+        if (const int *error = std::get_if<int>(&next)) {
+            errno = *error;
+            return -1;
+        }
+        const QByteArray &bytes = std::get<QByteArray>(next);
+        const size_t n = std::min(size, size_t(bytes.size()));
+        std::memcpy(buffer, bytes.constData(), n);
+        return ssize_t(n);
+    }
+    Link current(const QString &) override { return m_now; }
+
+private:
+    QList<std::variant<QByteArray, int>> m_reads;
+    Link m_now;
+};
+
+using Reads = QList<std::variant<QByteArray, int>>;
+
+QByteArray up(int index)
+{
+    return message(RTM_NEWLINK, index, IFF_UP, "ppp0");
+}
+QByteArray down(int index)
+{
+    return message(RTM_NEWLINK, index, 0, "ppp0");
+}
+QByteArray gone(int index)
+{
+    return message(RTM_DELLINK, index, 0, "ppp0");
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Reads)
 
 class TestConnectionWatcher : public QObject
 {
@@ -116,6 +171,52 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(ConnectionWatcher::parse(bytes).isEmpty());
+    }
+
+    // What is read from the kernel, batch by batch: every report of a batch
+    // counts (a redial within one read is two calls), and where reports were
+    // lost the state now is read once those still waiting are taken, so that
+    // the meter ends in step with the link whatever came and went.
+    void readsEveryReportAndEndsInStep_data()
+    {
+        QTest::addColumn<Link>("atStart");
+        QTest::addColumn<Reads>("reads");
+        QTest::addColumn<Link>("now"); // what the system says after the reads
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("upAtEnd");
+        const Link absent{0, "ppp0", false, true};
+        QTest::newRow("a redial within one read")
+            << absent << Reads{up(7) + gone(7) + up(8)} << Link{8, "ppp0", true} << "+-+" << true;
+        QTest::newRow("one report a read")
+            << absent << Reads{up(7), down(7)} << Link{7, "ppp0", false} << "+-" << false;
+        QTest::newRow("lost, ending down")
+            << absent << Reads{up(7), ENOBUFS, up(7)} << Link{7, "ppp0", false} << "+-" << false;
+        QTest::newRow("lost, older reports still waiting, ending up")
+            << absent << Reads{ENOBUFS, up(7), down(7)} << Link{7, "ppp0", true} << "+-+" << true;
+        QTest::newRow("lost, ending gone")
+            << Link{7, "ppp0", true} << Reads{ENOBUFS, up(7) + down(7) + up(7)} << absent << "-+-" << false;
+        QTest::newRow("lost twice, nothing changed")
+            << Link{7, "ppp0", true} << Reads{ENOBUFS, ENOBUFS} << Link{7, "ppp0", true} << "" << true;
+        QTest::newRow("nothing lost: the reports alone")
+            << absent << Reads{up(7)} << Link{7, "ppp0", false} << "+" << true;
+    }
+    void readsEveryReportAndEndsInStep()
+    {
+        QFETCH(Link, atStart);
+        QFETCH(Reads, reads);
+        QFETCH(Link, now);
+        QFETCH(QString, expected);
+        QFETCH(bool, upAtEnd);
+        auto *kernel = new ScriptedKernel({}, atStart);
+        ConnectionWatcher watcher(QStringLiteral("ppp0"), nullptr, std::unique_ptr<ConnectionWatcher::Source>(kernel));
+        QVERIFY(watcher.watch());
+        *kernel = ScriptedKernel(reads, now);
+        QString seen;
+        connect(&watcher, &ConnectionWatcher::connected, this, [&] { seen += u'+'; });
+        connect(&watcher, &ConnectionWatcher::disconnected, this, [&] { seen += u'-'; });
+        watcher.readReports();
+        QCOMPARE(seen, expected);
+        QCOMPARE(watcher.isUp(), upAtEnd);
     }
 
     // The loopback interface exists everywhere, up: a watcher of it starts up.

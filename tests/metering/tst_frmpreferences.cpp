@@ -1,9 +1,9 @@
 // Options > Preferences: the connection's interface kept beside the rates,
 // the autostart entry in the user's own folder, and what the main window
 // does with them.
-#include "app/autostart.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
+#include "metering/autostart.h"
 #include "metering/connectionwatcher.h"
 #include "metering/frmpreferences.h"
 
@@ -214,6 +214,11 @@ private slots:
         MainWindowFixture f;
         QVERIFY(f.folder.dir().mkdir(QStringLiteral("Tolvane.ini")));
         frmTolvane &w = f.open();
+        // The start says the file cannot be read, and that its defaults are used.
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QVERIFY2(f.boxes.shown[0].text.contains(QStringLiteral("'Tolvane.ini' is a folder")),
+                 qPrintable(f.boxes.shown[0].text));
+        f.boxes.shown.clear();
         w.show();
         w.mnuPreferences->trigger();
         auto *dialog = w.findChild<frmPreferences *>();

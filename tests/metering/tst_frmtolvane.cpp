@@ -86,6 +86,7 @@ private slots:
         SystemClock clock;
         RecordingMessageBoxes boxes;
         frmTolvane w(clock, boxes, folder.dir());
+        w.startUp(false);
         w.session().setMinuteLength(200);
         w.session().start();
         // Out of sight, the timer fires at the end of each (short) minute.

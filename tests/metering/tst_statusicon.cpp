@@ -14,6 +14,15 @@ class TestStatusIcon : public QObject
 {
     Q_OBJECT
 
+    static QStringList visibleItems(const QMenu *menu)
+    {
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            if (action->isVisible())
+                texts << action->text();
+        return texts;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -63,20 +72,40 @@ private slots:
         QPointer<QSystemTrayIcon> icon = w.statusIcon();
         QMenu *menu = icon->contextMenu();
         QVERIFY(menu);
-        const QList<QAction *> items = menu->actions();
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(items[0]->text(), QStringLiteral("Show Tolvane"));
-        QCOMPARE(items[1]->text(), QStringLiteral("Stop"));
+        QCOMPARE(visibleItems(menu), (QStringList{"Show Tolvane", "Stop"}));
         w.hide();
-        items[0]->trigger();
+        menu->actions()[0]->trigger();
         QVERIFY(w.isVisible());
-        items[1]->trigger();
+        w.findChild<QAction *>(QStringLiteral("statusStop"))->trigger();
         QVERIFY(!w.session().meter().isRunning());
         QVERIFY(w.cmdStart->isEnabled());
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")),
                  QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
                             "0.09\"\r\n"));
         QTRY_VERIFY_WITH_TIMEOUT(icon.isNull(), LongWait);
+    }
+
+    // Waiting for the connection the icon is the clock alone and offers
+    // Start; during a call it carries a mark and offers Stop.
+    void itShowsWhetherACallIsRunning()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[Connection]\nInterface=tolvane-none\n");
+        frmTolvane &w = f.open();
+        QSystemTrayIcon *icon = w.statusIcon();
+        QVERIFY(icon);
+        QCOMPARE(icon->toolTip(), QStringLiteral("Tolvane: waiting for tolvane-none"));
+        const QImage plain = Gui::programIcon().pixmap(32).toImage();
+        QCOMPARE(icon->icon().pixmap(32).toImage(), plain);
+        QCOMPARE(visibleItems(icon->contextMenu()), (QStringList{"Show Tolvane", "Start"}));
+        w.findChild<QAction *>(QStringLiteral("statusStart"))->trigger();
+        QVERIFY(w.session().isRunning());
+        QVERIFY(icon->icon().pixmap(32).toImage() != plain);
+        QCOMPARE(visibleItems(icon->contextMenu()), (QStringList{"Show Tolvane", "Stop"}));
+        w.findChild<QAction *>(QStringLiteral("statusStop"))->trigger();
+        QVERIFY(!w.session().isRunning());
+        QCOMPARE(w.statusIcon()->icon().pixmap(32).toImage(), plain);
+        QCOMPARE(visibleItems(w.statusIcon()->contextMenu()), (QStringList{"Show Tolvane", "Start"}));
     }
 
     // With no notification service to take a notice, the icon's tooltip

@@ -434,7 +434,7 @@ private slots:
         FakeClock clock;
         RecordingMessageBoxes boxes;
         frmTolvane w(clock, boxes, disk.dir());
-        w.show();
+        w.startUp();
         w.mnuChangeRates->trigger();
         frmChangeRates *dialog = w.changeRatesWindow();
         QVERIFY(disk.bringAbout(fault));

@@ -25,9 +25,12 @@ struct MainWindowFixture
             folder.write(QStringLiteral("PhoneRates.Txt"), rates);
     }
 
+    // Makes the window and runs its start, as the program does, without
+    // showing it.
     frmTolvane &open()
     {
         window = std::make_unique<frmTolvane>(clock, boxes, folder.dir());
+        window->startUp(false);
         return *window;
     }
 

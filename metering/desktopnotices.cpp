@@ -1,0 +1,36 @@
+#include "metering/desktopnotices.h"
+
+#include "foundations/notifier.h"
+#include "metering/callsession.h"
+
+DesktopNotices::DesktopNotices(CallSession &session, QObject *parent) : QObject(parent), m_notifier(new Notifier(this))
+{
+    connect(m_notifier, &Notifier::unanswered, this, &DesktopNotices::unanswered);
+    connect(m_notifier, &Notifier::stopChosen, &session, &CallSession::stop);
+    connect(&session, &CallSession::noticeDue, this,
+            [this, &session](CallNotices::Kind kind, const QString &title, const QString &text) {
+                using Kind = CallNotices::Kind;
+                Notifier::Options options;
+                options.urgency = kind == Kind::LimitReached ? Notifier::Urgency::Critical : Notifier::Urgency::Normal;
+                switch (kind) {
+                case Kind::LimitNear:
+                case Kind::LimitReached:
+                    options.replaces = QStringLiteral("limit");
+                    break;
+                case Kind::Hour:
+                    options.replaces = QStringLiteral("hour");
+                    break;
+                case Kind::DearerRate:
+                    options.replaces = QStringLiteral("dearer");
+                    break;
+                case Kind::ConnectionUpAtStart:
+                case Kind::ConnectionNotWatched:
+                    options.replaces = QStringLiteral("connection");
+                    break;
+                }
+                options.aboutTheCall = session.isRunning() && kind != Kind::ConnectionNotWatched;
+                options.offerStop = options.aboutTheCall;
+                m_notifier->notify(title, text, options);
+            });
+    connect(&session, &CallSession::stopped, m_notifier, &Notifier::withdrawCallNotices);
+}

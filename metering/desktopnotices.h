@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class CallSession;
+class Notifier;
+
+// The session's notices on the desktop: each sent to the notification
+// service, the limit reached as urgent; the limit's notices, the hourly
+// reminder and the dearer rate each in the place of the last of its kind;
+// those about the running call with a "Stop call" action, and withdrawn
+// when the call ends. Where no service takes a notice, unanswered() hands it on.
+class DesktopNotices : public QObject
+{
+    Q_OBJECT
+
+public:
+    DesktopNotices(CallSession &session, QObject *parent = nullptr);
+
+signals:
+    void unanswered(const QString &title, const QString &text);
+
+private:
+    Notifier *m_notifier = nullptr;
+};
