@@ -136,7 +136,7 @@ SimulatedFault::Fault *g_fault = nullptr;
 // make one of them fail as a failing or full disk would.
 bool failsNow(SimulatedFault::At at)
 {
-    if (!g_fault || g_fault->at != at || g_fault->failed || g_fault->countdown-- > 0)
+    if (!g_fault || g_fault->at != at || (g_fault->failed && !g_fault->always) || g_fault->countdown-- > 0)
         return false;
     g_fault->failed = true;
     errno = g_fault->error;
@@ -145,7 +145,7 @@ bool failsNow(SimulatedFault::At at)
 
 ssize_t writeSome(int fd, const char *data, size_t size)
 {
-    if (g_fault && g_fault->at == SimulatedFault::At::Write && !g_fault->failed) {
+    if (g_fault && g_fault->at == SimulatedFault::At::Write && (!g_fault->failed || g_fault->always)) {
         // The disk takes the bytes up to the fault, then refuses the rest.
         if (g_fault->bytesLeft <= 0) {
             g_fault->failed = true;
@@ -293,8 +293,9 @@ private:
 
 } // namespace
 
-SimulatedFault::SimulatedFault(At at, qint64 after, int error)
+SimulatedFault::SimulatedFault(At at, qint64 after, int error, Times times)
 {
+    m_fault.always = times == Times::Always;
     m_fault.at = at;
     m_fault.error = error;
     m_fault.bytesLeft = at == At::Write ? after : 0;

@@ -45,12 +45,14 @@ void removeTemporaries(const QDir &folder, const QString &name);
 // For tests: while one lives, the writes of the program's files meet a
 // fault as a failing or full disk would give it: a write that stops after
 // `after` bytes, or the `after`+1-th sync or rename from now, fails with
-// `error`. One fault at a time; it fails once.
+// `error`. One fault at a time; it fails once, or every time (a disk that
+// stays full) until it goes.
 class SimulatedFault
 {
 public:
     enum class At { Write, Sync, Rename };
-    explicit SimulatedFault(At at, qint64 after = 0, int error = 5 /* EIO */);
+    enum class Times { Once, Always };
+    explicit SimulatedFault(At at, qint64 after = 0, int error = 5 /* EIO */, Times times = Times::Once);
     ~SimulatedFault();
     SimulatedFault(const SimulatedFault &) = delete;
     SimulatedFault &operator=(const SimulatedFault &) = delete;
@@ -62,6 +64,7 @@ public:
         qint64 bytesLeft = 0;
         int countdown = 0;
         bool failed = false;
+        bool always = false;
     };
     bool hasFailed() const { return m_fault.failed; }
 

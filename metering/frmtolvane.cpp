@@ -220,6 +220,8 @@ void frmTolvane::nextStartUpStep()
                        "Reply 'Yes' to create a new one, reply 'No' to exit the program."),
                     tr("File not found, create a new one?"), MessageBoxes::Icon::Error, MessageBoxes::Answer::Yes, this,
                     [this](MessageBoxes::Answer answer) {
+                        if (m_ended)
+                            return;
                         if (answer != MessageBoxes::Answer::Yes)
                             return exitProgram();
                         openChangeRates();
