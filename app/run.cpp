@@ -30,13 +30,8 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
     case SingleInstance::Claim::Claimed:
         break;
     case SingleInstance::Claim::NoLock:
-        std::fprintf(
-            stderr, "tolvane: %s\n",
-            qPrintable(
-                QCoreApplication::translate(
-                    "main", "no lock can be made in '%1' to keep one meter per folder; Tolvane runs all the same.")
-                    .arg(appFolder.path())));
-        break;
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(instance.why()));
+        return tellAndEnd(boxes, instance.why());
     case SingleInstance::Claim::CameForward:
         return 0; // the meter already running in this folder comes forward instead
     case SingleInstance::Claim::HeldSilent: {

@@ -1,11 +1,16 @@
 #include "app/singleinstance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,39 +33,84 @@ QString keyedPath(const QDir &appFolder)
     return runtime + QStringLiteral("/tolvane-") + QString::fromLatin1(key) + QStringLiteral(".socket");
 }
 
+// How long a meter that holds the folder has to answer a later start.
+constexpr int AnswerMs = 10000;
+
 } // namespace
 
-SingleInstance::SingleInstance(const QDir &appFolder)
-    : m_socket(keyedPath(appFolder)), m_lock(appFolder.filePath(QStringLiteral(".tolvane.lock")))
+SingleInstance::SingleInstance(const QDir &appFolder) : m_folder(appFolder), m_socket(keyedPath(appFolder)) {}
+
+SingleInstance::~SingleInstance()
 {
+    if (m_lock >= 0)
+        ::close(m_lock);
 }
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    const QString &socket = m_socket;
-    // A lock left by a program that has ended is taken over.
-    if (m_lock.tryLock(0)) {
-        if (socket.isEmpty())
+    const QString path = m_folder.filePath(LockName);
+    const QByteArray name = QFile::encodeName(path);
+    auto notOurs = [this, &path](const QString &what) {
+        m_why = tr("'%1' is not Tolvane's lock file: %2. Tolvane keeps one meter per folder by a lock on that "
+                   "file, so it does not start; remove it, or start Tolvane from another folder.")
+                    .arg(path, what);
+        return Claim::NoLock;
+    };
+    // Never through a link, never waiting on whatever is there (a FIFO).
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    // A folder that cannot be written may still hold a lock file of ours.
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            return notOurs(tr("it is a symbolic link"));
+        if (error == EISDIR)
+            return notOurs(tr("it is a folder"));
+        m_why = tr("No lock can be taken in '%1' to keep one meter per folder (%2), so Tolvane does not start.")
+                    .arg(m_folder.path(), qt_error_string(error));
+        return Claim::NoLock;
+    }
+    struct stat st = {};
+    ::fstat(fd, &st);
+    auto refuse = [fd, &notOurs](const QString &what) {
+        ::close(fd);
+        return notOurs(what);
+    };
+    if (S_ISDIR(st.st_mode))
+        return refuse(tr("it is a folder"));
+    if (S_ISFIFO(st.st_mode))
+        return refuse(tr("it is a named pipe (FIFO)"));
+    if (!S_ISREG(st.st_mode))
+        return refuse(tr("it is a device or a socket"));
+    if (st.st_uid != ::geteuid())
+        return refuse(tr("it belongs to another user"));
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m_lock = fd;
+        if (m_socket.isEmpty())
             return Claim::Claimed;
-        QLocalServer::removeServer(socket);
+        QLocalServer::removeServer(m_socket);
         m_server.setSocketOptions(QLocalServer::UserAccessOption);
         connect(&m_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket *peer = m_server.nextPendingConnection())
                 peer->deleteLater(); // being asked is the whole message
             emit comeForward();
         });
-        m_server.listen(socket);
+        m_server.listen(m_socket);
         return Claim::Claimed;
     }
-    // Where no lock can be made at all (a folder that cannot be written),
-    // the meter runs as it always did rather than not at all.
-    if (m_lock.error() != QLockFile::LockFailedError)
+    const int error = errno;
+    ::close(fd);
+    if (error != EWOULDBLOCK) {
+        m_why = tr("No lock can be taken on '%1' to keep one meter per folder (%2), so Tolvane does not start.")
+                    .arg(path, qt_error_string(error));
         return Claim::NoLock;
+    }
     // Held by a meter that answers: it comes forward instead. Held by one
     // that does not: no second meter runs on the same log.
-    if (socket.isEmpty())
+    if (m_socket.isEmpty())
         return Claim::HeldSilent;
     QLocalSocket peer;
-    peer.connectToServer(socket);
-    return peer.waitForConnected(2000) ? Claim::CameForward : Claim::HeldSilent;
+    peer.connectToServer(m_socket);
+    return peer.waitForConnected(AnswerMs) ? Claim::CameForward : Claim::HeldSilent;
 }

@@ -2,36 +2,46 @@
 
 #include <QDir>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 
 // One meter per application folder. The first start in a folder holds a
-// lock beside the files it protects (".tolvane.lock"), where no other user
-// can take or block it, and listens on a local socket in the user's runtime
-// folder, keyed by the application folder; a later start in the same folder
-// asks it to come forward and ends, rather than metering a second call into
-// the same log. Copies in other folders run side by side.
+// lock the kernel keeps on ".tolvane.lock" beside the files it protects
+// (flock), which goes when the process ends however it ends: there is no
+// stale lock to judge and nothing in the file is read or trusted. The lock
+// file is opened without following a link or waiting, and taken only where
+// it is a regular file of the user's own. The meter listens on a local
+// socket in the user's runtime folder, keyed by the application folder; a
+// later start in the same folder asks it to come forward and ends, rather
+// than metering a second call into the same log. Copies in other folders
+// run side by side.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 
 public:
+    static inline const QString LockName = QStringLiteral(".tolvane.lock");
+
     explicit SingleInstance(const QDir &appFolder);
+    ~SingleInstance() override;
 
     enum class Claim {
         Claimed,     // the first start in the folder, which now listens
-        NoLock,      // no lock can be made there (a folder that cannot be written): it runs as before
         CameForward, // a running meter holds the folder and has been asked to come forward
         HeldSilent,  // a meter holds the folder and does not answer: no second meter runs
+        NoLock,      // no lock can be taken (why() says why): no meter runs without one
     };
     Claim claim();
+    // For NoLock: why, as the user should read it.
+    QString why() const { return m_why; }
 
 signals:
     // A later start in the same folder wants this one brought forward.
     void comeForward();
 
 private:
+    QDir m_folder;
     QString m_socket; // empty where the user has no runtime folder
-    QLockFile m_lock;
+    int m_lock = -1;  // held open, and locked, for the program's lifetime
+    QString m_why;
     QLocalServer m_server;
 };

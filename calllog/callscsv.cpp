@@ -6,7 +6,12 @@
 #include "rates/ratesfile.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+
+#include <optional>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -70,16 +75,77 @@ OfLog ofLog(const QDir &logFolder)
     return result;
 }
 
+namespace {
+
+struct Identity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const Identity &) const = default;
+};
+
+std::optional<Identity> identityOf(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return Identity{st.st_dev, st.st_ino};
+}
+
+// The names of the files Tolvane keeps in its folder; a name that begins
+// with one of them (a temporary file of a save, a record set aside) is
+// Tolvane's too.
+const QStringList &ownNames()
+{
+    static const QStringList names{CallLog::FileName, PendingCalls::FileName, CostSettings::FileName,
+                                   RatesFile::FileName, QStringLiteral(".tolvane.lock")};
+    return names;
+}
+
+std::optional<QString> ownNameOf(const QString &entry)
+{
+    for (const QString &name : ownNames())
+        if (entry.startsWith(name, Qt::CaseInsensitive))
+            return name;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString refusedTarget(const QDir &logFolder, const QString &path)
+{
+    // The program itself, whatever name leads to it.
+    const std::optional<Identity> target = identityOf(path);
+    const QString program = QCoreApplication::applicationFilePath();
+    if (target && (target == identityOf(program) || target == identityOf(QStringLiteral("/proc/self/exe"))))
+        return tr("'%1' is the Tolvane program itself; the CSV is not written over it.").arg(path);
+    // A file Tolvane keeps, in its folder or beside the program, under any name.
+    QList<QDir> folders{logFolder};
+    if (!program.isEmpty())
+        folders.append(QFileInfo(program).dir());
+    const std::optional<Identity> parent = identityOf(QFileInfo(path).absolutePath());
+    for (const QDir &folder : std::as_const(folders)) {
+        if (parent && parent == identityOf(folder.absolutePath())) {
+            if (const std::optional<QString> own = ownNameOf(QFileInfo(path).fileName()))
+                return tr("'%1' is Tolvane's own file '%2'; the CSV is not written over it.").arg(path, *own);
+        }
+        if (!target)
+            continue;
+        for (const QString &entry : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
+            const std::optional<QString> own = ownNameOf(entry);
+            if (own && identityOf(folder.filePath(entry)) == target)
+                return tr("'%1' is Tolvane's own file '%2'; the CSV is not written over it.").arg(path, *own);
+        }
+    }
+    return {};
+}
+
 OfLog exportLog(const QDir &logFolder, const QString &path)
 {
-    for (const QString &own :
-         {CallLog::FileName, PendingCalls::FileName, CostSettings::FileName, RatesFile::FileName}) {
-        const QString ownPath = TextFiles::findEntry(logFolder, own);
-        if (!ownPath.isEmpty() && TextFiles::sameFile(path, ownPath)) {
-            OfLog refused;
-            refused.error = tr("'%1' is Tolvane's own file '%2'; the CSV is not written over it.").arg(path, own);
-            return refused;
-        }
+    if (const QString refused = refusedTarget(logFolder, path); !refused.isEmpty()) {
+        OfLog result;
+        result.error = refused;
+        return result;
     }
     OfLog result = ofLog(logFolder);
     if (!result.ok)

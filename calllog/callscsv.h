@@ -27,6 +27,13 @@ struct OfLog
 };
 OfLog ofLog(const QDir &logFolder);
 
+// Why the CSV may not be written at `path`, or an empty string where it may:
+// never over the program itself, nor over a file Tolvane keeps (the log,
+// the rates, the settings, the running call's record, the lock, and the
+// temporary and set-aside files beside them), in `logFolder` or beside the
+// program, whatever name or link leads to it.
+QString refusedTarget(const QDir &logFolder, const QString &path);
+
 // The one writer of CSV files: the log in `logFolder` written to `path`
 // through a temporary file and a rename, so that a full disk or any failed
 // write leaves a file that was there before whole. Only a regular file or a

@@ -1,7 +1,12 @@
 #include "calllog/pendingcalls.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,16 +27,23 @@ qint64 logSize(const QDir &folder)
 
 } // namespace
 
-QString PendingCalls::load()
+PendingCalls::Found PendingCalls::load()
 {
     m_owed.clear();
+    m_notOurs = false;
     // Anything but a regular file under the name is not ours: it is left as
     // it is, and writing the record is refused (and told) instead.
     const QString path = TextFiles::findEntry(m_folder, FileName);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     QFile file;
-    bool whole = TextFiles::openExisting(m_folder, FileName, file) && file.size() <= MostBytesRead;
+    bool whole = TextFiles::openExisting(m_folder, FileName, file);
+    struct stat st = {};
+    if (whole && ::fstat(file.handle(), &st) == 0 && st.st_uid != ::geteuid()) {
+        m_notOurs = true;
+        return {{}, true};
+    }
+    whole = whole && file.size() <= MostBytesRead;
     const CallLog::Records records = CallLog::Records::split(file.isOpen() ? file.read(MostBytesRead) : QByteArray());
     std::optional<qint64> sizeBefore;
     for (qsizetype i = 0; i < records.count(); ++i) {
@@ -63,7 +75,7 @@ QString PendingCalls::load()
             save();
     }
     resolveAppended(sizeBefore);
-    return setAside;
+    return {setAside, false};
 }
 
 void PendingCalls::resolveAppended(std::optional<qint64> sizeBefore)
@@ -101,9 +113,23 @@ TextFiles::WriteResult PendingCalls::write()
     if (m_running)
         calls.append(*m_running);
     const QString path = TextFiles::pathFor(m_folder, FileName);
+    if (m_notOurs)
+        return {false, QCoreApplication::translate("PendingCalls", "'%1' belongs to another user, and is left as it is")
+                           .arg(QFileInfo(path).fileName())};
     if (calls.isEmpty()) {
-        if (QFile::exists(path) && !QFile::remove(path))
-            return {false, QFile(path).errorString()};
+        if (!QFileInfo::exists(path))
+            return {};
+        const QString error = TextFiles::removeFile(path);
+        if (error.isEmpty())
+            return {};
+        // Where it cannot go, it is emptied, so that the calls just logged
+        // are never logged again from it.
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return {false, error};
+        ::fsync(fd);
+        ::close(fd);
         return {};
     }
     QByteArray bytes;

@@ -32,8 +32,15 @@ public:
     // those its last append had logged. A file that cannot be read whole
     // (lines that are not call records, a read that fails) is set aside
     // under another name, as it was, and that name is given; the calls
-    // read from it are owed all the same.
-    QString load();
+    // read from it are owed all the same. A file of another user's is not
+    // read at all: its calls are not this user's to log. It is left as it
+    // is, and nothing is written under its name while it is there.
+    struct Found
+    {
+        QString setAside;     // the name the file was set aside under
+        bool notOurs = false; // another user's file
+    };
+    Found load();
     const QList<Call> &owed() const { return m_owed; }
 
     // The call being metered, as it stands now; it is written to the file
@@ -63,6 +70,7 @@ private:
     TextFiles::WriteResult write();
 
     QDir m_folder;
+    bool m_notOurs = false; // another user's file stands under the name
     QList<Call> m_owed;
     std::optional<Call> m_running;
     std::optional<qint64> m_logSizeBefore; // while an append is under way

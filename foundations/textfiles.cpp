@@ -136,26 +136,31 @@ SimulatedFault::Fault *g_fault = nullptr;
 // make one of them fail as a failing or full disk would.
 bool failsNow(SimulatedFault::At at)
 {
-    if (!g_fault || g_fault->at != at || (g_fault->failed && !g_fault->always) || g_fault->countdown-- > 0)
-        return false;
-    g_fault->failed = true;
-    errno = g_fault->error;
-    return true;
+    for (SimulatedFault::Fault *fault = g_fault; fault; fault = fault->outer) {
+        if (fault->at != at || (fault->failed && !fault->always) || fault->countdown-- > 0)
+            continue;
+        fault->failed = true;
+        errno = fault->error;
+        return true;
+    }
+    return false;
 }
 
 ssize_t writeSome(int fd, const char *data, size_t size)
 {
-    if (g_fault && g_fault->at == SimulatedFault::At::Write && (!g_fault->failed || g_fault->always)) {
+    for (SimulatedFault::Fault *fault = g_fault; fault; fault = fault->outer) {
+        if (fault->at != SimulatedFault::At::Write || (fault->failed && !fault->always))
+            continue;
         // The disk takes the bytes up to the fault, then refuses the rest.
-        if (g_fault->bytesLeft <= 0) {
-            g_fault->failed = true;
-            errno = g_fault->error;
+        if (fault->bytesLeft <= 0) {
+            fault->failed = true;
+            errno = fault->error;
             return -1;
         }
-        size = size_t(std::min<qint64>(qint64(size), g_fault->bytesLeft));
+        size = size_t(std::min<qint64>(qint64(size), fault->bytesLeft));
         const ssize_t wrote = ::write(fd, data, size);
         if (wrote > 0)
-            g_fault->bytesLeft -= wrote;
+            fault->bytesLeft -= wrote;
         return wrote;
     }
     return ::write(fd, data, size);
@@ -300,13 +305,20 @@ SimulatedFault::SimulatedFault(At at, qint64 after, int error, Times times)
     m_fault.error = error;
     m_fault.bytesLeft = at == At::Write ? after : 0;
     m_fault.countdown = at == At::Write ? 0 : int(after);
-    m_outer = g_fault;
+    m_fault.outer = g_fault;
     g_fault = &m_fault;
 }
 
 SimulatedFault::~SimulatedFault()
 {
-    g_fault = m_outer;
+    g_fault = m_fault.outer;
+}
+
+QString removeFile(const QString &path)
+{
+    if (failsNow(SimulatedFault::At::Remove) || ::unlink(QFile::encodeName(path).constData()) != 0)
+        return systemError(errno);
+    return {};
 }
 
 WriteResult replaceFile(const QString &path, const QByteArray &bytes)

@@ -44,13 +44,13 @@ void removeTemporaries(const QDir &folder, const QString &name);
 
 // For tests: while one lives, the writes of the program's files meet a
 // fault as a failing or full disk would give it: a write that stops after
-// `after` bytes, or the `after`+1-th sync or rename from now, fails with
-// `error`. One fault at a time; it fails once, or every time (a disk that
-// stays full) until it goes.
+// `after` bytes, or the `after`+1-th sync, rename or removal from now, fails with
+// `error`. It fails once, or every time (a disk that stays full) until it
+// goes; several may be laid at once.
 class SimulatedFault
 {
 public:
-    enum class At { Write, Sync, Rename };
+    enum class At { Write, Sync, Rename, Remove };
     enum class Times { Once, Always };
     explicit SimulatedFault(At at, qint64 after = 0, int error = 5 /* EIO */, Times times = Times::Once);
     ~SimulatedFault();
@@ -65,12 +65,12 @@ public:
         int countdown = 0;
         bool failed = false;
         bool always = false;
+        Fault *outer = nullptr; // faults may be laid one over another
     };
     bool hasFailed() const { return m_fault.failed; }
 
 private:
     Fault m_fault;
-    Fault *m_outer = nullptr;
 };
 
 struct WriteResult
@@ -84,6 +84,9 @@ struct WriteResult
 // one): the old file stays whole unless every byte of the new one reached
 // the disk. Only a regular file is replaced; it keeps its permissions.
 WriteResult replaceFile(const QString &path, const QByteArray &bytes);
+
+// Removes the file at `path`; the system's words for why not, or an empty string.
+QString removeFile(const QString &path);
 
 // Copies what is left to read of `from` into a new file at `path`, whole or not at all.
 WriteResult copyInto(QFile &from, const QString &path);

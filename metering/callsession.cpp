@@ -400,12 +400,19 @@ void CallSession::sendNotices(const QList<CallNotices::Notice> &notices, int lim
 
 void CallSession::logCallsLeftBehind()
 {
-    const QString setAside = m_pending.load();
-    if (!setAside.isEmpty()) {
+    const PendingCalls::Found found = m_pending.load();
+    if (found.notOurs) {
+        const QString why = tr("'Calls.pending', the record of calls not yet in the log, belongs to another user: "
+                               "the calls in it are not yours, so none of them is added to your log. It is left "
+                               "as it is; while it is there, a running call cannot be kept beside the log.");
+        toStderr(why);
+        emit notLogged(why);
+    }
+    if (!found.setAside.isEmpty()) {
         const QString why = tr("'Calls.pending', the record of calls not yet in the log, held something that is "
                                "not a call or could not be read whole. It is set aside as it was, as '%1'; the "
                                "calls that could be read in it are added to the log.")
-                                .arg(QFileInfo(setAside).fileName());
+                                .arg(QFileInfo(found.setAside).fileName());
         toStderr(why);
         emit notLogged(why);
     }

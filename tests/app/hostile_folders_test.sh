@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program's own folder, however it is named or wherever it is, and never
-# the folder it was started from; a start that finds a lock nothing answers
-# for runs; a start removes only its own leftovers.
+# the folder it was started from; a start removes only its own leftovers;
+# a FIFO in the place of its lock neither hangs it nor is replaced.
 # usage: hostile_folders_test.sh PROGRAM
 set -euo pipefail
 [ -n "${TRACE:-}" ] && set -x
@@ -83,13 +83,15 @@ left=$(cd "$plain" && ls | tr '\n' ' ')
   || { echo "left: $left"; exit 1; }
 echo "only the program's own leftovers were removed"
 
-# A lock that cannot be taken and that nothing answers for (a folder in its
-# place): the start runs rather than ending without a word.
-key=$(printf '%s' "$(stat -c '%d:%i' "$plain")" | sha256sum | cut -c1-16)
-rm -f "$XDG_RUNTIME_DIR/tolvane-$key.lock" "$XDG_RUNTIME_DIR/tolvane-$key.socket"
-mkdir "$XDG_RUNTIME_DIR/tolvane-$key.lock"
-"$plain/tolvane" >/dev/null 2>&1 &
+# A FIFO in the place of the lock: the start neither hangs opening it nor
+# meters without a lock; it says truly what is there, and the FIFO stays.
+rm -f "$plain/.tolvane.lock" "$XDG_RUNTIME_DIR"/tolvane-*.socket
+mkfifo "$plain/.tolvane.lock"
+"$plain/tolvane" 2>"$work/stderr" >/dev/null &
 pids+=($!)
-wait_for "the meter to listen" '[ -S "$XDG_RUNTIME_DIR/tolvane-$key.socket" ]' || exit 1
-kill -0 "${pids[-1]}" 2>/dev/null || { echo "a start with a folder in place of its lock ended"; exit 1; }
-echo "a lock nothing answers for: the meter runs"
+wait_for "it to say the FIFO is not its lock" 'grep -q "is not Tolvane.s lock file: it is a named pipe" "$work/stderr"' \
+  || { echo "it said: $(cat "$work/stderr")"; exit 1; }
+[ -p "$plain/.tolvane.lock" ] || { echo "the FIFO was replaced"; exit 1; }
+compgen -G "$XDG_RUNTIME_DIR/tolvane-*.socket" >/dev/null && { echo "a meter runs without its lock"; exit 1; }
+kill -9 "${pids[-1]}" 2>/dev/null || true
+echo "a FIFO in place of the lock: no hang, said so, no meter"

@@ -68,7 +68,7 @@ cmake --install "$build" --prefix "$prefix" --component tolvane >/dev/null
 xargs -d '\n' rm -f < "$manifest"
 xargs -d '\n' -n 1 dirname < "$manifest" | sort -ru | xargs -d '\n' rmdir -p --ignore-fail-on-non-empty 2>/dev/null || true
 left=$(cd "$prefix" && find . | sort | tr '\n' ' ')
-[ "$left" = ". ./lib ./lib/tolvane ./lib/tolvane/PhoneRates.Txt " ] || { echo "left after the uninstall:"; echo "$left"; exit 1; }
+[ "$left" = ". ./lib ./lib/tolvane ./lib/tolvane/.tolvane.lock ./lib/tolvane/PhoneRates.Txt " ] || { echo "left after the uninstall:"; echo "$left"; exit 1; }
 echo "installed into a fresh prefix, started from there, reinstalled and removed"
 
 # The tarball unpacks straight into a prefix, and its entry is valid too.

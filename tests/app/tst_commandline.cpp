@@ -2,11 +2,14 @@
 // the exit status a script reads (0 below 80 % of the limit, 2 from 80 %,
 // 3 from 100 %, 1 where the log cannot be read).
 #include "app/commandline.h"
+#include "calllog/callscsv.h"
 
 #include "appfolder.h"
 #include "testdata.h"
 
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestCommandLine : public QObject
 {
@@ -88,6 +91,91 @@ private slots:
         report = summaryReport(folder.dir(), QDate(2026, 12, 20));
         QCOMPARE(report.status, 2);
         QCOMPARE(report.warning, QStringLiteral("1 line of the log could not be read and is left out."));
+    }
+
+    // An export never takes the place of the program or of a file Tolvane
+    // keeps, whatever name, case, relative path, link or second name leads
+    // to it; it says so and leaves the file whole. A file of the user's own
+    // is written.
+    void anExportNeverReplacesTolvanesOwn_data()
+    {
+        QTest::addColumn<QString>("target"); // in the folder, or "program"
+        QTest::addColumn<QString>("told");   // empty: written
+        QTest::newRow("the log") << "Calls.log"
+                                 << "Tolvane's own file 'Calls.log'";
+        QTest::newRow("the log, relative") << "relative Calls.log"
+                                           << "Tolvane's own file 'Calls.log'";
+        QTest::newRow("the log through a linked folder") << "linked folder"
+                                                         << "Tolvane's own file 'Calls.log'";
+        QTest::newRow("the log by a second name") << "hard link"
+                                                  << "Tolvane's own file 'Calls.log'";
+        QTest::newRow("the rates, in other letters") << "phonerates.txt"
+                                                     << "Tolvane's own file 'PhoneRates.Txt'";
+        QTest::newRow("the settings") << "Tolvane.ini"
+                                      << "Tolvane's own file 'Tolvane.ini'";
+        QTest::newRow("the running call's record") << "Calls.pending"
+                                                   << "Tolvane's own file 'Calls.pending'";
+        QTest::newRow("a record set aside") << "Calls.pending.unreadable"
+                                            << "Tolvane's own file 'Calls.pending'";
+        QTest::newRow("the lock") << ".tolvane.lock"
+                                  << "Tolvane's own file '.tolvane.lock'";
+        QTest::newRow("the log before it exists") << "new Calls.log"
+                                                  << "Tolvane's own file 'Calls.log'";
+        QTest::newRow("the program") << "program"
+                                     << "is the Tolvane program itself";
+        QTest::newRow("a file of the user's") << "calls.csv"
+                                              << "";
+    }
+    void anExportNeverReplacesTolvanesOwn()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, told);
+        AppFolder folder;
+        const QByteArray log = logLine("14/12/2026", "10:00:00", "0.13");
+        folder.write(QStringLiteral("Calls.log"), log);
+        for (const char *name : {"PhoneRates.Txt", "Tolvane.ini", "Calls.pending", ".tolvane.lock",
+                                 "Calls.pending.unreadable", "calls.csv"})
+            folder.write(QString::fromLatin1(name), "mine\r\n");
+        QTemporaryDir elsewhere;
+        QString path = folder.path(target);
+        QString checked = path;
+        if (target == QLatin1String("relative Calls.log")) {
+            QDir::setCurrent(folder.dir().path());
+            path = QStringLiteral("./Calls.log");
+            checked = folder.path(QStringLiteral("Calls.log"));
+        } else if (target == QLatin1String("linked folder")) {
+            QVERIFY(QFile::link(folder.dir().path(), elsewhere.filePath(QStringLiteral("linked"))));
+            path = elsewhere.filePath(QStringLiteral("linked/Calls.log"));
+            checked = folder.path(QStringLiteral("Calls.log"));
+        } else if (target == QLatin1String("hard link")) {
+            path = elsewhere.filePath(QStringLiteral("calls-copy.csv"));
+            QVERIFY(::link(QFile::encodeName(folder.path(QStringLiteral("Calls.log"))).constData(),
+                           QFile::encodeName(path).constData())
+                    == 0);
+            checked = folder.path(QStringLiteral("Calls.log"));
+        } else if (target == QLatin1String("phonerates.txt")) {
+            QVERIFY(QFile::rename(folder.path(QStringLiteral("PhoneRates.Txt")), path));
+        } else if (target == QLatin1String("new Calls.log")) {
+            QVERIFY(QFile::rename(folder.path(QStringLiteral("Calls.log")), folder.path(QStringLiteral("old.log"))));
+            path = folder.path(QStringLiteral("calls.LOG"));
+            checked = path;
+        } else if (target == QLatin1String("program")) {
+            path = QCoreApplication::applicationFilePath();
+            checked = path;
+        }
+        QFile before(checked);
+        const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+        const CallsCsv::OfLog exported = CallsCsv::exportLog(folder.dir(), path);
+        if (told.isEmpty()) {
+            QVERIFY2(exported.ok, qPrintable(exported.error));
+            QVERIFY(folder.read(target).startsWith("Date,Start time,Cost (GBP)\r\n"));
+            return;
+        }
+        QVERIFY(!exported.ok);
+        QVERIFY2(exported.error.contains(told), qPrintable(exported.error));
+        QFile after(checked);
+        QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), bytes);
+        QCOMPARE(QFileInfo::exists(checked), !bytes.isNull());
     }
 };
 

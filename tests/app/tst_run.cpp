@@ -15,10 +15,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <QLockFile>
-
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -92,8 +93,11 @@ private slots:
         qputenv("XDG_RUNTIME_DIR", foreign.path().toLocal8Bit());
         AppFolder folder;
         folder.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
-        QLockFile first(folder.path(QStringLiteral(".tolvane.lock"))); // the meter already there
-        QVERIFY(first.tryLock(0));
+        // The meter already there: it holds the lock.
+        const int first = ::open(QFile::encodeName(folder.path(QStringLiteral(".tolvane.lock"))).constData(),
+                                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(first >= 0 && ::flock(first, LOCK_EX | LOCK_NB) == 0);
+        const auto release = qScopeGuard([first] { ::close(first); });
         FakeClock clock;
         RecordingMessageBoxes boxes;
         QCOMPARE(runTolvane(clock, boxes, folder.dir()), 1);
@@ -172,6 +176,88 @@ private slots:
         struct sigaction now = {};
         ::sigaction(signalNumber, nullptr, &now);
         QVERIFY(now.sa_handler == SIG_IGN);
+    }
+
+    // The lock is taken only on a regular file of the user's own, never
+    // through a link or waiting on a FIFO; whatever else stands there is
+    // told truly, and no meter runs. What a lock file holds means nothing:
+    // one left by a meter that has ended is taken, whatever is written in it.
+    void theLockFile_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("told"); // empty: the meter runs
+        QTest::newRow("left by a meter that ended") << "left behind"
+                                                    << "";
+        QTest::newRow("a FIFO") << "fifo"
+                                << "is not Tolvane's lock file: it is a named pipe (FIFO)";
+        QTest::newRow("a folder") << "folder"
+                                  << "is not Tolvane's lock file: it is a folder";
+        QTest::newRow("a dangling link") << "dangling link"
+                                         << "is not Tolvane's lock file: it is a symbolic link";
+        QTest::newRow("a link to the log") << "link to the log"
+                                           << "is not Tolvane's lock file: it is a symbolic link";
+        QTest::newRow("another user's file") << "another user's"
+                                             << "is not Tolvane's lock file: it belongs to another user";
+        QTest::newRow("a folder that cannot be written") << "read-only folder"
+                                                         << "No lock can be taken in";
+    }
+    void theLockFile()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, told);
+        if (::geteuid() != 0
+            && (entry == QLatin1String("another user's") || entry == QLatin1String("read-only folder")))
+            QSKIP("needs root");
+        AppFolder folder;
+        folder.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
+        folder.write(QStringLiteral("Calls.log"), logLine("08/12/2026", "21:00:00", "0.13"));
+        const QString lock = folder.path(QStringLiteral(".tolvane.lock"));
+        const QByteArray lockName = QFile::encodeName(lock);
+        ScratchDisk readOnly;
+        QDir where = folder.dir();
+        if (entry == QLatin1String("left by a meter that ended"))
+            folder.write(QStringLiteral(".tolvane.lock"), "1\ntolvane\nx\n");
+        else if (entry == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(lockName.constData(), 0600) == 0);
+        else if (entry == QLatin1String("folder"))
+            QVERIFY(folder.dir().mkdir(QStringLiteral(".tolvane.lock")));
+        else if (entry == QLatin1String("dangling link"))
+            QVERIFY(QFile::link(folder.path(QStringLiteral("nowhere")), lock));
+        else if (entry == QLatin1String("link to the log"))
+            QVERIFY(QFile::link(folder.path(QStringLiteral("Calls.log")), lock));
+        else if (entry == QLatin1String("another user's")) {
+            folder.write(QStringLiteral(".tolvane.lock"), "1\ntolvane\nx\n");
+            QVERIFY(::chown(lockName.constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(lockName.constData(), 0666) == 0);
+        } else if (entry == QLatin1String("read-only folder")) {
+            if (!readOnly.mounted())
+                QSKIP(ScratchDisk::why());
+            readOnly.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
+            QVERIFY(readOnly.makeReadOnly());
+            where = readOnly.dir();
+        }
+        FakeClock clock;
+        RecordingMessageBoxes boxes;
+        bool shown = false;
+        if (told.isEmpty())
+            whenShown(this, [&](frmTolvane *main) {
+                shown = true;
+                main->cmdExit->click();
+            });
+        else
+            QTimer::singleShot(LongWait, qApp, [] { QApplication::exit(3); });
+        QCOMPARE(runTolvane(clock, boxes, where), told.isEmpty() ? 0 : 1);
+        QCOMPARE(shown, told.isEmpty());
+        if (!told.isEmpty()) {
+            QCOMPARE(boxes.shown.size(), 1);
+            QVERIFY2(boxes.shown[0].text.contains(told), qPrintable(boxes.shown[0].text));
+        }
+        // Whatever stood there is as it was, and so is the log.
+        QCOMPARE(folder.read(QStringLiteral("Calls.log")), logLine("08/12/2026", "21:00:00", "0.13"));
+        if (entry == QLatin1String("fifo")) {
+            struct stat st = {};
+            QVERIFY(::lstat(lockName.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
     }
 
     // Where the log cannot take the call, the exit status says so and the

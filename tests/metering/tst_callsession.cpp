@@ -15,6 +15,10 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QDate Wednesday(2026, 12, 9);
@@ -105,6 +109,8 @@ QByteArray sizeNote(const QByteArray &logBefore)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TextFiles::SimulatedFault::At)
 
 class TestCallSession : public QObject
 {
@@ -736,6 +742,167 @@ private slots:
         other.run(60);
         QVERIFY(refused.isRunning());
         QCOMPARE(other.folder.read(QStringLiteral("elsewhere.ini")), QByteArray("[General]\nMonthlyLimit=4\n"));
+    }
+
+    // "Tolvane.ini" is replaced whole or not at all, whatever the disk does
+    // at any step of the save (full before the first byte, nearly full at
+    // any size, a failed sync or rename): the old file stays byte for byte,
+    // and a change the user asked for says it was not saved.
+    void theSettingsAreSavedWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<TextFiles::SimulatedFault::At>("at");
+        QTest::addColumn<int>("after");
+        using At = TextFiles::SimulatedFault::At;
+        for (const char *change : {"the limit's notices at Start", "Preferences' OK", "the limit"}) {
+            QTest::addRow("%s, a full disk", change) << change << At::Write << 0;
+            QTest::addRow("%s, room for 1 byte", change) << change << At::Write << 1;
+            QTest::addRow("%s, room for 100 bytes", change) << change << At::Write << 100;
+            QTest::addRow("%s, room for 4096 bytes", change) << change << At::Write << 4096;
+            QTest::addRow("%s, a failed sync", change) << change << At::Sync << 0;
+            QTest::addRow("%s, a failed rename", change) << change << At::Rename << 0;
+        }
+    }
+    void theSettingsAreSavedWholeOrNotAtAll()
+    {
+        QFETCH(QString, change);
+        QFETCH(TextFiles::SimulatedFault::At, at);
+        QFETCH(int, after);
+        Session s;
+        // A file of several kilobytes, as one with many holidays is.
+        QByteArray ini = "[General]\nMonthlyLimit=0.10\n[Connection]\nInterface=ppp0\n[Bill]\nFirstDay=2\n"
+                         "[Holidays]\nDates=";
+        for (int day = 0; day < 400; ++day)
+            ini += QDate(2030, 1, 1).addDays(day).toString(Qt::ISODate).toLatin1() + (day < 399 ? ", " : "\n");
+        QVERIFY(ini.size() > 4096);
+        s.folder.write(QStringLiteral("Tolvane.ini"), ini);
+        s.folder.write(QStringLiteral("Calls.log"), logLine("05/12/2026", "09:00:00", "0.60"));
+        CallSession &session = s.open();
+        TextFiles::WriteResult result;
+        {
+            // At Start the running call's record is written first: the disk
+            // stays full for both.
+            const bool atStart = change == QLatin1String("the limit's notices at Start");
+            TextFiles::SimulatedFault fault(at, after, ENOSPC,
+                                            atStart ? TextFiles::SimulatedFault::Times::Always
+                                                    : TextFiles::SimulatedFault::Times::Once);
+            if (change == QLatin1String("the limit's notices at Start")) {
+                s.startAt(Wednesday, 10, 0, 0); // past 100 %: the notices counted
+                QCOMPARE(s.notices.size(), 1);
+                result = {false, QString()};
+            } else if (change == QLatin1String("Preferences' OK")) {
+                Preferences chosen = session.preferences();
+                chosen.interfaceName = QStringLiteral("ppp1");
+                chosen.billFirstDay = 15;
+                result = session.savePreferences(chosen);
+            } else {
+                result = session.setMonthlyLimit(pounds("5"));
+            }
+            QVERIFY(fault.hasFailed());
+        }
+        QVERIFY(!result.ok);
+        if (change != QLatin1String("the limit's notices at Start"))
+            QCOMPARE(result.error, qt_error_string(ENOSPC));
+        QCOMPARE(s.folder.read(QStringLiteral("Tolvane.ini")), ini);
+        QCOMPARE(s.folder.entries().filter(QStringLiteral("Tolvane.ini")), QStringList{"Tolvane.ini"});
+        // What is in force is what the file holds.
+        QCOMPARE(session.monthlyLimit(), std::optional(pounds("0.10")));
+        QCOMPARE(session.preferences().interfaceName, QStringLiteral("ppp0"));
+        QCOMPARE(session.billFirstDay(), 2);
+    }
+
+    // What stands under the name decides: a FIFO, a folder, a link or
+    // another user's file is never written through or over; saving says
+    // so truly; reading it takes the defaults and says that too.
+    void theSettingsFileIsOnlyARegularFileOfOurOwn_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a FIFO") << "fifo"
+                                << "is a named pipe (FIFO)";
+        QTest::newRow("a folder") << "folder"
+                                  << "is a folder";
+        QTest::newRow("a link") << "link"
+                                << "is a symbolic link";
+    }
+    void theSettingsFileIsOnlyARegularFileOfOurOwn()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, told);
+        Session s;
+        const QString path = s.folder.path(QStringLiteral("Tolvane.ini"));
+        const QByteArray name = QFile::encodeName(path);
+        const QString target = s.folder.path(QStringLiteral("elsewhere.ini"));
+        s.folder.write(QStringLiteral("elsewhere.ini"), "[General]\nMonthlyLimit=4\n");
+        if (entry == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        else if (entry == QLatin1String("folder"))
+            QVERIFY(s.folder.dir().mkdir(QStringLiteral("Tolvane.ini")));
+        else
+            QVERIFY(QFile::link(target, path));
+        CallSession &session = s.open();
+        QCOMPARE(session.settingsProblems().size(), 1);
+        QVERIFY2(session.settingsProblems()[0].text.contains(told), qPrintable(session.settingsProblems()[0].text));
+        QCOMPARE(session.monthlyLimit(), std::nullopt);
+        const TextFiles::WriteResult saved = session.setMonthlyLimit(pounds("9"));
+        QVERIFY(!saved.ok);
+        QVERIFY2(saved.error.contains(told), qPrintable(saved.error));
+        QCOMPARE(s.folder.read(QStringLiteral("elsewhere.ini")), QByteArray("[General]\nMonthlyLimit=4\n"));
+        struct stat st = {};
+        QVERIFY(::lstat(name.constData(), &st) == 0);
+        QCOMPARE(S_ISFIFO(st.st_mode), entry == QLatin1String("fifo"));
+        QCOMPARE(S_ISDIR(st.st_mode), entry == QLatin1String("folder"));
+        QCOMPARE(S_ISLNK(st.st_mode), entry == QLatin1String("link"));
+    }
+
+    // Another user's calls in a shared folder: a "Calls.pending" that is
+    // not the user's own is not logged, at this start or any other, and is
+    // left as it is; the user is told.
+    void anotherUsersRecordIsNotLogged()
+    {
+        if (::geteuid() != 0)
+            QSKIP("making a file another user owns needs root");
+        Session s;
+        s.folder.write(QStringLiteral("Calls.pending"), logLine("09/12/2026", "09:00:00", "999.99"));
+        QVERIFY(::chown(QFile::encodeName(s.folder.path(QStringLiteral("Calls.pending"))).constData(), 65534, 65534)
+                == 0);
+        for (int start = 0; start < 2; ++start) {
+            s.kill();
+            s.open();
+            QCOMPARE(s.notLogged.size(), start + 1);
+            QVERIFY2(s.notLogged.last().contains(QStringLiteral("belongs to another user")),
+                     qPrintable(s.notLogged.last()));
+        }
+        QVERIFY(!s.folder.exists(QStringLiteral("Calls.log")));
+        QCOMPARE(s.pending(), logLine("09/12/2026", "09:00:00", "999.99"));
+        // A call of the user's own is still logged, though it cannot be kept beside the log meanwhile.
+        s.startAt(Wednesday, 10, 0, 0);
+        s.session->stop();
+        QCOMPARE(s.log(), logLine("09/12/2026", "10:00:00", "0.05"));
+        QCOMPARE(s.pending(), logLine("09/12/2026", "09:00:00", "999.99"));
+    }
+
+    // Calls logged from "Calls.pending" are never logged again, even where
+    // the file cannot be removed afterwards: it is emptied instead.
+    void callsLoggedFromTheRecordAreNotLoggedAgain()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Calls.pending"), logLine("08/12/2026", "21:00:00", "0.13"));
+        {
+            // A folder the user may no longer change: no file can be made
+            // or removed there, but the log and the record can be written.
+            const TextFiles::SimulatedFault cannotGo(TextFiles::SimulatedFault::At::Remove, 0, EACCES,
+                                                     TextFiles::SimulatedFault::Times::Always);
+            const TextFiles::SimulatedFault cannotBeMade(TextFiles::SimulatedFault::At::Rename, 0, EACCES,
+                                                         TextFiles::SimulatedFault::Times::Always);
+            s.open();
+            QVERIFY(cannotGo.hasFailed());
+            QVERIFY(cannotBeMade.hasFailed());
+        }
+        QCOMPARE(s.pending(), QByteArray());
+        s.kill();
+        s.open();
+        QCOMPARE(s.log(), logLine("08/12/2026", "21:00:00", "0.13"));
     }
 
     // When the timer wakes: each second in sight (on the seconds from

@@ -52,8 +52,8 @@ private slots:
         QTest::addColumn<QString>("event");
         const QStringList messages{"the running call not kept", "a call not logged", "calls recovered at the start",
                                    "the question about the rates"};
-        const QStringList events{"a tick", "a minute charged", "the link down and up", "Stop", "Exit", "a signal",
-                                 "the same message again"};
+        const QStringList events{"a tick", "a minute charged", "the link down and up",  "Stop",
+                                 "Exit",   "a signal",         "the same message again"};
         for (const QString &message : messages)
             for (const QString &event : events)
                 QTest::addRow("%s, %s", qPrintable(message), qPrintable(event)) << message << event;
@@ -127,7 +127,8 @@ private slots:
             w.endWithoutWindows();
             signalled = true;
         } else if (event == QLatin1String("the same message again")) {
-            if (message == QLatin1String("the running call not kept") || message == QLatin1String("a call not logged")) {
+            if (message == QLatin1String("the running call not kept")
+                || message == QLatin1String("a call not logged")) {
                 connection->take(Down);
                 connection->take(Up);
                 connection->take(Down);
