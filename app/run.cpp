@@ -11,6 +11,7 @@
 #include "foundations/program.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -22,6 +23,13 @@ int tellAndEnd(MessageBoxes &boxes, const QString &why)
     });
     return QCoreApplication::exec();
 }
+
+namespace {
+
+// How long after the start the meter begins to answer later starts.
+constexpr int ListenAfterMs = 200;
+
+} // namespace
 
 int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool minimized)
 {
@@ -74,8 +82,11 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
     QObject::connect(&exitSignals, &ExitSignals::received, &window, &frmTolvane::endWithoutWindows);
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, &frmTolvane::endWithoutWindows);
     // The start runs in the event loop, so that an ending it leads to (No to
-    // the question about the rates) ends the loop.
+    // the question about the rates) ends the loop. Later starts are listened
+    // for a moment after, once the window is on screen: a later start asks
+    // again until this one answers.
     QMetaObject::invokeMethod(
         &window, [&window, minimized] { window.startUp(true, minimized); }, Qt::QueuedConnection);
+    QTimer::singleShot(ListenAfterMs, &instance, &SingleInstance::listen);
     return QCoreApplication::exec();
 }

@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -87,16 +91,6 @@ SingleInstance::Claim SingleInstance::claim()
         return refuse(tr("it belongs to another user"));
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         m_lock = fd;
-        if (m_socket.isEmpty())
-            return Claim::Claimed;
-        QLocalServer::removeServer(m_socket);
-        m_server.setSocketOptions(QLocalServer::UserAccessOption);
-        connect(&m_server, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket *peer = m_server.nextPendingConnection())
-                peer->deleteLater(); // being asked is the whole message
-            emit comeForward();
-        });
-        m_server.listen(m_socket);
         return Claim::Claimed;
     }
     const int error = errno;
@@ -110,7 +104,30 @@ SingleInstance::Claim SingleInstance::claim()
     // that does not: no second meter runs on the same log.
     if (m_socket.isEmpty())
         return Claim::HeldSilent;
-    QLocalSocket peer;
-    peer.connectToServer(m_socket);
-    return peer.waitForConnected(AnswerMs) ? Claim::CameForward : Claim::HeldSilent;
+    // A meter that has only just started listens a moment after it takes
+    // the lock: it is asked again until it answers or the time is up.
+    QElapsedTimer asking;
+    asking.start();
+    do {
+        QLocalSocket peer;
+        peer.connectToServer(m_socket);
+        if (peer.waitForConnected(int(std::max<qint64>(1, AnswerMs - asking.elapsed()))))
+            return Claim::CameForward;
+        QThread::msleep(50);
+    } while (asking.elapsed() < AnswerMs);
+    return Claim::HeldSilent;
+}
+
+void SingleInstance::listen()
+{
+    if (m_lock < 0 || m_socket.isEmpty() || m_server.isListening())
+        return;
+    QLocalServer::removeServer(m_socket);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *peer = m_server.nextPendingConnection())
+            peer->deleteLater(); // being asked is the whole message
+        emit comeForward();
+    });
+    m_server.listen(m_socket);
 }

@@ -25,12 +25,15 @@ public:
     ~SingleInstance() override;
 
     enum class Claim {
-        Claimed,     // the first start in the folder, which now listens
+        Claimed,     // the first start in the folder
         CameForward, // a running meter holds the folder and has been asked to come forward
         HeldSilent,  // a meter holds the folder and does not answer: no second meter runs
         NoLock,      // no lock can be taken (why() says why): no meter runs without one
     };
     Claim claim();
+    // Once claimed: listens for later starts in the same folder. Left until
+    // the window is up, which a later start waits for.
+    void listen();
     // For NoLock: why, as the user should read it.
     QString why() const { return m_why; }
 

@@ -20,7 +20,20 @@ for kind in tolvane bare; do
   eval "${kind}_t=$t ${kind}_m=$m"
 done
 awk -v a="$tolvane_t" -v b="$bare_t" -v c="$tolvane_m" -v d="$bare_m" \
-  'BEGIN {printf "ratio to the bare window: time %.2f, peak memory %.2f (goal 1.15 or less)\n", a/b, c/d}'
+  'BEGIN {printf "ratio to the bare window: time %.2f, peak memory %.2f\n", a/b, c/d}'
+
+echo "== The whole process, from exec until the window is shown and idle and the program has ended (median of 41 runs each)"
+whole=$(for i in $(seq 41); do
+  for kind in tolvane bare; do
+    began=$(date +%s%N); "$bench/bench_startup" "$kind" >/dev/null 2>&1; echo "$kind $(( ($(date +%s%N) - began) / 1000 ))"
+  done
+done)
+for kind in tolvane bare; do
+  t=$(echo "$whole" | awk -v k=$kind '$1==k {print $2}' | median)
+  echo "$kind: $(awk -v t="$t" 'BEGIN {printf "%.2f", t / 1000}') ms"
+  eval "${kind}_w=$t"
+done
+awk -v a="$tolvane_w" -v b="$bare_w" 'BEGIN {printf "ratio to the bare window: %.2f (goal 1.05 or less)\n", a/b}'
 
 echo "== Costs Log: Options > Display Log until the window is shown and painted"
 for n in 1000 100000 1000000; do
