@@ -31,6 +31,17 @@ struct Options
                                             "for it, last month, this year, all calls and the share of the monthly "
                                             "limit spent, and exit: 0 below 80 % of the limit, 2 at 80 % or over, "
                                             "3 at 100 % or over, 1 where the log cannot be read.")};
+    QCommandLineOption status{
+        QStringLiteral("status"),
+        QCoreApplication::translate("main", "Print one line for a panel: the running call's cost and minutes, "
+                                            "'idle', or what the meter waits for; and exit (1 where the files "
+                                            "cannot be read).")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QCoreApplication::translate("main", "With --summary or --status: print JSON for scripts.")};
+    QCommandLineOption noWindow{
+        QStringLiteral("no-window"),
+        QCoreApplication::translate("main", "Meter with no window and no display: follow the connection set in "
+                                            "Tolvane.ini, log every call, and end on SIGTERM.")};
     QCommandLineOption minimized{QStringLiteral("minimized"),
                                  QCoreApplication::translate("main",
                                                              "Start minimised (in the notification area "
@@ -41,13 +52,16 @@ struct Options
         parser.setApplicationDescription(QCoreApplication::translate(
             "main", "Meter the cost of a dial-up call by the minute. Started without options, Tolvane opens its "
                     "window (or brings forward the one already running from the same folder)."));
-        parser.addOption(help);
-        parser.addOption(version);
-        parser.addOption(exportCsv);
-        parser.addOption(summary);
-        parser.addOption(minimized);
+        for (const QCommandLineOption *option : {&help, &version, &exportCsv, &summary, &status, &json, &noWindow,
+                                                 &minimized})
+            parser.addOption(*option);
     }
 };
+
+QString optionName(const QCommandLineOption &option)
+{
+    return QStringLiteral("--") + option.names().last();
+}
 
 } // namespace
 
@@ -56,25 +70,45 @@ CommandLine readCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     const Options options;
     options.addTo(parser);
+    auto error = [](const QString &why) {
+        CommandLine wrong;
+        wrong.action = CommandLine::Action::Error;
+        wrong.error = why;
+        return wrong;
+    };
     if (!parser.parse(arguments))
-        return {CommandLine::Action::Error, parser.errorText(), {}, false};
+        return error(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
-        return {
-            CommandLine::Action::Error,
-            QCoreApplication::translate("main", "Unexpected argument '%1'.").arg(parser.positionalArguments().first()),
-            {},
-            false};
-    if (parser.isSet(options.help))
-        return {CommandLine::Action::Help, {}, {}, false};
-    if (parser.isSet(options.version))
-        return {CommandLine::Action::Version, {}, {}, false};
-    if (parser.isSet(options.exportCsv))
-        return {CommandLine::Action::ExportCsv, {}, parser.value(options.exportCsv), false};
-    if (parser.isSet(options.summary))
-        return {CommandLine::Action::Summary, {}, {}, false};
-    CommandLine run;
-    run.minimized = parser.isSet(options.minimized);
-    return run;
+        return error(QCoreApplication::translate("main", "Unexpected argument '%1'.")
+                         .arg(parser.positionalArguments().first()));
+    // Each of these asks for one thing; two of them cannot go together.
+    const std::pair<const QCommandLineOption *, CommandLine::Action> actions[] = {
+        {&options.help, CommandLine::Action::Help},           {&options.version, CommandLine::Action::Version},
+        {&options.exportCsv, CommandLine::Action::ExportCsv}, {&options.summary, CommandLine::Action::Summary},
+        {&options.status, CommandLine::Action::Status},       {&options.noWindow, CommandLine::Action::RunWithoutWindow},
+    };
+    QList<const QCommandLineOption *> asked;
+    CommandLine command;
+    for (const auto &[option, action] : actions) {
+        if (parser.isSet(*option)) {
+            asked.append(option);
+            command.action = action;
+        }
+    }
+    if (asked.size() > 1)
+        return error(QCoreApplication::translate("main", "The options '%1' and '%2' cannot go together.")
+                         .arg(optionName(*asked[0]), optionName(*asked[1])));
+    const bool forTheWindow = command.action == CommandLine::Action::Run;
+    if (parser.isSet(options.minimized) && !forTheWindow)
+        return error(QCoreApplication::translate("main", "The option '--minimized' goes with the window alone."));
+    const bool forScripts = command.action == CommandLine::Action::Summary
+                            || command.action == CommandLine::Action::Status;
+    if (parser.isSet(options.json) && !forScripts)
+        return error(QCoreApplication::translate("main", "The option '--json' goes with --summary or --status."));
+    command.exportTo = parser.value(options.exportCsv);
+    command.minimized = parser.isSet(options.minimized);
+    command.json = parser.isSet(options.json);
+    return command;
 }
 
 namespace {
@@ -99,12 +133,7 @@ int exportCsv(const QString &to, const QDir &folder)
     if (!exported.ok)
         return fail(exported.error);
     if (exported.unreadable > 0)
-        std::fprintf(
-            stderr, "tolvane: %s\n",
-            qPrintable(exported.unreadable == 1
-                           ? QCoreApplication::translate("main", "1 line of the log is not a call and was left out.")
-                           : QCoreApplication::translate("main", "%1 lines of the log are not calls and were left out.")
-                                 .arg(exported.unreadable)));
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(CallLog::linesLeftOut(exported.unreadable)));
     return 0;
 }
 
@@ -154,10 +183,11 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
         report.status = atLeastPercent(spent, *limit, 100) ? 3 : atLeastPercent(spent, *limit, 80) ? 2 : 0;
     }
     report.text = lines.join(u'\n') + u'\n';
-    if (logged.unreadable == 1)
-        report.warning = tr("1 line of the log could not be read and is left out.");
-    else if (logged.unreadable > 1)
-        report.warning = tr("%1 lines of the log could not be read and are left out.").arg(logged.unreadable);
+    if (logged.unreadable > 0)
+        report.warning = CallLog::linesLeftOut(logged.unreadable);
+    // Settings that cannot be taken are said too: the figures rest on them.
+    if (const QString problems = settings.problemsText(); !problems.isEmpty())
+        report.warning = report.warning.isEmpty() ? problems : report.warning + u'\n' + problems;
     return report;
 }
 
@@ -180,7 +210,9 @@ int carryOut(const CommandLine &command, const QDir &folder)
     case CommandLine::Action::Error:
         std::fprintf(stderr, "tolvane: %s\nTry 'tolvane --help' for the options.\n", qPrintable(command.error));
         return 2;
+    case CommandLine::Action::Status:
     case CommandLine::Action::Run:
+    case CommandLine::Action::RunWithoutWindow:
         break;
     }
     return 0;

@@ -5,15 +5,17 @@
 #include <QString>
 #include <QStringList>
 
-// What the command line asks for. Tolvane is a window; the command line
-// only tells about it, and nothing here needs a display.
+// What the command line asks for: the meter in its window (Run) or with
+// none (RunWithoutWindow), or one thing told and done. Options that cannot
+// go together are an error, as an unknown one is. Reading it needs no display.
 struct CommandLine
 {
-    enum class Action { Run, Help, Version, ExportCsv, Summary, Error };
+    enum class Action { Run, RunWithoutWindow, Help, Version, ExportCsv, Summary, Status, Error };
     Action action = Action::Run;
     QString error;          // for Error: what was wrong, as the user should read it
     QString exportTo;       // for ExportCsv: a file, or "-" for standard output
     bool minimized = false; // for Run: started at login
+    bool json = false;      // for Summary and Status: JSON for scripts
 };
 
 CommandLine readCommandLine(const QStringList &arguments);

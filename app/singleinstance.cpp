@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,7 +39,39 @@ QString keyedPath(const QDir &appFolder)
 // How long a meter that holds the folder has to answer a later start.
 constexpr int AnswerMs = 10000;
 
+// The whole file, for writing: a lock of the open file itself (not of the
+// process), which the kernel lets go when the file is closed, as it is
+// however the process ends.
+struct flock wholeFile(short type)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+bool holdLock(int fd)
+{
+    struct flock lock = wholeFile(F_WRLCK);
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
 } // namespace
+
+bool SingleInstance::isHeld(const QDir &appFolder)
+{
+    const int fd = ::open(QFile::encodeName(appFolder.filePath(LockName)).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    struct flock lock = wholeFile(F_WRLCK);
+    // Asked without taking it, so that a meter starting meanwhile is never refused.
+    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0
+                      && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
 
 SingleInstance::SingleInstance(const QDir &appFolder) : m_folder(appFolder), m_socket(keyedPath(appFolder)) {}
 
@@ -89,13 +120,13 @@ SingleInstance::Claim SingleInstance::claim()
         return refuse(tr("it is a device or a socket"));
     if (st.st_uid != ::geteuid())
         return refuse(tr("it belongs to another user"));
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (holdLock(fd)) {
         m_lock = fd;
         return Claim::Claimed;
     }
     const int error = errno;
     ::close(fd);
-    if (error != EWOULDBLOCK) {
+    if (error != EAGAIN && error != EACCES) {
         m_why = tr("No lock can be taken on '%1' to keep one meter per folder (%2), so Tolvane does not start.")
                     .arg(path, qt_error_string(error));
         return Claim::NoLock;

@@ -5,8 +5,8 @@
 #include <QObject>
 
 // One meter per application folder. The first start in a folder holds a
-// lock the kernel keeps on ".tolvane.lock" beside the files it protects
-// (flock), which goes when the process ends however it ends: there is no
+// lock the kernel keeps on ".tolvane.lock" beside the files it protects (a
+// lock of the open file), which goes when the process ends however it ends: there is no
 // stale lock to judge and nothing in the file is read or trusted. The lock
 // file is opened without following a link or waiting, and taken only where
 // it is a regular file of the user's own. The meter listens on a local
@@ -23,6 +23,9 @@ public:
 
     explicit SingleInstance(const QDir &appFolder);
     ~SingleInstance() override;
+
+    // Whether a meter holds the folder now; asked without taking the lock.
+    static bool isHeld(const QDir &appFolder);
 
     enum class Claim {
         Claimed,     // the first start in the folder

@@ -1,5 +1,7 @@
 #include "calllog/calllog.h"
 
+#include <QCoreApplication>
+
 #include "foundations/clockvalues.h"
 
 #include <QFile>
@@ -205,6 +207,13 @@ ReadResult read(const QDir &appFolder, qint64 tailBytes, Reading reading)
         bytes.remove(0, lineEnd < 0 ? bytes.size() : lineEnd + 1);
     }
     return {ok, Records::split(std::move(bytes), ok), 0, size};
+}
+
+QString linesLeftOut(qsizetype count)
+{
+    return count == 1 ? QCoreApplication::translate("CallLog", "1 line of the log is not a call and is left out.")
+                      : QCoreApplication::translate("CallLog", "%1 lines of the log are not calls and are left out.")
+                            .arg(count);
 }
 
 } // namespace CallLog

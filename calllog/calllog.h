@@ -46,6 +46,10 @@ inline QByteArray record(const Call &call)
 // what the log writes (a hand-made or damaged line is never guessed at).
 std::optional<Call> parseRecord(QByteArrayView text);
 
+// What is said wherever the log is read and some of its lines are not
+// calls: "1 line of the log is not a call and is left out."
+QString linesLeftOut(qsizetype count);
+
 // Appends the calls' records in one durable write. Where the log's last
 // line was cut short (a power cut during an append), they start on a line of their own.
 TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls);

@@ -60,6 +60,11 @@ void CostsChart::setMonths(const QList<CostsSummary::Month> &months)
     update();
 }
 
+QString CostsChart::barLabel(const BillPeriod &month)
+{
+    return QLocale().toString(month.first, month.isCalendarMonth() ? QStringLiteral("MMM") : QStringLiteral("d MMM"));
+}
+
 QSize CostsChart::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -128,7 +133,7 @@ void CostsChart::paintEvent(QPaintEvent *)
                          amount);
         const QDate first = m_months[i].period.first;
         painter.drawText(QRect(i * slot, axis + 2, slot, metrics.height()), Qt::AlignCenter,
-                         locale.toString(first, QStringLiteral("MMM")));
+                         barLabel(m_months[i].period));
         // The year under the month it begins with, and under the first.
         if (i == 0 || first.year() != m_months[i - 1].period.first.year())
             painter.drawText(QRect(i * slot, axis + 2 + metrics.height(), slot, metrics.height()), Qt::AlignCenter,
@@ -227,10 +232,8 @@ void frmCostsSummary::load()
     QString unreadable;
     if (logged.tooLarge > 0)
         unreadable = tr("The log is too large to read (%1).").arg(QLocale().formattedDataSize(logged.tooLarge, 1));
-    else if (logged.unreadable == 1)
-        unreadable = tr("1 line of the log could not be read and is left out.");
-    else if (logged.unreadable > 1)
-        unreadable = tr("%1 lines of the log could not be read and are left out.").arg(logged.unreadable);
+    else if (logged.unreadable > 0)
+        unreadable = CallLog::linesLeftOut(logged.unreadable);
     lblUnreadable->setText(unreadable);
     lblUnreadable->setVisible(!unreadable.isEmpty());
 }
@@ -238,7 +241,15 @@ void frmCostsSummary::load()
 void frmCostsSummary::setLimit(std::optional<Money> limit)
 {
     m_limit = limit;
-    txtLimit->setText(limit ? limit->plainForm() : QString());
+    // As money, in pennies at least ("0.20"), and exact where the limit
+    // holds a fraction of a penny ("0.1125"), so that leaving the box as it
+    // is never changes the limit.
+    QString text = limit ? limit->plainForm() : QString();
+    if (limit) {
+        const qsizetype point = text.indexOf(u'.');
+        text += point < 0 ? QStringLiteral(".00") : QString(std::max<qsizetype>(0, 2 - (text.size() - point - 1)), u'0');
+    }
+    txtLimit->setText(text);
 }
 
 void frmCostsSummary::setRunningCall(std::optional<Money> cost)
@@ -297,10 +308,8 @@ void frmCostsSummary::exported(const QString &path, qsizetype calls, qsizetype l
 {
     QString text = calls == 1 ? tr("1 call was written to '%1'.").arg(path)
                               : tr("%1 calls were written to '%2'.").arg(calls).arg(path);
-    if (leftOut == 1)
-        text += QStringLiteral("\r\n") + tr("1 line of the log is not a call and was left out.");
-    else if (leftOut > 1)
-        text += QStringLiteral("\r\n") + tr("%1 lines of the log are not calls and were left out.").arg(leftOut);
+    if (leftOut > 0)
+        text += QStringLiteral("\r\n") + CallLog::linesLeftOut(leftOut);
     m_boxes.tell(this, text, windowTitle(), MessageBoxes::Icon::Information);
 }
 

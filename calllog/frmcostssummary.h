@@ -25,6 +25,9 @@ public:
     explicit CostsChart(QWidget *parent = nullptr);
     void setMonths(const QList<CostsSummary::Month> &months);
     const QList<QWidget *> &bars() const { return m_bars; }
+    // What stands under a bar: the month ("Nov"), or where the bill's
+    // month is not a calendar month, the day it begins ("15 Nov").
+    static QString barLabel(const BillPeriod &month);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -1,12 +1,12 @@
 #include "metering/callnotices.h"
 
 #include "calllog/costssummary.h"
-#include "foundations/program.h"
 #include "metering/tariff.h"
 
 #include <QCoreApplication>
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
 
@@ -30,6 +30,16 @@ QString bandName(TariffBand band)
         return tr("weekend rate");
     }
     return {};
+}
+
+// A time as the user's locale writes it, in hours and minutes alone: "08:00".
+QString hoursAndMinutes(QTime time)
+{
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    format.remove(seconds);
+    return locale.toString(time, format);
 }
 
 } // namespace
@@ -57,13 +67,13 @@ QList<CallNotices::Notice> CallNotices::dueAtStart()
     // The notices of reaching them this month are then due no more.
     if (atLeastPercent(m_logged, *m_limit, 100)) {
         m_limitNoticesSent = 2;
-        return {{Kind::LimitReached, Program::Title,
+        return {{Kind::LimitReached, tr("Monthly limit reached"),
                  tr("Before this call, this month's calls had already cost %1, past your monthly limit of %2.")
                      .arg(m_logged.twoDecimalForm(), m_limit->twoDecimalForm())}};
     }
     if (atLeastPercent(m_logged, *m_limit, 80)) {
         m_limitNoticesSent = std::max(m_limitNoticesSent, 1);
-        return {{Kind::LimitNear, Program::Title,
+        return {{Kind::LimitNear, tr("Monthly limit nearly reached"),
                  tr("Before this call, this month's calls had already cost %1, over 80\u00a0% of your monthly limit "
                     "of %2.")
                      .arg(m_logged.twoDecimalForm(), m_limit->twoDecimalForm())}};
@@ -76,18 +86,16 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
     QList<Notice> notices;
     if (!meter.isRunning())
         return notices;
-    const QString &title = Program::Title;
-
     if (m_limit && *m_limit > Money()) {
         const Money month = addedUp(m_logged, meter.cost());
         if (m_limitNoticesSent < 2 && atLeastPercent(month, *m_limit, 100)) {
             m_limitNoticesSent = 2;
-            notices.append({Kind::LimitReached, title,
+            notices.append({Kind::LimitReached, tr("Monthly limit reached"),
                             tr("This month's calls have reached your monthly limit of %1: %2 so far.")
                                 .arg(m_limit->twoDecimalForm(), month.twoDecimalForm())});
         } else if (m_limitNoticesSent < 1 && atLeastPercent(month, *m_limit, 80)) {
             m_limitNoticesSent = 1;
-            notices.append({Kind::LimitNear, title,
+            notices.append({Kind::LimitNear, tr("Monthly limit nearly reached"),
                             tr("This month's calls have cost %1 so far, 80\u00a0% of your monthly limit of %2.")
                                 .arg(month.twoDecimalForm(), m_limit->twoDecimalForm())});
         }
@@ -96,7 +104,7 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
     const int hours = meter.minutesCharged() / 60;
     if (hours > m_hoursTold) {
         m_hoursTold = hours;
-        notices.append({Kind::Hour, title,
+        notices.append({Kind::Hour, tr("Call still running"),
                         (hours == 1 ? tr("Your call is still running: 1 hour so far, costing %1.")
                                     : tr("Your call is still running: %1 hours so far, costing %2.").arg(hours))
                             .arg(meter.cost().twoDecimalForm())});
@@ -109,10 +117,10 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
     const Money after = meter.rateAt(change);
     if (after > meter.rateAt(now)) {
         m_dearerTold = change;
-        notices.append({Kind::DearerRate, title,
+        const QString at = hoursAndMinutes(change.time());
+        notices.append({Kind::DearerRate, tr("Dearer rate at %1").arg(at),
                         tr("The %1 of %2 a minute begins at %3.")
-                            .arg(bandName(meter.bandAt(change)), after.shortForm(),
-                                 QLocale().toString(change.time(), QLocale::ShortFormat))});
+                            .arg(bandName(meter.bandAt(change)), after.shortForm(), at)});
     }
     return notices;
 }

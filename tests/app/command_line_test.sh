@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command line needs no display: --help and --version print and exit 0,
-# an unknown option or argument says so and exits non-zero, and none of them
+# an unknown option or argument, or options that cannot go together, say so
+# and exit 2; output that cannot be written exits 1; and none of them
 # reaches a meter running from the same folder.
 # usage: command_line_test.sh PROGRAM
 set -euo pipefail
@@ -16,14 +17,34 @@ out=$(run --help)
 for wanted in "Usage:" "--help" "--version"; do
   grep -q -- "$wanted" <<<"$out" || { echo "--help does not mention $wanted:"; echo "$out"; exit 1; }
 done
-for wrong in --bogus -x stray; do
+# An unknown option, a stray argument and options that cannot go together
+# all say so and exit with status 2.
+for wrong in --bogus -x stray "--export-csv a.csv --summary" "--summary --status" "--no-window --minimized" \
+             "--json" "--export-csv - --json"; do
   set +e
-  err=$(run "$wrong" 2>&1 >/dev/null)
+  # shellcheck disable=SC2086 # each row is its words
+  err=$(cd "$work" && run $wrong 2>&1 >/dev/null)
   status=$?
   set -e
-  [ "$status" -ne 0 ] || { echo "$wrong exited 0"; exit 1; }
+  [ "$status" -eq 2 ] || { echo "$wrong exited $status, not 2"; exit 1; }
   grep -q "^tolvane: " <<<"$err" || { echo "$wrong said: $err"; exit 1; }
 done
+[ ! -e "$work/a.csv" ] || { echo "--export-csv a.csv --summary wrote the CSV"; exit 1; }
+# Where standard output cannot take the output (a full disk), the status says so.
+printf '"14/12/2026      -      10:00:00      -      \xa30.13"\r\n' > "$work/Calls.log"
+copy=$work/copy
+mkdir "$copy"
+cp "$program" "$copy/tolvane"
+cp "$work/Calls.log" "$copy/Calls.log"
+for option in --summary "--export-csv -" "--summary --json" "--status"; do
+  set +e
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$copy/tolvane" $option >/dev/full 2>/dev/null
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || { echo "$option onto a full standard output exited $status, not 1"; exit 1; }
+done
+rm -rf "$copy" "$work/Calls.log"
 # Nothing of the single-meter lock or socket was made: no meter was asked.
 [ -z "$(ls -A "$work")" ] || { echo "the command line reached for a meter: $(ls "$work")"; exit 1; }
 echo "--help, --version and wrong options work without a display"

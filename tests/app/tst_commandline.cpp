@@ -90,7 +90,7 @@ private slots:
         folder.write(QStringLiteral("Calls.log"), "damaged\r\n" + logLine("01/12/2026", "10:00:00", "0.95"));
         report = summaryReport(folder.dir(), QDate(2026, 12, 20));
         QCOMPARE(report.status, 2);
-        QCOMPARE(report.warning, QStringLiteral("1 line of the log could not be read and is left out."));
+        QCOMPARE(report.warning, QStringLiteral("1 line of the log is not a call and is left out."));
     }
 
     // An export never takes the place of the program or of a file Tolvane

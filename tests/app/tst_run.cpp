@@ -1,6 +1,7 @@
 // The program's start: the main window on its clock and message boxes, the
 // event loop, and an end before any window when the user says No.
 #include "app/run.h"
+#include "app/singleinstance.h"
 #include "appfolder.h"
 #include "fakeclock.h"
 #include "foundations/ui.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,7 +96,10 @@ private slots:
         // The meter already there: it holds the lock.
         const int first = ::open(QFile::encodeName(folder.path(QStringLiteral(".tolvane.lock"))).constData(),
                                  O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(first >= 0 && ::flock(first, LOCK_EX | LOCK_NB) == 0);
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        QVERIFY(first >= 0 && ::fcntl(first, F_OFD_SETLK, &whole) == 0);
+        QVERIFY(SingleInstance::isHeld(folder.dir()));
         const auto release = qScopeGuard([first] { ::close(first); });
         FakeClock clock;
         RecordingMessageBoxes boxes;

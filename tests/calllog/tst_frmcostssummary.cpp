@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(summary->lblAll->text(), QStringLiteral("£4.70 (5 calls)"));
         QVERIFY(summary->lblUnreadable->isVisibleTo(summary));
         QCOMPARE(summary->lblUnreadable->text(),
-                 QStringLiteral("1 line of the log could not be read and is left out."));
+                 QStringLiteral("1 line of the log is not a call and is left out."));
         QVERIFY(!summary->lblRunning->isVisibleTo(summary));
         // Twelve bars, January to December 2026; December 2025 is a year back.
         QCOMPARE(summary->chart->bars().size(), 12);
@@ -102,6 +102,9 @@ private slots:
         const QList<QWidget *> &bars = summary->chart->bars();
         QCOMPARE(QAccessible::queryAccessibleInterface(bars.last())->text(QAccessible::Name),
                  QStringLiteral("15 Dec 2026 \u2013 14 Jan 2027: £0.09 (1 call)"));
+        // Under each bar, the day its month begins: "15 Nov" is 15 November to 14 December.
+        QCOMPARE(CostsChart::barLabel(BillPeriod::containing(QDate(2026, 12, 14), 15)), QStringLiteral("15 Nov"));
+        QCOMPARE(CostsChart::barLabel(BillPeriod::containing(QDate(2026, 12, 14), 1)), QStringLiteral("Dec"));
         QCOMPARE(QAccessible::queryAccessibleInterface(bars[10])->text(QAccessible::Name),
                  QStringLiteral("15 Nov \u2013 14 Dec 2026: £0.13 (1 call)"));
         QCOMPARE(QAccessible::queryAccessibleInterface(bars.first())->text(QAccessible::Name),
@@ -150,10 +153,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.window->findChild<frmCostsSummary *>(), LongWait);
         f.window->mnuCostsSummary->trigger();
         summary = f.window->findChild<frmCostsSummary *>();
-        QCOMPARE(summary->txtLimit->text(), QStringLiteral("12.5"));
+        // Shown as money, to the penny.
+        QCOMPARE(summary->txtLimit->text(), QStringLiteral("12.50"));
         summary->txtLimit->clear();
         emit summary->txtLimit->editingFinished();
         QVERIFY(!f.folder.read(QStringLiteral("Tolvane.ini")).contains("MonthlyLimit"));
+    }
+
+    // The limit as money: to the penny, and exact where it holds a fraction
+    // of one, so that leaving the box as it is changes nothing.
+    void theLimitIsShownAsMoney_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0.2") << QByteArray("0.2") << "0.20";
+        QTest::newRow("12") << QByteArray("12") << "12.00";
+        QTest::newRow("0.1125") << QByteArray("0.1125") << "0.1125";
+    }
+    void theLimitIsShownAsMoney()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QString, shown);
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=" + written + "\n");
+        frmCostsSummary *summary = openSummary(f);
+        QCOMPARE(summary->txtLimit->text(), shown);
+        emit summary->txtLimit->editingFinished();
+        QCOMPARE(f.folder.read(QStringLiteral("Tolvane.ini")), "[General]\nMonthlyLimit=" + written + "\n");
     }
 
     void exportsTheWholeLog()
@@ -166,7 +192,7 @@ private slots:
         emit summary->exportChosen(path);
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown[0].text, QStringLiteral("5 calls were written to '%1'.\r\n1 line of the log is "
-                                                       "not a call and was left out.")
+                                                       "not a call and is left out.")
                                             .arg(path));
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Information);
         f.boxes.shown.clear();

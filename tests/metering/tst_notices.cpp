@@ -22,6 +22,9 @@ public:
         int urgency = -1;
     };
     QList<Call> calls;
+    QMap<uint, QString> onScreen; // by id: the summary
+    QList<uint> closed;
+    uint lastId = 0;
 
 public slots:
     uint Notify(const QString &, uint replaces, const QString &, const QString &summary, const QString &body,
@@ -33,7 +36,14 @@ public slots:
                           ? int(hints.value(QStringLiteral("urgency")).value<uchar>())
                           : -1});
         // A notice that replaces another keeps its number, as a service does.
-        return replaces != 0 ? replaces : uint(received.size());
+        const uint id = replaces != 0 && onScreen.contains(replaces) ? replaces : ++lastId;
+        onScreen.insert(id, summary);
+        return id;
+    }
+    void CloseNotification(uint id)
+    {
+        onScreen.remove(id);
+        closed.append(id);
     }
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }
 };
@@ -65,6 +75,8 @@ private slots:
     {
         service.received.clear();
         service.calls.clear();
+        service.onScreen.clear();
+        service.closed.clear();
     }
 
     void eachNoticeArrivesOnceWhenDue_data()
@@ -76,17 +88,17 @@ private slots:
         QTest::newRow("80 % and 100 % of a £1.00 limit")
             << QTime(10, 0) << 700
             << QStringList{
-                   "Tolvane: This month's calls have cost £0.81 so far, 80\u00a0% of your monthly limit of £1.00.",
-                   "Tolvane: This month's calls have reached your monthly limit of £1.00: £1.01 so far."};
+                   "Monthly limit nearly reached: This month's calls have cost £0.81 so far, 80\u00a0% of your monthly limit of £1.00.",
+                   "Monthly limit reached: This month's calls have reached your monthly limit of £1.00: £1.01 so far."};
         // 1.5p in the evening, the limit reached after 24 minutes; an hour later, a reminder.
         QTest::newRow("a call left running for an hour")
             << QTime(20, 0) << 3600 + 30
             << QStringList{
-                   "Tolvane: This month's calls have cost £0.80 so far, 80\u00a0% of your monthly limit of £1.00.",
-                   "Tolvane: This month's calls have reached your monthly limit of £1.00: £1.01 so far.",
-                   "Tolvane: Your call is still running: 1 hour so far, costing £0.95."};
+                   "Monthly limit nearly reached: This month's calls have cost £0.80 so far, 80\u00a0% of your monthly limit of £1.00.",
+                   "Monthly limit reached: This month's calls have reached your monthly limit of £1.00: £1.01 so far.",
+                   "Call still running: Your call is still running: 1 hour so far, costing £0.95."};
         QTest::newRow("the standard rate ahead")
-            << QTime(7, 50) << 330 << QStringList{"Tolvane: The standard rate of £0.04 a minute begins at 08:00."};
+            << QTime(7, 50) << 330 << QStringList{"Dearer rate at 08:00: The standard rate of £0.04 a minute begins at 08:00."};
     }
     void eachNoticeArrivesOnceWhenDue()
     {
@@ -137,15 +149,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(service.calls.size(), 3, LongWait);
         QCOMPARE(service.calls[1].urgency, 1);
         QCOMPARE(service.calls[1].replaces, 0u);
-        QCOMPARE(service.calls[2].replaces, 2u); // the first hour's reminder
+        QCOMPARE(service.calls[2].replaces, service.onScreen.lastKey()); // the first hour's reminder
         QVERIFY(w.session().isRunning());
         QDBusMessage invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
                                                           QStringLiteral("org.freedesktop.Notifications"),
                                                           QStringLiteral("ActionInvoked"));
-        invoked << 2u << QStringLiteral("stop-call");
+        invoked << service.onScreen.lastKey() << QStringLiteral("stop-call");
         QVERIFY(QDBusConnection::sessionBus().send(invoked));
         QTRY_VERIFY_WITH_TIMEOUT(!w.session().isRunning(), LongWait);
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")).count('\n'), 2);
+        // The call is over: none of its notices stays to offer a Stop.
+        QTRY_VERIFY_WITH_TIMEOUT(service.onScreen.isEmpty(), LongWait);
+    }
+
+    // Past the limit, each redial's notice stands alone while its call
+    // runs, and goes when the call ends: never a stack of them, never a
+    // "Stop call" for a call that is over.
+    void noticesGoWhenTheirCallEnds()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), SixtyPenceThisMonth);
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=0.50\n");
+        frmTolvane &w = f.open();
+        for (int redial = 1; redial <= 3; ++redial) {
+            w.session().start();
+            QTRY_COMPARE_WITH_TIMEOUT(service.calls.size(), redial, LongWait);
+            QTRY_COMPARE_WITH_TIMEOUT(service.onScreen.size(), 1, LongWait);
+            QCOMPARE(service.onScreen.first(), QStringLiteral("Monthly limit reached"));
+            f.run(60);
+            w.session().stop();
+            QTRY_VERIFY_WITH_TIMEOUT(service.onScreen.isEmpty(), LongWait);
+        }
+        QCOMPARE(service.closed.size(), 3);
     }
 
     // Without a service to take them, notices do not hold up the meter.
