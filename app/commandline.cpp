@@ -1,5 +1,9 @@
 #include "app/commandline.h"
 
+#include "app/meterservice.h"
+#include "app/meterstatus.h"
+#include "app/singleinstance.h"
+
 #include "calllog/callscsv.h"
 #include "calllog/costsettings.h"
 #include "calllog/costssummary.h"
@@ -7,6 +11,11 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QFileInfo>
 
@@ -52,8 +61,8 @@ struct Options
         parser.setApplicationDescription(QCoreApplication::translate(
             "main", "Meter the cost of a dial-up call by the minute. Started without options, Tolvane opens its "
                     "window (or brings forward the one already running from the same folder)."));
-        for (const QCommandLineOption *option : {&help, &version, &exportCsv, &summary, &status, &json, &noWindow,
-                                                 &minimized})
+        for (const QCommandLineOption *option :
+             {&help, &version, &exportCsv, &summary, &status, &json, &noWindow, &minimized})
             parser.addOption(*option);
     }
 };
@@ -79,13 +88,16 @@ CommandLine readCommandLine(const QStringList &arguments)
     if (!parser.parse(arguments))
         return error(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
-        return error(QCoreApplication::translate("main", "Unexpected argument '%1'.")
-                         .arg(parser.positionalArguments().first()));
+        return error(
+            QCoreApplication::translate("main", "Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
     // Each of these asks for one thing; two of them cannot go together.
     const std::pair<const QCommandLineOption *, CommandLine::Action> actions[] = {
-        {&options.help, CommandLine::Action::Help},           {&options.version, CommandLine::Action::Version},
-        {&options.exportCsv, CommandLine::Action::ExportCsv}, {&options.summary, CommandLine::Action::Summary},
-        {&options.status, CommandLine::Action::Status},       {&options.noWindow, CommandLine::Action::RunWithoutWindow},
+        {&options.help, CommandLine::Action::Help},
+        {&options.version, CommandLine::Action::Version},
+        {&options.exportCsv, CommandLine::Action::ExportCsv},
+        {&options.summary, CommandLine::Action::Summary},
+        {&options.status, CommandLine::Action::Status},
+        {&options.noWindow, CommandLine::Action::RunWithoutWindow},
     };
     QList<const QCommandLineOption *> asked;
     CommandLine command;
@@ -101,8 +113,8 @@ CommandLine readCommandLine(const QStringList &arguments)
     const bool forTheWindow = command.action == CommandLine::Action::Run;
     if (parser.isSet(options.minimized) && !forTheWindow)
         return error(QCoreApplication::translate("main", "The option '--minimized' goes with the window alone."));
-    const bool forScripts = command.action == CommandLine::Action::Summary
-                            || command.action == CommandLine::Action::Status;
+    const bool forScripts =
+        command.action == CommandLine::Action::Summary || command.action == CommandLine::Action::Status;
     if (parser.isSet(options.json) && !forScripts)
         return error(QCoreApplication::translate("main", "The option '--json' goes with --summary or --status."));
     command.exportTo = parser.value(options.exportCsv);
@@ -137,17 +149,70 @@ int exportCsv(const QString &to, const QDir &folder)
     return 0;
 }
 
-int printSummary(const QDir &folder)
+int printSummary(const QDir &folder, bool json)
 {
     const SummaryReport report = summaryReport(folder, QDate::currentDate());
     if (!report.error.isEmpty()) {
         std::fprintf(stderr, "tolvane: %s\n", qPrintable(report.error));
         return report.status;
     }
-    std::fputs(qPrintable(report.text), stdout);
+    const QByteArray out = json ? report.json : report.text.toUtf8();
+    const bool written = std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size());
     if (!report.warning.isEmpty())
-        std::fprintf(stderr, "tolvane: %s\n", qPrintable(report.warning));
-    return std::fflush(stdout) == 0 ? report.status : 1;
+        for (const QString &line : report.warning.split(u'\n'))
+            std::fprintf(stderr, "tolvane: %s\n", qPrintable(line));
+    return written && std::fflush(stdout) == 0 ? report.status : 1;
+}
+
+// The meter of this folder as it answers on the session bus; nothing
+// where none answers for this folder.
+std::optional<MeterStatus> statusFromBus(const QDir &folder, bool withMonth)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(MeterService::Service, MeterService::Path,
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    call << MeterService::Interface;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().first());
+    if (!TextFiles::sameFile(properties.value(QStringLiteral("Folder")).toString(), folder.absolutePath()))
+        return std::nullopt;
+    auto amount = [&properties](const char *name) -> std::optional<Money> {
+        const Money::Parsed parsed = Money::fromFileField(properties.value(QLatin1String(name)).toString().toLatin1());
+        return parsed.reading == Money::Reading::Number ? std::optional(parsed.value) : std::nullopt;
+    };
+    MeterStatus status;
+    if (properties.value(QStringLiteral("Running")).toBool()) {
+        status.state = MeterStatus::State::Call;
+        status.started = QDateTime::fromString(properties.value(QStringLiteral("Started")).toString(), Qt::ISODate);
+        status.cost = amount("Cost").value_or(Money());
+    } else {
+        status.waitingFor = properties.value(QStringLiteral("WaitingFor")).toString();
+        status.state = status.waitingFor.isEmpty() ? MeterStatus::State::Idle : MeterStatus::State::Waiting;
+    }
+    if (withMonth) {
+        status.monthSpent = amount("MonthSpent");
+        status.monthlyLimit = amount("MonthlyLimit");
+    }
+    return status;
+}
+
+int printStatus(const QDir &folder, bool json)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    std::optional<MeterStatus> status = statusFromBus(folder, json);
+    if (!status)
+        status = MeterStatus::fromFiles(folder, SingleInstance::isHeld(folder), now, json);
+    if (!status->error.isEmpty())
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(status->error));
+    const QByteArray out = json ? status->json(now) : status->line(now).toUtf8() + '\n';
+    const bool written =
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size()) && std::fflush(stdout) == 0;
+    return written && status->error.isEmpty() ? 0 : 1;
 }
 
 } // namespace
@@ -173,6 +238,7 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
         tr("All calls: %1").arg(summary.all.text()),
     };
     const std::optional<Money> limit = settings.monthlyLimit();
+    QJsonValue limitJson;
     if (!limit) {
         lines << tr("Monthly limit: none");
     } else {
@@ -181,8 +247,36 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
             qint64(__int128(std::max<qint64>(0, spent.tenThousandths())) * 100 / limit->tenThousandths());
         lines << tr("Monthly limit: %1, %2 % of it spent").arg(limit->twoDecimalForm()).arg(percent);
         report.status = atLeastPercent(spent, *limit, 100) ? 3 : atLeastPercent(spent, *limit, 80) ? 2 : 0;
+        limitJson = QJsonObject{{QStringLiteral("amount"), exactPounds(*limit)},
+                                {QStringLiteral("amount_shown"), limit->twoDecimalForm()},
+                                {QStringLiteral("percent_spent"), percent}};
     }
     report.text = lines.join(u'\n') + u'\n';
+    // The same figures for scripts: amounts exact and as shown, dates ISO.
+    auto total = [](const CostsSummary::Total &total) {
+        return QJsonObject{{QStringLiteral("spent"), exactPounds(total.cost)},
+                           {QStringLiteral("spent_shown"), total.cost.twoDecimalForm()},
+                           {QStringLiteral("calls"), qint64(total.calls)}};
+    };
+    auto month = [&total](const BillPeriod &period, const CostsSummary::Total &sum) {
+        QJsonObject object = total(sum);
+        object.insert(QStringLiteral("first_day"), period.first.toString(Qt::ISODate));
+        object.insert(QStringLiteral("last_day"), period.last.toString(Qt::ISODate));
+        return object;
+    };
+    QJsonObject year = total(summary.thisYear);
+    year.insert(QStringLiteral("year"), today.year());
+    const QJsonObject json{
+        {QStringLiteral("this_month"), month(summary.period, summary.thisMonth)},
+        {QStringLiteral("estimate"), exactPounds(summary.monthEstimate)},
+        {QStringLiteral("estimate_shown"), summary.monthEstimate.twoDecimalForm()},
+        {QStringLiteral("last_month"), month(summary.period.previous(), summary.lastMonth)},
+        {QStringLiteral("this_year"), year},
+        {QStringLiteral("all_calls"), total(summary.all)},
+        {QStringLiteral("monthly_limit"), limitJson},
+        {QStringLiteral("lines_left_out"), qint64(logged.unreadable)},
+    };
+    report.json = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
     if (logged.unreadable > 0)
         report.warning = CallLog::linesLeftOut(logged.unreadable);
     // Settings that cannot be taken are said too: the figures rest on them.
@@ -206,11 +300,12 @@ int carryOut(const CommandLine &command, const QDir &folder)
     case CommandLine::Action::ExportCsv:
         return exportCsv(command.exportTo, folder);
     case CommandLine::Action::Summary:
-        return printSummary(folder);
+        return printSummary(folder, command.json);
     case CommandLine::Action::Error:
         std::fprintf(stderr, "tolvane: %s\nTry 'tolvane --help' for the options.\n", qPrintable(command.error));
         return 2;
     case CommandLine::Action::Status:
+        return printStatus(folder, command.json);
     case CommandLine::Action::Run:
     case CommandLine::Action::RunWithoutWindow:
         break;

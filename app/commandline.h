@@ -31,6 +31,7 @@ int carryOut(const CommandLine &command, const QDir &folder);
 struct SummaryReport
 {
     QString text;
+    QByteArray json; // the same for --summary --json
     QString warning; // lines of the log left out
     QString error;
     int status = 0;

@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/filesfolder.h"
+#include "app/headless.h"
 #include "app/programfolder.h"
 #include "app/run.h"
 #include "foundations/clock.h"
@@ -49,17 +50,29 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine command = readCommandLine(arguments);
     if (command.action != CommandLine::Action::Run) {
+        // No display is needed, nor any GUI platform loaded.
         QCoreApplication core(argc, argv);
         Gui::setUpApplication();
-        // The export and the summary read the log the window would show, and write nothing there.
+        const bool meters = command.action == CommandLine::Action::RunWithoutWindow;
+        const bool readsFiles = meters || command.action == CommandLine::Action::ExportCsv
+                                || command.action == CommandLine::Action::Summary
+                                || command.action == CommandLine::Action::Status;
         QDir files;
-        if (command.action == CommandLine::Action::ExportCsv || command.action == CommandLine::Action::Summary) {
+        if (readsFiles) {
             const std::optional<QDir> folder = programFolder(argv[0]);
             if (!folder) {
                 std::fputs("tolvane: cannot find the folder the program is in, where its log is.\n", stderr);
                 return EXIT_FAILURE;
             }
-            files = filesFolderInUse(*folder, userDataFolder());
+            // The meter with no window sets up its folder as the window
+            // does; the others read the files the window would show, and
+            // write nothing there.
+            files = meters ? chooseFilesFolder(*folder, userDataFolder()).folder
+                           : filesFolderInUse(*folder, userDataFolder());
+        }
+        if (meters) {
+            SystemClock clock;
+            return runWithoutWindow(clock, files);
         }
         return carryOut(command, files);
     }

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/exitsignals.h"
+#include "app/meterservice.h"
 #include "app/singleinstance.h"
 #include "metering/frmtolvane.h"
 
@@ -87,6 +88,11 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
     // again until this one answers.
     QMetaObject::invokeMethod(
         &window, [&window, minimized] { window.startUp(true, minimized); }, Qt::QueuedConnection);
-    QTimer::singleShot(ListenAfterMs, &instance, &SingleInstance::listen);
+    // The meter on the session bus, for panels and scripts, from the same moment.
+    MeterService service(window.session());
+    QTimer::singleShot(ListenAfterMs, &instance, [&instance, &service] {
+        instance.listen();
+        service.publish();
+    });
     return QCoreApplication::exec();
 }

@@ -67,8 +67,8 @@ bool SingleInstance::isHeld(const QDir &appFolder)
     struct stat st = {};
     struct flock lock = wholeFile(F_WRLCK);
     // Asked without taking it, so that a meter starting meanwhile is never refused.
-    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0
-                      && lock.l_type != F_UNLCK;
+    const bool held =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);
     return held;
 }
@@ -81,7 +81,7 @@ SingleInstance::~SingleInstance()
         ::close(m_lock);
 }
 
-SingleInstance::Claim SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim(Asking asking)
 {
     const QString path = m_folder.filePath(LockName);
     const QByteArray name = QFile::encodeName(path);
@@ -133,19 +133,19 @@ SingleInstance::Claim SingleInstance::claim()
     }
     // Held by a meter that answers: it comes forward instead. Held by one
     // that does not: no second meter runs on the same log.
-    if (m_socket.isEmpty())
+    if (m_socket.isEmpty() || asking == Asking::Not)
         return Claim::HeldSilent;
     // A meter that has only just started listens a moment after it takes
     // the lock: it is asked again until it answers or the time is up.
-    QElapsedTimer asking;
-    asking.start();
+    QElapsedTimer waited;
+    waited.start();
     do {
         QLocalSocket peer;
         peer.connectToServer(m_socket);
-        if (peer.waitForConnected(int(std::max<qint64>(1, AnswerMs - asking.elapsed()))))
+        if (peer.waitForConnected(int(std::max<qint64>(1, AnswerMs - waited.elapsed()))))
             return Claim::CameForward;
         QThread::msleep(50);
-    } while (asking.elapsed() < AnswerMs);
+    } while (waited.elapsed() < AnswerMs);
     return Claim::HeldSilent;
 }
 

@@ -33,7 +33,10 @@ public:
         HeldSilent,  // a meter holds the folder and does not answer: no second meter runs
         NoLock,      // no lock can be taken (why() says why): no meter runs without one
     };
-    Claim claim();
+    // Whether a meter that holds the folder is asked to come forward (a
+    // window), or only found there (a meter with no window has none to bring).
+    enum class Asking { ToComeForward, Not };
+    Claim claim(Asking asking = Asking::ToComeForward);
     // Once claimed: listens for later starts in the same folder. Left until
     // the window is up, which a later start waits for.
     void listen();

@@ -247,7 +247,8 @@ void frmCostsSummary::setLimit(std::optional<Money> limit)
     QString text = limit ? limit->plainForm() : QString();
     if (limit) {
         const qsizetype point = text.indexOf(u'.');
-        text += point < 0 ? QStringLiteral(".00") : QString(std::max<qsizetype>(0, 2 - (text.size() - point - 1)), u'0');
+        text +=
+            point < 0 ? QStringLiteral(".00") : QString(std::max<qsizetype>(0, 2 - (text.size() - point - 1)), u'0');
     }
     txtLimit->setText(text);
 }

@@ -118,9 +118,9 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
     if (after > meter.rateAt(now)) {
         m_dearerTold = change;
         const QString at = hoursAndMinutes(change.time());
-        notices.append({Kind::DearerRate, tr("Dearer rate at %1").arg(at),
-                        tr("The %1 of %2 a minute begins at %3.")
-                            .arg(bandName(meter.bandAt(change)), after.shortForm(), at)});
+        notices.append(
+            {Kind::DearerRate, tr("Dearer rate at %1").arg(at),
+             tr("The %1 of %2 a minute begins at %3.").arg(bandName(meter.bandAt(change)), after.shortForm(), at)});
     }
     return notices;
 }

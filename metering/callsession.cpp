@@ -95,6 +95,7 @@ TextFiles::WriteResult CallSession::savePreferences(const Preferences &chosen)
     }
     if (settings.interfaceName() != watchedInterface())
         watchConnection();
+    emit settingsChanged();
     if (chosen.startAtLogin != Autostart::isOn())
         return chosen.startAtLogin ? Autostart::turnOn(QCoreApplication::applicationFilePath()) : Autostart::turnOff();
     return {};
@@ -150,6 +151,7 @@ TextFiles::WriteResult CallSession::setMonthlyLimit(std::optional<Money> limit)
     m_settingsProblems = settings.problems();
     if (running)
         watchLimit(limit, 0);
+    emit settingsChanged();
     return {};
 }
 

@@ -92,6 +92,8 @@ public:
 
     // The date on the session's clock.
     QDate today() const { return m_clock.now().date(); }
+    // The rate in force now, on the session's clock.
+    Money rateInForce() const { return m_meter.rateAt(m_clock.now()); }
 
     // How the program came to end: at the user's wish (Exit, the close box),
     // or asked by the system (a signal, the desktop session ending), when
@@ -143,6 +145,8 @@ signals:
     void callsRecovered(const QString &message);
     // The interface watched has changed (empty: none is).
     void connectionWatched(const QString &interfaceName);
+    // The limit or the preferences were saved.
+    void settingsChanged();
 
 private:
     // Where a slot is busy, the slot asked for runs once it is done.

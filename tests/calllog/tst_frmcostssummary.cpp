@@ -56,8 +56,7 @@ private slots:
         QCOMPARE(summary->lblThisYear->text(), QStringLiteral("£1.70 (4 calls)"));
         QCOMPARE(summary->lblAll->text(), QStringLiteral("£4.70 (5 calls)"));
         QVERIFY(summary->lblUnreadable->isVisibleTo(summary));
-        QCOMPARE(summary->lblUnreadable->text(),
-                 QStringLiteral("1 line of the log is not a call and is left out."));
+        QCOMPARE(summary->lblUnreadable->text(), QStringLiteral("1 line of the log is not a call and is left out."));
         QVERIFY(!summary->lblRunning->isVisibleTo(summary));
         // Twelve bars, January to December 2026; December 2025 is a year back.
         QCOMPARE(summary->chart->bars().size(), 12);

@@ -88,17 +88,20 @@ private slots:
         QTest::newRow("80 % and 100 % of a £1.00 limit")
             << QTime(10, 0) << 700
             << QStringList{
-                   "Monthly limit nearly reached: This month's calls have cost £0.81 so far, 80\u00a0% of your monthly limit of £1.00.",
+                   "Monthly limit nearly reached: This month's calls have cost £0.81 so far, 80\u00a0% of your monthly "
+                   "limit of £1.00.",
                    "Monthly limit reached: This month's calls have reached your monthly limit of £1.00: £1.01 so far."};
         // 1.5p in the evening, the limit reached after 24 minutes; an hour later, a reminder.
         QTest::newRow("a call left running for an hour")
             << QTime(20, 0) << 3600 + 30
             << QStringList{
-                   "Monthly limit nearly reached: This month's calls have cost £0.80 so far, 80\u00a0% of your monthly limit of £1.00.",
+                   "Monthly limit nearly reached: This month's calls have cost £0.80 so far, 80\u00a0% of your monthly "
+                   "limit of £1.00.",
                    "Monthly limit reached: This month's calls have reached your monthly limit of £1.00: £1.01 so far.",
                    "Call still running: Your call is still running: 1 hour so far, costing £0.95."};
         QTest::newRow("the standard rate ahead")
-            << QTime(7, 50) << 330 << QStringList{"Dearer rate at 08:00: The standard rate of £0.04 a minute begins at 08:00."};
+            << QTime(7, 50) << 330
+            << QStringList{"Dearer rate at 08:00: The standard rate of £0.04 a minute begins at 08:00."};
     }
     void eachNoticeArrivesOnceWhenDue()
     {

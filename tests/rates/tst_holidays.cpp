@@ -57,7 +57,8 @@ private slots:
         row("E&W 2027: Christmas a Saturday", ew, 2027, "01-01 03-26 03-29 05-03 05-31 08-30 12-27 12-28");
         // Scotland: 2 January, no Easter Monday, the first Monday of August, St Andrew's Day.
         // St Andrew's Day became a bank holiday by the act of 2007.
-        row("Scotland 2006: before St Andrew's Day was one", sc, 2006, "01-02 01-03 04-14 05-01 05-29 08-07 12-25 12-26");
+        row("Scotland 2006: before St Andrew's Day was one", sc, 2006,
+            "01-02 01-03 04-14 05-01 05-29 08-07 12-25 12-26");
         row("Scotland 2007: St Andrew's Day the first time", sc, 2007,
             "01-01 01-02 04-06 05-07 05-28 08-06 11-30 12-25 12-26");
         row("Scotland 2021", sc, 2021, "01-01 01-04 04-02 05-03 05-31 08-02 11-30 12-27 12-28");

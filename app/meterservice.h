@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class CallSession;
+
+// The meter on the session bus, for panels, bars and scripts: while it
+// runs, Tolvane owns org.tolvane.Tolvane and offers at /org/tolvane/Tolvane
+// the interface org.tolvane.Tolvane.Meter1 (its XML is
+// resources/org.tolvane.Tolvane.Meter1.xml): whether a call is running, its
+// start, its cost exactly and as shown, the rate in force, this bill month's
+// spend and the monthly limit; Start() and Stop(), as the buttons. It says
+// what changed by PropertiesChanged, and only when something did: once a
+// charged minute during a call, never once a second, so that watching it
+// costs the meter no wake-up.
+class MeterService : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.tolvane.Tolvane.Meter1")
+    Q_PROPERTY(bool Running READ running)
+    Q_PROPERTY(QString Started READ started)
+    Q_PROPERTY(QString Cost READ cost)
+    Q_PROPERTY(QString CostShown READ costShown)
+    Q_PROPERTY(uint MinutesCharged READ minutesCharged)
+    Q_PROPERTY(QString RateInForce READ rateInForce)
+    Q_PROPERTY(QString MonthSpent READ monthSpent)
+    Q_PROPERTY(QString MonthlyLimit READ monthlyLimit)
+    Q_PROPERTY(QString WaitingFor READ waitingFor)
+    Q_PROPERTY(QString Folder READ folder)
+
+public:
+    static inline const QString Service = QStringLiteral("org.tolvane.Tolvane");
+    static inline const QString Path = QStringLiteral("/org/tolvane/Tolvane");
+    static inline const QString Interface = QStringLiteral("org.tolvane.Tolvane.Meter1");
+
+    explicit MeterService(CallSession &session, QObject *parent = nullptr);
+    ~MeterService() override;
+
+    // Offers the interface on the session bus. False where there is no bus,
+    // or where another meter (of another folder) owns the name.
+    bool publish();
+
+    bool running() const;
+    QString started() const;
+    QString cost() const;
+    QString costShown() const;
+    uint minutesCharged() const;
+    QString rateInForce() const;
+    QString monthSpent() const;
+    QString monthlyLimit() const;
+    QString waitingFor() const;
+    QString folder() const;
+
+public slots:
+    void Start();
+    void Stop();
+
+private:
+    // Sends PropertiesChanged with what differs from what was last told.
+    void tellChanges();
+    QVariantMap properties() const;
+
+    CallSession &m_session;
+    bool m_published = false;
+    QVariantMap m_told;
+    // What the log holds for the running call's bill month, read once a call.
+    mutable std::optional<qint64> m_monthLogged;
+};

@@ -1,0 +1,119 @@
+#include "app/meterstatus.h"
+
+#include "calllog/costsettings.h"
+#include "calllog/costssummary.h"
+#include "calllog/pendingcalls.h"
+#include "foundations/textfiles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// The running call's record is rewritten at the end of every charged minute;
+// one left alone for longer than this is no running call's.
+constexpr qint64 RecordFreshSeconds = 90;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MeterStatus", text);
+}
+
+QJsonValue amountOrNull(const std::optional<Money> &amount)
+{
+    return amount ? QJsonValue(exactPounds(*amount)) : QJsonValue();
+}
+
+QJsonValue shownOrNull(const std::optional<Money> &amount)
+{
+    return amount ? QJsonValue(amount->twoDecimalForm()) : QJsonValue();
+}
+
+} // namespace
+
+QString exactPounds(Money amount)
+{
+    return amount.plainForm();
+}
+
+QString isoTime(const QDateTime &moment)
+{
+    return moment.toOffsetFromUtc(moment.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QString MeterStatus::line(const QDateTime &now) const
+{
+    switch (state) {
+    case State::Call:
+        return tr("%1, %2 min online").arg(cost.twoDecimalForm()).arg(std::max<qint64>(0, started.secsTo(now) / 60));
+    case State::Waiting:
+        return tr("waiting for %1").arg(waitingFor);
+    case State::Idle:
+        return tr("idle");
+    case State::NotRunning:
+        break;
+    }
+    return tr("not running");
+}
+
+QByteArray MeterStatus::json(const QDateTime &now) const
+{
+    static const char *const States[] = {"not running", "idle", "waiting", "call"};
+    const bool call = state == State::Call;
+    const QJsonObject object{
+        {QStringLiteral("state"), QString::fromLatin1(States[int(state)])},
+        {QStringLiteral("started"), call ? QJsonValue(isoTime(started)) : QJsonValue()},
+        {QStringLiteral("cost"), call ? QJsonValue(exactPounds(cost)) : QJsonValue()},
+        {QStringLiteral("cost_shown"), call ? QJsonValue(cost.twoDecimalForm()) : QJsonValue()},
+        {QStringLiteral("minutes_online"),
+         call ? QJsonValue(qint64(std::max<qint64>(0, started.secsTo(now) / 60))) : QJsonValue()},
+        {QStringLiteral("waiting_for"), state == State::Waiting ? QJsonValue(waitingFor) : QJsonValue()},
+        {QStringLiteral("month_spent"), amountOrNull(monthSpent)},
+        {QStringLiteral("month_spent_shown"), shownOrNull(monthSpent)},
+        {QStringLiteral("monthly_limit"), amountOrNull(monthlyLimit)},
+        {QStringLiteral("monthly_limit_shown"), shownOrNull(monthlyLimit)},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const QDateTime &now, bool withMonth)
+{
+    MeterStatus status;
+    const CostSettings settings(folder);
+    for (const CostSettings::Problem &problem : settings.problems())
+        if (problem.setting == CostSettings::Setting::File)
+            status.error = problem.text;
+    if (meterRunning) {
+        status.state = settings.interfaceName().isEmpty() ? State::Idle : State::Waiting;
+        status.waitingFor = settings.interfaceName();
+        QFile record;
+        if (TextFiles::openExisting(folder, PendingCalls::FileName, record)
+            && QFileInfo(record).lastModified().secsTo(now) <= RecordFreshSeconds) {
+            const CallLog::Records records = CallLog::Records::split(record.read(1 << 20));
+            for (qsizetype i = records.count() - 1; i >= 0; --i) {
+                if (const std::optional<CallLog::Call> call = CallLog::parseRecord(records.bytes(i))) {
+                    status.state = State::Call;
+                    status.started = QDateTime(call->date, QTime(0, 0).addSecs(call->startTime));
+                    status.cost = call->cost;
+                    break;
+                }
+            }
+        }
+    }
+    if (!withMonth)
+        return status;
+    const SummaryOfLog logged = summarizeLog(folder, now.date(), settings.billFirstDay());
+    if (logged.tooLarge > 0 || (!logged.ok && QFileInfo::exists(TextFiles::pathFor(folder, CallLog::FileName)))) {
+        status.error = tr("the log '%1' cannot be read.").arg(TextFiles::pathFor(folder, CallLog::FileName));
+        return status;
+    }
+    Money spent = logged.summary.thisMonth.cost;
+    if (status.state == State::Call)
+        spent = addedUp(spent, status.cost);
+    status.monthSpent = spent;
+    status.monthlyLimit = settings.monthlyLimit();
+    return status;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundations/money.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QString>
+
+#include <optional>
+
+// What the meter of a folder is doing, for a panel or a script (tolvane
+// --status): a call running, with its start, its cost as of its last
+// charged minute and the minutes online; waiting for the connection; idle;
+// or no meter running for the folder. Amounts in the JSON are exact decimal
+// texts in pounds ("0.065") beside the form shown ("£0.07"); times are ISO
+// 8601 with their offset from UTC.
+struct MeterStatus
+{
+    enum class State { NotRunning, Idle, Waiting, Call };
+    State state = State::NotRunning;
+    QString waitingFor; // Waiting: the interface
+    QDateTime started;  // Call
+    Money cost;         // Call
+    // This bill month's calls, the running one included, and the limit;
+    // worked out only where asked for (the JSON), for they read the whole log.
+    std::optional<Money> monthSpent;
+    std::optional<Money> monthlyLimit;
+    QString error; // where the files cannot be read
+
+    // "£0.45, 12 min online", "waiting for ppp0", "idle", "not running".
+    QString line(const QDateTime &now) const;
+    QByteArray json(const QDateTime &now) const;
+
+    // From the files of `folder`, where no meter answers on the bus: a meter
+    // holds the folder (`meterRunning`); the running call's record is beside
+    // the log, rewritten at every charged minute, so one that has not been
+    // for longer than that is a call cut off or owed, not running.
+    static MeterStatus fromFiles(const QDir &folder, bool meterRunning, const QDateTime &now, bool withMonth);
+};
+
+// An exact amount in pounds, as the JSON gives it ("0.065").
+QString exactPounds(Money amount);
+// A moment as the JSON gives it: "2026-12-09T10:00:34+00:00".
+QString isoTime(const QDateTime &moment);

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# tolvane --no-window: the meter with no display at all, in a network
+# namespace of its own, on a bus of its own (run under with_session_bus.sh),
+# on a clock set to a Wednesday morning and running ten times fast
+# (faketime). It refuses to start with no connection set; a modem-like
+# interface (ppp9) coming up starts a call, going down two minutes later
+# logs it; --status reads the meter over the bus; SIGTERM during a call
+# logs it as Stop would. No GUI platform is loaded.
+# usage: no_window_test.sh PROGRAM
+set -euo pipefail
+program=$1
+source "$(dirname "$0")/waiting.sh"
+command -v faketime >/dev/null || { echo "SKIP: faketime is not installed"; exit 77; }
+command -v ip >/dev/null || { echo "SKIP: ip (iproute2) is not installed"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: a network namespace of the test's own needs root"; exit 77; }
+unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made here"; exit 77; }
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+folder=$work/box
+mkdir "$folder"
+cp "$program" "$folder/tolvane"
+printf '0.04\r\n0.015\r\n0.01\r\n' > "$folder/PhoneRates.Txt"
+log=$folder/Calls.log
+pending=$folder/Calls.pending
+lines() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
+
+# No connection set: it says so and does not start.
+set +e
+"$folder/tolvane" --no-window 2>"$work/stderr"
+status=$?
+set -e
+[ "$status" -eq 2 ] || { echo "with no connection set: status $status, not 2"; exit 1; }
+grep -q "set its network interface" "$work/stderr" || { echo "it said: $(cat "$work/stderr")"; exit 1; }
+echo "no connection set: said so, status 2"
+
+printf '[Connection]\nInterface=ppp9\n' > "$folder/Tolvane.ini"
+start() {
+  faketime -f '@2026-12-09 10:00:00 x10' unshare -n "$folder/tolvane" --no-window >"$work/stdout" 2>"$work/stderr" &
+  wait_for "the meter to start" 'pid=$(pgrep -f "^$folder/tolvane --no-window" | head -n 1) && [ -n "$pid" ]' || exit 1
+  wait_for "the meter on the bus" '"$folder/tolvane" --status 2>/dev/null | grep -qx "waiting for ppp9"' \
+    || { cat "$work/stderr"; exit 1; }
+}
+in_namespace() { nsenter -t "$pid" -n "$@"; }
+start
+# No display was opened: no platform plugin was even loaded.
+! grep -q "libqxcb\|libqoffscreen\|libqwayland" "/proc/$pid/maps" || { echo "a GUI platform was loaded"; exit 1; }
+in_namespace ip link add ppp9 type veth peer name x9
+in_namespace ip link set ppp9 up
+wait_for "a call to start when ppp9 came up" '[ -e "$pending" ]' || { cat "$work/stderr"; exit 1; }
+"$folder/tolvane" --status --json | grep -q '"state":"call"' || { echo "--status during the call: $("$folder/tolvane" --status --json)"; exit 1; }
+two_minutes_charged() { grep -aq $'\xa30\\.13"' "$pending" 2>/dev/null; }
+wait_for "two minutes charged (£0.13 in Calls.pending)" two_minutes_charged || { cat "$work/stderr"; exit 1; }
+in_namespace ip link del ppp9
+wait_for "the call in the log when ppp9 went" '[ "$(lines)" -eq 1 ]' || { cat "$work/stderr"; exit 1; }
+grep -aq $'^"09/12/2026      -      10:0[0-9]:[0-5][0-9]      -      \xa30\\.13"\r$' "$log" \
+  || { echo "the log line: $(cat -v "$log")"; exit 1; }
+echo "ppp9 up, two minutes, down: the call is in the log"
+
+# SIGTERM during a call: logged as Stop would, said on stderr, status 0.
+in_namespace ip link add ppp9 type veth peer name x9
+in_namespace ip link set ppp9 up
+wait_for "a second call" '[ -e "$pending" ]' || exit 1
+kill -TERM "$pid"
+wait_gone "$pid" "SIGTERM to end the meter" || exit 1
+set +e; wait "$pid" 2>/dev/null; status=$?; set -e
+pid=
+[ "$(lines)" -eq 2 ] || { echo "SIGTERM did not log the call: $(cat -v "$log")"; exit 1; }
+[ ! -e "$pending" ] || { echo "Calls.pending was left behind"; exit 1; }
+grep -q "the running call was added to the log" "$work/stderr" || { echo "stderr: $(cat "$work/stderr")"; exit 1; }
+echo "SIGTERM during a call: logged, said so"
+
+# One meter per folder holds for it too.
+start
+set +e
+"$folder/tolvane" --no-window 2>"$work/second"
+status=$?
+set -e
+[ "$status" -eq 1 ] && grep -q "already running" "$work/second" || { echo "a second meter: $status $(cat "$work/second")"; exit 1; }
+kill -TERM "$pid"
+wait_gone "$pid" "SIGTERM to end the meter" || exit 1
+pid=
+echo "one meter per folder: a second start ends"

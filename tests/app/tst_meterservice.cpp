@@ -1,0 +1,210 @@
+// The meter on the session bus (org.tolvane.Tolvane.Meter1), on a private
+// bus of the test's own (run under dbus-run-session): what it says idle,
+// during a call and after Stop; Start and Stop from the bus as the buttons;
+// PropertiesChanged once a charged minute, never once a second; and the
+// interface as its XML in the repository says.
+#include "app/meterservice.h"
+#include "foundations/ui.h"
+#include "mainwindowfixture.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QPushButton>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+// What an interface offers, from its introspection XML: each property with
+// its type and access, each method with its arguments; comments left out.
+QStringList members(const QString &xml, const QString &interface)
+{
+    QStringList found;
+    QXmlStreamReader reader(xml);
+    bool inside = false;
+    QString method;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.isStartElement() && reader.name() == QLatin1String("interface"))
+            inside = a.value(QLatin1String("name")) == interface;
+        else if (reader.isEndElement() && reader.name() == QLatin1String("interface"))
+            inside = false;
+        else if (inside && reader.isStartElement() && reader.name() == QLatin1String("property"))
+            found << QStringLiteral("property %1 %2 %3")
+                         .arg(a.value(QLatin1String("name")), a.value(QLatin1String("type")),
+                              a.value(QLatin1String("access")));
+        else if (inside && reader.isStartElement() && reader.name() == QLatin1String("method"))
+            found << QStringLiteral("method ") + (method = a.value(QLatin1String("name")).toString());
+        else if (inside && reader.isStartElement() && reader.name() == QLatin1String("arg"))
+            found << QStringLiteral("arg %1 %2 %3")
+                         .arg(method, a.value(QLatin1String("type")), a.value(QLatin1String("direction")));
+    }
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+class TestMeterService : public QObject
+{
+    Q_OBJECT
+
+    // A second connection, as a panel or a script has: its calls go through the bus.
+    QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client"));
+    QList<QVariantMap> changes;
+
+    QVariantMap all()
+    {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(MeterService::Service, MeterService::Path,
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+        call << MeterService::Interface;
+        const QDBusMessage reply = client.call(call, QDBus::BlockWithGui, LongWait);
+        return reply.arguments().isEmpty() ? QVariantMap() : qdbus_cast<QVariantMap>(reply.arguments().first());
+    }
+    void call(const QString &method)
+    {
+        client.call(
+            QDBusMessage::createMethodCall(MeterService::Service, MeterService::Path, MeterService::Interface, method),
+            QDBus::BlockWithGui, LongWait);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Gui::setUpApplication();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        if (!QDBusConnection::sessionBus().isConnected() || !client.isConnected())
+            QSKIP("no session bus: run under dbus-run-session");
+        QVERIFY(client.connect(MeterService::Service, MeterService::Path,
+                               QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                               this, SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+    }
+    void init() { changes.clear(); }
+
+    // Idle, during a call, after Stop: what a panel reads.
+    void whatItSays()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), logLine("01/12/2026", "09:00:00", "0.60"));
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=25\n");
+        frmTolvane &w = f.open();
+        MeterService service(w.session());
+        QVERIFY(service.publish());
+        QVariantMap p = all();
+        QCOMPARE(p.value("Running").toBool(), false);
+        QCOMPARE(p.value("Started").toString(), QString());
+        QCOMPARE(p.value("MonthSpent").toString(), QStringLiteral("0.6"));
+        QCOMPARE(p.value("MonthlyLimit").toString(), QStringLiteral("25"));
+        QCOMPARE(p.value("RateInForce").toString(), QStringLiteral("0.04"));
+        QCOMPARE(p.value("WaitingFor").toString(), QString());
+        QCOMPARE(p.value("Folder").toString(), f.folder.dir().absolutePath());
+
+        call(QStringLiteral("Start")); // as the Start button
+        QVERIFY(w.session().isRunning());
+        QVERIFY(!w.cmdStart->isEnabled());
+        f.run(120);
+        p = all();
+        QCOMPARE(p.value("Running").toBool(), true);
+        QCOMPARE(p.value("Started").toString(), QStringLiteral("2026-12-09T10:00:00Z"));
+        QCOMPARE(p.value("Cost").toString(), QStringLiteral("0.13"));
+        QCOMPARE(p.value("CostShown").toString(), QStringLiteral("£0.13"));
+        QCOMPARE(p.value("MinutesCharged").toUInt(), 2u);
+        QCOMPARE(p.value("MonthSpent").toString(), QStringLiteral("0.73"));
+
+        call(QStringLiteral("Stop"));
+        QVERIFY(!w.session().isRunning());
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")).count('\n'), 2);
+        p = all();
+        QCOMPARE(p.value("Running").toBool(), false);
+        QCOMPARE(p.value("Started").toString(), QString());
+        QCOMPARE(p.value("CostShown").toString(), QStringLiteral("£0.13"));
+        QCOMPARE(p.value("MonthSpent").toString(), QStringLiteral("0.73"));
+    }
+
+    // A rate of a fraction of a penny: the cost exact, and as shown.
+    void anExactCost()
+    {
+        MainWindowFixture f("0.015\r\n0.015\r\n0.015\r\n");
+        frmTolvane &w = f.open();
+        MeterService service(w.session());
+        QVERIFY(service.publish());
+        f.start();
+        f.run(60);
+        const QVariantMap p = all();
+        QCOMPARE(p.value("Cost").toString(), QStringLiteral("0.065"));
+        QCOMPARE(p.value("CostShown").toString(), QStringLiteral("£0.07"));
+    }
+
+    // Watching costs the meter nothing more: with the window in sight (a
+    // tick each second) the properties change once a charged minute.
+    void changesOnceAMinuteNeverOnceASecond()
+    {
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        w.show();
+        MeterService service(w.session());
+        QVERIFY(service.publish());
+        f.start();
+        QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 1, LongWait); // Start
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(changes[0].value("Running").toBool());
+        for (int second = 0; second < 180; ++second) {
+            f.run(1);
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 4, LongWait);
+        QTest::qWait(200);
+        QCOMPARE(changes.size(), 4);
+        QCOMPARE(changes[3].value("CostShown").toString(), QStringLiteral("£0.17"));
+        QCOMPARE(changes[3].value("MinutesCharged").toUInt(), 3u);
+        QVERIFY(!changes[3].contains("Running"));
+        // Idle and in sight, the clock ticks on: nothing changes on the bus.
+        w.session().stop();
+        QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 5, LongWait);
+        f.run(120);
+        QTest::qWait(200);
+        QCOMPARE(changes.size(), 5);
+    }
+
+    // The interface the program offers is the one its XML describes.
+    void theInterfaceIsItsXml()
+    {
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        MeterService service(w.session());
+        QVERIFY(service.publish());
+        const QDBusMessage reply =
+            client.call(QDBusMessage::createMethodCall(MeterService::Service, MeterService::Path,
+                                                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                       QStringLiteral("Introspect")),
+                        QDBus::BlockWithGui, LongWait);
+        QFile file(QStringLiteral(TOLVANE_SOURCE_DIR "/resources/org.tolvane.Tolvane.Meter1.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList written = members(QString::fromUtf8(file.readAll()), MeterService::Interface);
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(members(reply.arguments().value(0).toString(), MeterService::Interface), written);
+    }
+
+    // Another meter (of another folder) owns the name: this one is not offered.
+    void oneMeterOnTheBus()
+    {
+        MainWindowFixture first, second;
+        MeterService a(first.open().session());
+        MeterService b(second.open().session());
+        QVERIFY(a.publish());
+        QVERIFY(!b.publish());
+    }
+
+public slots:
+    void propertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
+    {
+        if (interface == MeterService::Interface)
+            changes.append(changed);
+    }
+};
+
+QTEST_MAIN(TestMeterService)
+#include "tst_meterservice.moc"
