@@ -20,6 +20,10 @@ install(CODE "set(TOLVANE_ENTRY_TEMPLATE \"${CMAKE_CURRENT_SOURCE_DIR}/resources
 set(TOLVANE_ENTRY_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")
 set(TOLVANE_COMMAND \"${CMAKE_INSTALL_BINDIR}/tolvane\")" COMPONENT tolvane)
 install(SCRIPT resources/install-entry.cmake COMPONENT tolvane)
+# The systemd user unit for the meter with no window, likewise.
+install(CODE "set(TOLVANE_SERVICE_TEMPLATE \"${CMAKE_CURRENT_SOURCE_DIR}/resources/tolvane.service.in\")
+set(TOLVANE_DATA_DIR \"${CMAKE_INSTALL_DATADIR}\")" COMPONENT tolvane)
+install(SCRIPT resources/install-service.cmake COMPONENT tolvane)
 
 install(FILES resources/org.tolvane.Tolvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT tolvane)
 install(DIRECTORY ${TOLVANE_ICONS}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor COMPONENT tolvane)
@@ -52,7 +56,9 @@ and cleared. No call is lost: every way out logs a running call, and one
 cut off by a crash is logged at the next start. A Costs Summary shows this
 month's cost, an estimate, a twelve-month chart and a monthly limit with
 notices, and exports the log as CSV. Optionally the connection itself
-(a network interface such as ppp0) starts and stops the meter.")
+(a network interface such as ppp0) starts and stops the meter. The meter
+is on D-Bus for panels and scripts (tolvane --status prints one line), and
+runs with no screen at all as a systemd user service (tolvane --no-window).")
 set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_FILE_NAME Tolvane-${PROJECT_VERSION}-Linux)
 set(CPACK_STRIP_FILES ON)

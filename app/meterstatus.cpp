@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The running call's record is rewritten at the end of every charged minute;
@@ -90,8 +92,9 @@ MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const 
         status.state = settings.interfaceName().isEmpty() ? State::Idle : State::Waiting;
         status.waitingFor = settings.interfaceName();
         QFile record;
-        if (TextFiles::openExisting(folder, PendingCalls::FileName, record)
-            && QFileInfo(record).lastModified().secsTo(now) <= RecordFreshSeconds) {
+        struct stat st = {};
+        if (TextFiles::openExisting(folder, PendingCalls::FileName, record) && ::fstat(record.handle(), &st) == 0
+            && QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).secsTo(now) <= RecordFreshSeconds) {
             const CallLog::Records records = CallLog::Records::split(record.read(1 << 20));
             for (qsizetype i = records.count() - 1; i >= 0; --i) {
                 if (const std::optional<CallLog::Call> call = CallLog::parseRecord(records.bytes(i))) {

@@ -17,7 +17,7 @@ installed=(bin/tolvane lib/tolvane/tolvane share/applications/org.tolvane.Tolvan
            share/icons/hicolor/16x16/apps/org.tolvane.Tolvane.png
            share/icons/hicolor/32x32/apps/org.tolvane.Tolvane.png
            share/icons/hicolor/scalable/apps/org.tolvane.Tolvane.svg
-           share/man/man1/tolvane.1.gz share/doc/tolvane/copyright)
+           share/man/man1/tolvane.1.gz share/doc/tolvane/copyright share/systemd/user/tolvane.service)
 for f in "${installed[@]}"; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
@@ -28,6 +28,9 @@ done
 entry="$prefix/share/applications/org.tolvane.Tolvane.desktop"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry"; fi
 grep -qx "Exec=\"$prefix/bin/tolvane\"" "$entry" || { echo "the entry does not name $prefix/bin/tolvane:"; grep ^Exec "$entry"; exit 1; }
+# The systemd user unit starts the meter with no window from the same place.
+grep -qx "ExecStart=$prefix/bin/tolvane --no-window" "$prefix/share/systemd/user/tolvane.service" \
+  || { echo "the unit's ExecStart:"; grep ^ExecStart "$prefix/share/systemd/user/tolvane.service"; exit 1; }
 
 # Every file installed is in the manifest, so removing what it lists uninstalls it all.
 manifest="$build/install_manifest_tolvane.txt"

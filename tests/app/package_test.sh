@@ -19,7 +19,8 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for wanted in ./usr/bin/tolvane ./usr/lib/tolvane/tolvane ./usr/share/applications/org.tolvane.Tolvane.desktop \
               ./usr/share/metainfo/org.tolvane.Tolvane.metainfo.xml \
               ./usr/share/icons/hicolor/48x48/apps/org.tolvane.Tolvane.png \
-              ./usr/share/man/man1/tolvane.1.gz ./usr/share/doc/tolvane/copyright ./usr/share/doc/tolvane/changelog.gz; do
+              ./usr/share/man/man1/tolvane.1.gz ./usr/share/doc/tolvane/copyright ./usr/share/doc/tolvane/changelog.gz \
+              ./usr/lib/systemd/user/tolvane.service; do
   grep -qx -- "$wanted" <<<"$contents" || { echo "not in the package: $wanted"; echo "$contents"; exit 1; }
 done
 if grep -v '^\./usr/' <<<"$contents" | grep -qv '^\./$'; then echo "outside /usr:"; grep -v '^\./usr/' <<<"$contents"; exit 1; fi
@@ -35,6 +36,8 @@ if command -v file >/dev/null; then
   file -L "$unpacked/usr/lib/tolvane/tolvane" | grep -q ", stripped" || { echo "the binary is not stripped"; exit 1; }
 fi
 grep -qx "Exec=tolvane" "$unpacked/usr/share/applications/org.tolvane.Tolvane.desktop" || { echo "the entry's Exec:"; grep Exec "$unpacked/usr/share/applications/org.tolvane.Tolvane.desktop"; exit 1; }
+grep -qx "ExecStart=/usr/bin/tolvane --no-window" "$unpacked/usr/lib/systemd/user/tolvane.service" \
+  || { echo "the unit's ExecStart:"; grep ExecStart "$unpacked/usr/lib/systemd/user/tolvane.service"; exit 1; }
 echo "the package holds the program under /usr, depends on $depends"
 
 if ! command -v lintian >/dev/null; then echo "lintian is not installed: the package was not checked by it"; exit 0; fi

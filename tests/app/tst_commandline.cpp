@@ -2,11 +2,14 @@
 // the exit status a script reads (0 below 80 % of the limit, 2 from 80 %,
 // 3 from 100 %, 1 where the log cannot be read).
 #include "app/commandline.h"
+#include "app/meterstatus.h"
 #include "calllog/callscsv.h"
 
 #include "appfolder.h"
 #include "testdata.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <unistd.h>
@@ -91,6 +94,103 @@ private slots:
         report = summaryReport(folder.dir(), QDate(2026, 12, 20));
         QCOMPARE(report.status, 2);
         QCOMPARE(report.warning, QStringLiteral("1 line of the log is not a call and is left out."));
+    }
+
+    // tolvane --status from the files, where no meter answers on the bus:
+    // a hand-made folder for each state a panel can see.
+    void theStatusFromTheFiles_data()
+    {
+        QTest::addColumn<bool>("meterRunning");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("recordAge"); // seconds since the running call's record was written; -1: none
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("no meter") << false << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << "not running"
+                                  << "not running";
+        QTest::newRow("idle") << true << QByteArray() << -1 << "idle"
+                              << "idle";
+        QTest::newRow("waiting") << true << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << "waiting for ppp0"
+                                 << "waiting";
+        QTest::newRow("a call") << true << QByteArray("[Connection]\nInterface=ppp0\n") << 20
+                                << "£0.45, 12 min online"
+                                << "call";
+        QTest::newRow("a record no meter keeps") << false << QByteArray() << 20 << "not running"
+                                                 << "not running";
+        QTest::newRow("a record left for long") << true << QByteArray() << 600 << "idle"
+                                                << "idle";
+    }
+    void theStatusFromTheFiles()
+    {
+        QFETCH(bool, meterRunning);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, recordAge);
+        QFETCH(QString, line);
+        QFETCH(QString, state);
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), logLine("01/12/2026", "09:00:00", "0.60"));
+        if (!settings.isEmpty())
+            folder.write(QStringLiteral("Tolvane.ini"), settings + "[General]\nMonthlyLimit=25\n");
+        const QDateTime now(QDate(2026, 12, 9), QTime(10, 12, 40));
+        if (recordAge >= 0) {
+            folder.write(QStringLiteral("Calls.pending"), logLine("09/12/2026", "10:00:34", "0.45"));
+            QFile record(folder.path(QStringLiteral("Calls.pending")));
+            QVERIFY(record.open(QIODevice::ReadWrite));
+            QVERIFY(record.setFileTime(now.addSecs(-recordAge), QFileDevice::FileModificationTime));
+        }
+        const MeterStatus status = MeterStatus::fromFiles(folder.dir(), meterRunning, now, true);
+        QCOMPARE(status.error, QString());
+        QCOMPARE(status.line(now), line);
+        const QJsonObject json = QJsonDocument::fromJson(status.json(now)).object();
+        QCOMPARE(json.value("state").toString(), state);
+        const bool call = state == QLatin1String("call");
+        QCOMPARE(json.value("started").toString(),
+                 call ? isoTime(QDateTime(QDate(2026, 12, 9), QTime(10, 0, 34))) : QString());
+        QCOMPARE(json.value("cost").toString(), call ? QStringLiteral("0.45") : QString());
+        QCOMPARE(json.value("cost_shown").toString(), call ? QStringLiteral("£0.45") : QString());
+        QCOMPARE(json.value("minutes_online").toInt(-1), call ? 12 : -1);
+        QCOMPARE(json.value("waiting_for").toString(), state == QLatin1String("waiting") ? "ppp0" : QString());
+        // This bill month: the calls logged, and the running call.
+        QCOMPARE(json.value("month_spent").toString(), call ? QStringLiteral("1.05") : QStringLiteral("0.6"));
+        QCOMPARE(json.value("monthly_limit").toString(), settings.isEmpty() ? QString() : QStringLiteral("25"));
+        QVERIFY(json.contains("monthly_limit_shown"));
+    }
+
+    // Files that cannot be read: said, and the status says so (1).
+    void theStatusWhereTheFilesCannotBeRead()
+    {
+        AppFolder folder;
+        QVERIFY(folder.dir().mkdir(QStringLiteral("Calls.log")));
+        const QDateTime now(QDate(2026, 12, 9), QTime(10, 0));
+        QVERIFY(MeterStatus::fromFiles(folder.dir(), true, now, false).error.isEmpty());
+        QVERIFY(MeterStatus::fromFiles(folder.dir(), true, now, true).error.contains(QStringLiteral("Calls.log")));
+        QVERIFY(folder.dir().rmdir(QStringLiteral("Calls.log")));
+        QVERIFY(folder.dir().mkdir(QStringLiteral("Tolvane.ini")));
+        QVERIFY(MeterStatus::fromFiles(folder.dir(), true, now, false).error.contains(QStringLiteral("Tolvane.ini")));
+    }
+
+    // --summary --json: the same figures with stable names, exact and as shown.
+    void theSummaryAsJson()
+    {
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), logLine("14/12/2026", "10:00:00", "0.13") + "damaged\r\n"
+                                                      + logLine("15/12/2026", "10:00:00", "0.09"));
+        folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=0.11\n[Bill]\nFirstDay=15\n");
+        const SummaryReport report = summaryReport(folder.dir(), QDate(2026, 12, 20));
+        QCOMPARE(report.status, 2);
+        const QJsonObject json = QJsonDocument::fromJson(report.json).object();
+        const QJsonObject month = json.value("this_month").toObject();
+        QCOMPARE(month.value("first_day").toString(), QStringLiteral("2026-12-15"));
+        QCOMPARE(month.value("last_day").toString(), QStringLiteral("2027-01-14"));
+        QCOMPARE(month.value("spent").toString(), QStringLiteral("0.09"));
+        QCOMPARE(month.value("spent_shown").toString(), QStringLiteral("£0.09"));
+        QCOMPARE(month.value("calls").toInt(), 1);
+        QCOMPARE(json.value("last_month").toObject().value("spent").toString(), QStringLiteral("0.13"));
+        QCOMPARE(json.value("this_year").toObject().value("year").toInt(), 2026);
+        QCOMPARE(json.value("all_calls").toObject().value("calls").toInt(), 2);
+        QCOMPARE(json.value("estimate_shown").toString(), QStringLiteral("£0.47"));
+        QCOMPARE(json.value("monthly_limit").toObject().value("amount").toString(), QStringLiteral("0.11"));
+        QCOMPARE(json.value("monthly_limit").toObject().value("percent_spent").toInt(), 81);
+        QCOMPARE(json.value("lines_left_out").toInt(), 1);
     }
 
     // An export never takes the place of the program or of a file Tolvane
