@@ -13,6 +13,8 @@ QMessageBox::Icon qtIcon(MessageBoxes::Icon icon)
         return QMessageBox::Critical;
     case MessageBoxes::Icon::Information:
         return QMessageBox::Information;
+    case MessageBoxes::Icon::Warning:
+        return QMessageBox::Warning;
     case MessageBoxes::Icon::None:
         break;
     }

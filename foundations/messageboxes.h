@@ -23,7 +23,7 @@ class QWidget;
 class MessageBoxes
 {
 public:
-    enum class Icon { None, Information, Error };
+    enum class Icon { None, Information, Warning, Error };
     enum class Answer { Yes, No };
 
     virtual ~MessageBoxes() = default;

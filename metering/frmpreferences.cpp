@@ -34,10 +34,7 @@ QString shortened(const QString &text)
 // long the list is: "…and 12 more".
 QString firstOf(const QStringList &items, qsizetype count = 1, const QString &separator = QStringLiteral("; "))
 {
-    QStringList shown;
-    for (const QString &item : items.first(std::min(count, items.size())))
-        shown.append(shortened(item));
-    QString text = shown.join(separator);
+    QString text = items.first(std::min(count, items.size())).join(separator);
     if (items.size() > count)
         text += separator + QCoreApplication::translate("frmPreferences", "and %1 more").arg(items.size() - count);
     return text;
@@ -131,8 +128,23 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
     auto *ownCaption = new QLabel(tr("&Other holidays:"), bill);
     ownCaption->setBuddy(txtOwnHolidays);
     billForm->addRow(ownCaption, txtOwnHolidays);
-    billForm->addRow(tr("The next holidays:"), lblNextHolidays);
+    // The width is settled once, from the controls whose size never
+    // changes: a list, a hint or a message that changes makes the window
+    // taller, never wider.
+    const int formWidth =
+        billForm->sizeHint().width() + bill->contentsMargins().left() + bill->contentsMargins().right();
+    const int width = std::max({formWidth, cboInterface->sizeHint().width(), 60 * fontMetrics().averageCharWidth()});
+    m_wrapWidth = width - bill->contentsMargins().left() - bill->contentsMargins().right()
+                  - billForm->contentsMargins().left() - billForm->contentsMargins().right();
+    billForm->addRow(new QLabel(tr("The next holidays:"), bill));
+    billForm->addRow(lblNextHolidays);
     billForm->addRow(lblBillProblem);
+    for (QLabel *label : {lblNextHolidays, lblBillProblem})
+        label->setFixedWidth(m_wrapWidth);
+    for (QLabel *label : {hint, lblInterfaceProblem})
+        label->setFixedWidth(width);
+    for (QLabel *label : {hint, lblInterfaceProblem, lblBillProblem})
+        fitHeight(label);
     connect(cboHolidays, &QComboBox::currentIndexChanged, this, &frmPreferences::showNextHolidays);
     connect(txtOwnHolidays, &QLineEdit::textChanged, this, &frmPreferences::showNextHolidays);
     showNextHolidays();
@@ -154,12 +166,7 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
     layout->addWidget(chkStartAtLogin);
     layout->addWidget(bill);
     layout->addWidget(buttons);
-    // The width is settled once, wide enough for the form as it opens: a
-    // list or a hint that changes makes the window taller, never wider.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    for (QLabel *label : {hint, lblNextHolidays, lblInterfaceProblem, lblBillProblem})
-        label->setFixedWidth(std::max(bill->sizeHint().width() - 2 * layout->contentsMargins().left(),
-                                      cboInterface->sizeHint().width()));
     Gui::centreOnScreen(this);
 }
 
@@ -179,7 +186,7 @@ void frmPreferences::showNextHolidays()
     const std::optional<Holidays> chosen = holidays(&problems);
     if (!chosen) {
         lblNextHolidays->setText(firstOf(problems) + u'.');
-        return;
+        return fitHeight(lblNextHolidays);
     }
     const QLocale locale;
     QStringList lines;
@@ -187,6 +194,13 @@ void frmPreferences::showNextHolidays()
         lines.append(locale.toString(holiday.date, QStringLiteral("ddd d MMM yyyy")) + QStringLiteral(": ")
                      + holiday.name);
     lblNextHolidays->setText(lines.isEmpty() ? tr("none") : lines.join(u'\n'));
+    fitHeight(lblNextHolidays);
+}
+
+// A label of a fixed width, as tall as its text wrapped to it.
+void frmPreferences::fitHeight(QLabel *label)
+{
+    label->setFixedHeight(label->text().isEmpty() ? 0 : label->heightForWidth(label->width()));
 }
 
 void frmPreferences::choose()

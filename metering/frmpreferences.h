@@ -55,8 +55,10 @@ private:
     // is not one, and why each is not.
     std::optional<Holidays> holidays(QStringList *problems = nullptr) const;
     void showNextHolidays();
+    static void fitHeight(QLabel *label);
     void choose();
 
     MessageBoxes &m_boxes;
     QDate m_today;
+    int m_wrapWidth = 0; // of the texts inside "The phone bill"
 };

@@ -195,8 +195,9 @@ void frmTolvane::startUp(bool show, bool minimized)
             lines.append(problem.text);
             std::fprintf(stderr, "tolvane: %s\n", qPrintable(problem.text));
         }
-        m_startUpMessages.append(tr("Some settings in '%1' cannot be taken as written:\r\n%2")
-                                     .arg(CostSettings::FileName, lines.join(QStringLiteral("\r\n"))));
+        m_startUpMessages.append({tr("Some settings in '%1' cannot be taken as written:\r\n%2")
+                                      .arg(CostSettings::FileName, lines.join(QStringLiteral("\r\n"))),
+                                  MessageBoxes::Icon::Warning});
     }
     m_session->watchConnection();
     m_startingUp = false;
@@ -208,9 +209,8 @@ void frmTolvane::nextStartUpStep()
     if (m_ended)
         return;
     if (!m_startUpMessages.isEmpty()) {
-        const QString message = m_startUpMessages.takeFirst();
-        m_boxes.tell(nullptr, message, Program::Title, MessageBoxes::Icon::Information, {}, this,
-                     [this] { nextStartUpStep(); });
+        const auto [message, icon] = m_startUpMessages.takeFirst();
+        m_boxes.tell(nullptr, message, Program::Title, icon, {}, this, [this] { nextStartUpStep(); });
         return;
     }
     if (!m_ratesRead) {
@@ -243,7 +243,7 @@ void frmTolvane::tell(const QString &message, MessageBoxes::Icon icon, const QSt
     if (!m_windowsCanBeShown)
         return;
     if (m_startingUp)
-        return m_startUpMessages.append(message);
+        return m_startUpMessages.append({message, icon});
     m_boxes.tell(isVisible() ? this : nullptr, message, Program::Title, icon, kind);
 }
 

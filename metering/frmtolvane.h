@@ -167,7 +167,7 @@ private:
     QAction *m_statusStop = nullptr;
     // The start: messages still to show, whether the rates were read, and
     // how the window is then shown.
-    QStringList m_startUpMessages;
+    QList<std::pair<QString, MessageBoxes::Icon>> m_startUpMessages;
     bool m_startingUp = false;
     bool m_ratesRead = true;
     bool m_showWhenStarted = false;

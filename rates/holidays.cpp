@@ -173,8 +173,10 @@ Holidays::DateList Holidays::readDates(const QString &text)
         if (entry.isEmpty())
             continue;
         const QRegularExpressionMatch match = yearMonthDay.match(entry);
+        // What was typed is quoted as far as a message has room for it.
+        const QString quoted = entry.size() <= 30 ? entry : entry.left(30) + u'…';
         if (!match.hasMatch()) {
-            list.problems.append(tr("'%1' is not a date written as year-month-day, such as 2027-06-04").arg(entry));
+            list.problems.append(tr("'%1' is not a date written as year-month-day, such as 2027-06-04").arg(quoted));
             continue;
         }
         const int year = match.capturedView(1).toInt();
@@ -188,7 +190,7 @@ Holidays::DateList Holidays::readDates(const QString &text)
                 tr("%1 %2 %3 does not exist").arg(day).arg(QLocale().standaloneMonthName(month)).arg(year));
         else
             list.problems.append(
-                tr("'%1' is not a date: the month is from 1 to 12 and the day from 1 to 31").arg(entry));
+                tr("'%1' is not a date: the month is from 1 to 12 and the day from 1 to 31").arg(quoted));
     }
     return list;
 }

@@ -111,8 +111,7 @@ private slots:
                               << "idle";
         QTest::newRow("waiting") << true << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << "waiting for ppp0"
                                  << "waiting";
-        QTest::newRow("a call") << true << QByteArray("[Connection]\nInterface=ppp0\n") << 20
-                                << "£0.45, 12 min online"
+        QTest::newRow("a call") << true << QByteArray("[Connection]\nInterface=ppp0\n") << 20 << "£0.45, 12 min online"
                                 << "call";
         QTest::newRow("a record no meter keeps") << false << QByteArray() << 20 << "not running"
                                                  << "not running";

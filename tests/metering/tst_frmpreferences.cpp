@@ -17,6 +17,8 @@
 #include <QSystemTrayIcon>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestFrmPreferences : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,12 @@ private slots:
                                      << "Exec=\"/opt/a\\\\\\\\b/tolvane\" --minimized";
         QTest::newRow("a percent sign") << "/opt/100%/tolvane"
                                         << "Exec=\"/opt/100%%/tolvane\" --minimized";
+        // A line break, a carriage return and a tab are the entry's escapes:
+        // no folder name can add a line, and a key, of its own.
+        QTest::newRow("a line break") << "/opt/a\nExec=evil/tolvane"
+                                      << "Exec=\"/opt/a\\nExec=evil/tolvane\" --minimized";
+        QTest::newRow("a carriage return and a tab") << "/opt/a\rb\tc/tolvane"
+                                                     << "Exec=\"/opt/a\\rb\\tc/tolvane\" --minimized";
     }
     void theAutostartEntry()
     {
@@ -60,6 +68,209 @@ private slots:
         const auto restore = qScopeGuard([this] { qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit()); });
         QCOMPARE(Autostart::entryPath(),
                  qEnvironmentVariable("HOME") + QStringLiteral("/.config/autostart/org.tolvane.Tolvane.desktop"));
+    }
+
+    // Only a file, or a link, at the entry's path is replaced or removed;
+    // anything else there is told and left as it is. Unticking removes the
+    // autostart folder where it is left empty.
+    void theAutostartEntrysPlace_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("a file") << "file" << true;
+        QTest::newRow("a link") << "link" << true;
+        QTest::newRow("a FIFO") << "fifo" << false;
+        QTest::newRow("a folder") << "folder" << false;
+    }
+    void theAutostartEntrysPlace()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, replaced);
+        const QString path = Autostart::entryPath();
+        const QString folder = QFileInfo(path).path();
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray name = QFile::encodeName(path);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("mine.desktop"));
+        if (entry == QLatin1String("file") || entry == QLatin1String("link")) {
+            QFile file(entry == QLatin1String("file") ? path : target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Desktop Entry]\n");
+        }
+        if (entry == QLatin1String("link"))
+            QVERIFY(QFile::link(target, path));
+        else if (entry == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        else if (entry == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        const TextFiles::WriteResult on = Autostart::turnOn(QStringLiteral("/usr/bin/tolvane"));
+        QCOMPARE(on.ok, replaced);
+        if (!replaced) {
+            QVERIFY2(on.error.contains(QStringLiteral("is not a file")), qPrintable(on.error));
+            QVERIFY(!Autostart::turnOff().ok);
+            QVERIFY(QFileInfo::exists(path)); // left as it is
+            QDir(folder).removeRecursively();
+            return;
+        }
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        if (entry == QLatin1String("link")) // what it led to is untouched
+            QCOMPARE(QFile(target).size(), qint64(16));
+        QVERIFY(Autostart::turnOff().ok);
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // Dates as the user types them: year-month-day, with or without leading
+    // zeros; one that does not exist, or is not a date, is told as such
+    // beside the field and when OK is pressed, briefly however many are typed.
+    void datesTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("told"); // empty: taken
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("ISO") << "2027-06-04, 2027-06-07"
+                             << ""
+                             << "2027-06-04, 2027-06-07";
+        QTest::newRow("without leading zeros") << "2027-6-7"
+                                               << ""
+                                               << "2027-06-07";
+        QTest::newRow("30 February") << "2027-02-30"
+                                     << "30 February 2027 does not exist"
+                                     << "";
+        QTest::newRow("a month 13") << "2027-13-01"
+                                    << "'2027-13-01' is not a date: the month is from 1 to 12"
+                                    << "";
+        QTest::newRow("words") << "4 June"
+                               << "'4 June' is not a date written as year-month-day"
+                               << "";
+    }
+    void datesTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, told);
+        QFETCH(QString, saved);
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        w.mnuPreferences->trigger();
+        auto *dialog = w.findChild<frmPreferences *>();
+        dialog->txtOwnHolidays->setText(typed);
+        if (!told.isEmpty())
+            QVERIFY2(dialog->lblNextHolidays->text().startsWith(told), qPrintable(dialog->lblNextHolidays->text()));
+        dialog->cmdOk->click();
+        if (told.isEmpty()) {
+            QVERIFY(f.boxes.shown.isEmpty());
+            QCOMPARE(QSettings(f.folder.path(QStringLiteral("Tolvane.ini")), QSettings::IniFormat)
+                         .value(QStringLiteral("Holidays/Dates"))
+                         .toStringList()
+                         .join(QStringLiteral(", ")),
+                     saved);
+            return;
+        }
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QVERIFY2(f.boxes.shown[0].text.contains(told), qPrintable(f.boxes.shown[0].text));
+        QVERIFY(dialog->isVisible());
+    }
+
+    // Any number of dates can be typed and kept; a long list of wrong ones
+    // is told in a few lines; the window's width never moves.
+    void manyDatesAndAWindowThatKeepsItsWidth()
+    {
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        w.mnuPreferences->trigger();
+        auto *dialog = w.findChild<frmPreferences *>();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, LongWait));
+        const int width = dialog->width();
+        QStringList dates;
+        for (int day = 0; day < 3000; ++day)
+            dates << QDate(2030, 1, 1).addDays(day).toString(Qt::ISODate);
+        dialog->txtOwnHolidays->setText(dates.join(QStringLiteral(", ")));
+        QCOMPARE(dialog->txtOwnHolidays->text().size(), dates.join(QStringLiteral(", ")).size());
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog->width(), width);
+        dialog->cboHolidays->setCurrentIndex(dialog->cboHolidays->findText(QStringLiteral("Northern Ireland")));
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog->width(), width);
+        QStringList wrong;
+        for (int i = 0; i < 3000; ++i)
+            wrong << QStringLiteral("2027-02-30");
+        dialog->txtOwnHolidays->setText(wrong.join(QStringLiteral(", ")));
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog->width(), width);
+        dialog->cmdOk->click();
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QVERIFY2(f.boxes.shown[0].text.size() < 400, qPrintable(f.boxes.shown[0].text));
+        QVERIFY(f.boxes.shown[0].text.contains(QStringLiteral("and 2995 more")));
+        dialog->txtOwnHolidays->setText(dates.join(QStringLiteral(", ")));
+        dialog->cmdOk->click();
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QCOMPARE(w.session().holidays().ownDates().size(), 3000);
+    }
+
+    // A name no network interface can have is refused, with the kernel's
+    // rule it breaks; one it can have is taken.
+    void interfaceNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("told"); // empty: taken
+        QTest::newRow("ppp0") << "ppp0"
+                              << "";
+        QTest::newRow("15 bytes") << "abcdefghijklmno"
+                                  << "";
+        QTest::newRow("16 bytes") << "abcdefghijklmnop"
+                                  << "longer than 15 bytes";
+        QTest::newRow("a slash") << "ppp/0"
+                                 << "holds a '/'";
+        QTest::newRow("a colon") << "eth0:1"
+                                 << "holds a ':'";
+        QTest::newRow("a blank") << "ppp 0"
+                                 << "holds white space";
+        QTest::newRow("a dot") << "."
+                               << "is '.' or '..'";
+        QTest::newRow("the issue's") << "bad name/with:colon_and_more_than_15"
+                                     << "longer than 15 bytes";
+    }
+    void interfaceNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, told);
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        w.mnuPreferences->trigger();
+        auto *dialog = w.findChild<frmPreferences *>();
+        dialog->cboInterface->setCurrentText(name);
+        dialog->cmdOk->click();
+        if (told.isEmpty()) {
+            QVERIFY(f.boxes.shown.isEmpty());
+            QCOMPARE(w.session().watchedInterface(), name);
+            return;
+        }
+        QCOMPARE(f.boxes.shown.size(), 1);
+        QVERIFY2(f.boxes.shown[0].text.contains(told), qPrintable(f.boxes.shown[0].text));
+        QVERIFY(!f.folder.exists(QStringLiteral("Tolvane.ini")));
+        QVERIFY(dialog->isVisible());
+    }
+
+    // What the settings file holds that cannot be taken is said beside its field.
+    void wrongSettingsAreToldBesideTheirField()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Tolvane.ini"),
+                       "[Connection]\nInterface=ppp 0\n[Bill]\nFirstDay=15.0\n[Holidays]\nRegion=England\n");
+        frmTolvane &w = f.open();
+        QCOMPARE(f.boxes.shown.size(), 1); // all of them in one message at the start
+        QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Warning);
+        w.mnuPreferences->trigger();
+        auto *dialog = w.findChild<frmPreferences *>();
+        QVERIFY(dialog->lblInterfaceProblem->isVisibleTo(dialog));
+        QVERIFY(dialog->lblInterfaceProblem->text().contains(QStringLiteral("Interface=ppp 0")));
+        QVERIFY(dialog->lblBillProblem->text().contains(QStringLiteral("FirstDay=15.0")));
+        QVERIFY(dialog->lblBillProblem->text().contains(QStringLiteral("Region=England")));
+        QCOMPARE(dialog->cboInterface->currentText(), QString());
+        QCOMPARE(dialog->spnBillFirstDay->value(), 1);
     }
 
     void choosingTheInterfaceAndStartingAtLogin()
