@@ -42,4 +42,24 @@ expect '[General]\nMonthlyLimit=0.12\n[Bill]\nFirstDay=15\n' 0 "Monthly limit: �
 expect '[General]\nMonthlyLimit=0.11\n[Bill]\nFirstDay=15\n' 2 "Monthly limit: £0.11, 81 % of it spent"
 expect '[General]\nMonthlyLimit=0.09\n[Bill]\nFirstDay=15\n' 3 "Monthly limit: £0.09, 100 % of it spent"
 expect '' 0 "This month, December 2026: £0.22 (2 calls)"
+# A setting that cannot be taken is said on stderr; the figures are as for its default.
+printf '[General]\nMonthlyLimit=0.20\n[Bill]\nFirstDay=29\n' > "$work/folder/Tolvane.ini"
+set +e
+out=$(summary 2>"$work/stderr")
+status=$?
+set -e
+[ "$status" -eq 3 ] || { echo "with FirstDay=29: status $status, not 3"; exit 1; }
+grep -qxF "This month, December 2026: £0.22 (2 calls)" <<<"$out" || { echo "$out"; exit 1; }
+grep -q "^tolvane: \[Bill\] FirstDay=29 in 'Tolvane.ini' is not a day from 1 to 28" "$work/stderr" \
+  || { echo "stderr: $(cat "$work/stderr")"; exit 1; }
+# And as JSON for scripts, with the same exit status.
+set +e
+json=$(cd "$work/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 \
+  faketime '2026-12-20 12:00:00' "$work/folder/tolvane" --summary --json 2>/dev/null)
+status=$?
+set -e
+[ "$status" -eq 3 ] || { echo "--summary --json: status $status"; exit 1; }
+if command -v python3 >/dev/null; then
+  python3 -c 'import json, sys; d = json.loads(sys.argv[1]); assert d["this_month"]["spent"] == "0.22", d; assert d["monthly_limit"]["percent_spent"] == 110, d' "$json"
+fi
 echo "--summary counts the bill's month and exits 0, 2 and 3 by the share of the limit"

@@ -599,25 +599,77 @@ private slots:
 
     // A first day typed into "Tolvane.ini" by hand: out of range or not a
     // number is the calendar month, never a month of some other length.
+    // A value that cannot be taken as written is said so, naming the key,
+    // the value and what is used instead.
     void aFirstDayWrittenByHand_data()
     {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<int>("firstDay");
-        QTest::newRow("15") << QByteArray("15") << 15;
-        QTest::newRow("blanks around 28") << QByteArray(" 28 ") << 28;
-        QTest::newRow("29") << QByteArray("29") << 1;
-        QTest::newRow("0") << QByteArray("0") << 1;
-        QTest::newRow("-3") << QByteArray("-3") << 1;
-        QTest::newRow("words") << QByteArray("the fifteenth") << 1;
-        QTest::newRow("empty") << QByteArray() << 1;
+        QTest::addColumn<bool>("told");
+        QTest::newRow("15") << QByteArray("15") << 15 << false;
+        QTest::newRow("blanks around 28") << QByteArray(" 28 ") << 28 << false;
+        QTest::newRow("29") << QByteArray("29") << 1 << true;
+        QTest::newRow("0") << QByteArray("0") << 1 << true;
+        QTest::newRow("-1") << QByteArray("-1") << 1 << true;
+        QTest::newRow("15abc") << QByteArray("15abc") << 1 << true;
+        QTest::newRow("15.0") << QByteArray("15.0") << 1 << true;
+        QTest::newRow("words") << QByteArray("the fifteenth") << 1 << true;
+        QTest::newRow("empty") << QByteArray() << 1 << true;
     }
     void aFirstDayWrittenByHand()
     {
         QFETCH(QByteArray, value);
         QFETCH(int, firstDay);
+        QFETCH(bool, told);
         Session s;
         s.folder.write(QStringLiteral("Tolvane.ini"), "[Bill]\nFirstDay=" + value + "\n");
-        QCOMPARE(s.open().billFirstDay(), firstDay);
+        CallSession &session = s.open();
+        QCOMPARE(session.billFirstDay(), firstDay);
+        QCOMPARE(session.settingsProblems().size(), told ? 1 : 0);
+        if (told)
+            QCOMPARE(session.settingsProblems()[0].text,
+                     QStringLiteral("[Bill] FirstDay=%1 in 'Tolvane.ini' is not a day from 1 to 28: the bill's month "
+                                    "is the calendar month, from day 1.")
+                         .arg(QString::fromLatin1(value.trimmed())));
+    }
+
+    // The other settings, each wrong in its own way: each told, once.
+    void otherSettingsWrittenByHand_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a limit of words") << QByteArray("[General]\nMonthlyLimit=abc\n")
+                                          << "MonthlyLimit=abc in 'Tolvane.ini' is not an amount in pounds";
+        QTest::newRow("a limit below zero") << QByteArray("[General]\nMonthlyLimit=-5\n")
+                                            << "MonthlyLimit=-5 in 'Tolvane.ini' is not an amount in pounds";
+        QTest::newRow("a limit in 1e2") << QByteArray("[General]\nMonthlyLimit=1e2\n")
+                                        << "MonthlyLimit=1e2 in 'Tolvane.ini' is not an amount in pounds";
+        QTest::newRow("a region unknown")
+            << QByteArray("[Holidays]\nRegion=England\n")
+            << "[Holidays] Region=England in 'Tolvane.ini' is not one of none, england-and-wales, scotland, "
+               "northern-ireland";
+        QTest::newRow("dates malformed") << QByteArray("[Holidays]\nDates=2027-02-30, 4 June, 2027-06-07\n")
+                                         << "[Holidays] Dates in 'Tolvane.ini': 30 February 2027 does not exist; "
+                                            "'4 June' is not a date written as year-month-day";
+        QTest::newRow("an interface no interface can have")
+            << QByteArray("[Connection]\nInterface=bad name/with:colon_and_more_than_15\n")
+            << "[Connection] Interface=bad name/with:colon_and_more_than_15 in 'Tolvane.ini' cannot be the name of "
+               "a network interface";
+    }
+    void otherSettingsWrittenByHand()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, told);
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), ini);
+        CallSession &session = s.open();
+        QCOMPARE(session.settingsProblems().size(), 1);
+        QVERIFY2(session.settingsProblems()[0].text.startsWith(told), qPrintable(session.settingsProblems()[0].text));
+        // The valid date among the wrong is kept; nothing else is taken.
+        QCOMPARE(session.holidays().ownDates(),
+                 ini.contains("2027-06-07") ? QList<QDate>{QDate(2027, 6, 7)} : QList<QDate>{});
+        QCOMPARE(session.monthlyLimit(), std::nullopt);
+        QCOMPARE(session.preferences().interfaceName, QString());
     }
 
     // A limit set during a call is watched in that call, its notices due afresh.
