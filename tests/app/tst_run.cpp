@@ -263,6 +263,26 @@ private slots:
         }
     }
 
+    // A start on a full disk holds the folder as any other (nothing is
+    // written to take the lock), so a second start there never meters
+    // beside it, before or after space is freed.
+    void aFullDiskIsHeldAsAnyOther()
+    {
+        ScratchDisk disk;
+        if (!disk.mounted())
+            QSKIP(ScratchDisk::why());
+        disk.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
+        disk.fill();
+        SingleInstance first(disk.dir());
+        QCOMPARE(first.claim(SingleInstance::Asking::Not), SingleInstance::Claim::Claimed);
+        QVERIFY(SingleInstance::isHeld(disk.dir()));
+        SingleInstance second(disk.dir());
+        QCOMPARE(second.claim(SingleInstance::Asking::Not), SingleInstance::Claim::HeldSilent);
+        QVERIFY(disk.putRight(QStringLiteral("full")));
+        SingleInstance third(disk.dir());
+        QCOMPARE(third.claim(SingleInstance::Asking::Not), SingleInstance::Claim::HeldSilent);
+    }
+
     // Where the log cannot take the call, the exit status says so and the
     // call stays beside the log.
     void aCallThatCannotBeLoggedAtTheEndGivesStatusOne()
