@@ -19,9 +19,7 @@ unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made he
 # faketime preloads its library ahead of AddressSanitizer's, which a
 # sanitizer build would otherwise refuse.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_work
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir "$work/folder"

@@ -16,9 +16,7 @@ command -v ip >/dev/null || { echo "SKIP: ip (iproute2) is not installed"; exit 
 unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made here"; exit 77; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_work
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 folder=$work/box

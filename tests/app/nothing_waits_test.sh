@@ -11,9 +11,7 @@ set -euo pipefail
 program=$1
 source "$(dirname "$0")/waiting.sh"
 command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_work
 pid=
 disk=
 cleanup() {
@@ -28,7 +26,11 @@ record=$'"08/12/2026      -      21:00:00      -      \xa30.13"\r'
 window_named() { # waits for a window with this exact title
   local title=$1 pattern
   pattern=$(printf '%s' "$1" | sed 's/[][\.*^$?+(){}|]/\\&/g')
-  wait_for "a window \"$title\"" 'xdotool search --onlyvisible --name "^$pattern\$" >/dev/null 2>&1' || exit 1
+  wait_for "a window \"$title\"" 'xdotool search --onlyvisible --name "^$pattern\$" >/dev/null 2>&1' || {
+    echo "the program said: $(cat "$work/stderr" 2>/dev/null)"
+    echo "the windows: $(xwininfo -root -tree 2>/dev/null | grep -v '(has no name)' | head -n 20)"
+    exit 1
+  }
 }
 ended() { # WHAT STATUS: the program ended, with that status
   wait_gone "$pid" "$1 to end the program" || exit 1

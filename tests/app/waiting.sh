@@ -1,4 +1,5 @@
-# Waiting for the program, for the scripts that run it. Sourced, not run.
+# Waiting for the program, and a folder of their own, for the scripts
+# that run it. Sourced, not run.
 #
 # Every wait is for the thing itself (a file, a window, a line, a process
 # gone) and never for a fixed time: a sanitizer build on a busy machine
@@ -26,4 +27,12 @@ wait_for() {
 # wait_gone PID WHAT: waits for the process to end.
 wait_gone() {
   wait_for "$2" "! kill -0 $1 2>/dev/null"
+}
+
+# make_work: a folder of the script's own ($work), with a runtime folder in
+# it for the program ($XDG_RUNTIME_DIR), so that nothing reaches the user's.
+make_work() {
+  work=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
