@@ -67,10 +67,6 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
     // Failures are said on stderr by the session itself; what remains is
     // said here, in the same words the window would show.
     QObject::connect(&session, &CallSession::callsRecovered, &session, say);
-    QObject::connect(&session, &CallSession::costOverflowed, &session, [] {
-        say(tr("the cost of this call has grown beyond the largest amount Tolvane can hold, so metering has "
-               "stopped. The call has not been added to the log."));
-    });
     QObject::connect(
         &session, &CallSession::noticeDue, &session,
         [](CallNotices::Kind, const QString &title, const QString &text) { say(title + QStringLiteral(": ") + text); });

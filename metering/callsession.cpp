@@ -321,7 +321,10 @@ void CallSession::tick()
         keepRunningCall(); // the call is over and not logged: nothing to keep
         schedule();
         emit stopped();
-        emit costOverflowed();
+        const QString why = tr("The cost of this call has grown beyond the largest amount Tolvane can hold, so "
+                               "metering has stopped.\r\nThe call has not been added to the log.");
+        toStderr(why);
+        emit costOverflowed(why);
         return;
     }
     emit timeNowChanged(ClockValues::timeOfDay(now));

@@ -131,7 +131,8 @@ signals:
     void timeNowChanged(int timeOfDay);
     void timeOnlineChanged(int seconds); // modulo a day
     void rateInForceChanged(Money rate);
-    void costOverflowed(); // the call ended, not logged: its cost can grow no further
+    // The call ended, not logged: its cost can grow no further. Said on stderr too.
+    void costOverflowed(const QString &message);
     void noticeDue(CallNotices::Kind kind, const QString &title, const QString &text);
     // A call could not be logged (it is kept for the next try where it can
     // be); stderr has been told. The text counts every call owed.

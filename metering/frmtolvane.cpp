@@ -64,7 +64,9 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     });
     connect(session, &CallSession::rateInForceChanged, this,
             [this](Money rate) { lblRate->setValue(rate.shortForm()); });
-    connect(session, &CallSession::costOverflowed, this, &frmTolvane::costOverflowed);
+    connect(session, &CallSession::costOverflowed, this, [this](const QString &message) {
+        tell(message, MessageBoxes::Icon::Error, QStringLiteral("overflow"));
+    });
     // Messages of one kind still up take the new text: a storm of
     // failures is one box whose count grows, never a stack of them.
     connect(session, &CallSession::notLogged, this,
@@ -399,14 +401,6 @@ void frmTolvane::exportCsv(const QString &path)
         m_costsSummary->exportFailed(exported.error);
     else
         m_costsSummary->exported(path, exported.calls, exported.unreadable);
-}
-
-void frmTolvane::costOverflowed()
-{
-    tell(tr("The cost of this call has grown beyond the largest amount "
-            "Tolvane can hold, so metering has stopped.\r\n"
-            "The call has not been added to the log."),
-         MessageBoxes::Icon::Error, QStringLiteral("overflow"));
 }
 
 void frmTolvane::changeEvent(QEvent *event)

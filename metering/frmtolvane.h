@@ -133,7 +133,6 @@ private:
     void createStatusIcon();
     void updateToolTip();
     void savePreferences(const Preferences &chosen);
-    void costOverflowed();
     // A message; one of a kind still up shows the new text instead.
     void tell(const QString &message, MessageBoxes::Icon icon, const QString &kind);
     void noticeUnanswered(const QString &text);
