@@ -64,9 +64,8 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     });
     connect(session, &CallSession::rateInForceChanged, this,
             [this](Money rate) { lblRate->setValue(rate.shortForm()); });
-    connect(session, &CallSession::costOverflowed, this, [this](const QString &message) {
-        tell(message, MessageBoxes::Icon::Error, QStringLiteral("overflow"));
-    });
+    connect(session, &CallSession::costOverflowed, this,
+            [this](const QString &message) { tell(message, MessageBoxes::Icon::Error, QStringLiteral("overflow")); });
     // Messages of one kind still up take the new text: a storm of
     // failures is one box whose count grows, never a stack of them.
     connect(session, &CallSession::notLogged, this,
