@@ -4,25 +4,18 @@
 #include "app/meterservice.h"
 #include "app/singleinstance.h"
 #include "calllog/costsettings.h"
+#include "foundations/terminal.h"
 #include "metering/callsession.h"
 #include "metering/desktopnotices.h"
 #include "rates/ratesfile.h"
 
 #include <QCoreApplication>
 
-#include <cstdio>
-
 namespace {
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("main", text);
-}
-
-void say(const QString &text)
-{
-    QString line = text;
-    std::fprintf(stderr, "tolvane: %s\n", qPrintable(line.replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
 }
 
 } // namespace
@@ -32,17 +25,17 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
     // With no window to ask, what it would ask is a reason not to start.
     const CostSettings settings(folder);
     for (const CostSettings::Problem &problem : settings.problems())
-        say(problem.text);
+        sayOnStderr(problem.text);
     if (settings.interfaceName().isEmpty()) {
-        say(tr("with no window, Tolvane meters the calls of a connection: set its network interface in '%1' "
-               "beside the program ([Connection] Interface=ppp0), or in Options > Preferences.")
-                .arg(folder.filePath(CostSettings::FileName)));
+        sayOnStderr(tr("with no window, Tolvane meters the calls of a connection: set its network interface in '%1' "
+                       "beside the program ([Connection] Interface=ppp0), or in Options > Preferences.")
+                        .arg(folder.filePath(CostSettings::FileName)));
         return 2;
     }
     if (!RatesFile::read(folder).complete()) {
-        say(tr("with no window, Tolvane needs the rates in '%1': set them in Options > Change Rates, or write "
-               "the three rates in pounds a minute, one a line.")
-                .arg(folder.filePath(RatesFile::FileName)));
+        sayOnStderr(tr("with no window, Tolvane needs the rates in '%1': set them in Options > Change Rates, or write "
+                       "the three rates in pounds a minute, one a line.")
+                        .arg(folder.filePath(RatesFile::FileName)));
         return 2;
     }
     SingleInstance instance(folder);
@@ -50,13 +43,13 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
     case SingleInstance::Claim::Claimed:
         break;
     case SingleInstance::Claim::NoLock:
-        say(instance.why());
+        sayOnStderr(instance.why());
         return 1;
     case SingleInstance::Claim::CameForward:
     case SingleInstance::Claim::HeldSilent:
-        say(tr("Tolvane is already running for the folder '%1', so this start ends rather than meter a second "
-               "call into the same log.")
-                .arg(folder.path()));
+        sayOnStderr(tr("Tolvane is already running for the folder '%1', so this start ends rather than meter a second "
+                       "call into the same log.")
+                        .arg(folder.path()));
         return 1;
     }
     RatesFile::removeLeftovers(folder);
@@ -66,10 +59,11 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
     CallSession session(clock, folder);
     // Failures are said on stderr by the session itself; what remains is
     // said here, in the same words the window would show.
-    QObject::connect(&session, &CallSession::callsRecovered, &session, say);
-    QObject::connect(
-        &session, &CallSession::noticeDue, &session,
-        [](CallNotices::Kind, const QString &title, const QString &text) { say(title + QStringLiteral(": ") + text); });
+    QObject::connect(&session, &CallSession::callsRecovered, &session, sayOnStderr);
+    QObject::connect(&session, &CallSession::noticeDue, &session,
+                     [](CallNotices::Kind, const QString &title, const QString &text) {
+                         sayOnStderr(title + QStringLiteral(": ") + text);
+                     });
     DesktopNotices notices(session);
     MeterService service(session);
     session.logCallsLeftBehind();

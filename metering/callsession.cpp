@@ -2,6 +2,7 @@
 
 #include "calllog/costssummary.h"
 #include "foundations/clockvalues.h"
+#include "foundations/terminal.h"
 #include "metering/autostart.h"
 #include "metering/connectionwatcher.h"
 #include "rates/ratesfile.h"
@@ -21,14 +22,6 @@ QString listed(const QList<CallRecord> &calls)
     for (const CallRecord &call : calls)
         lines << CallLog::recordText(call.date, call.startTime, call.cost);
     return lines.join(QStringLiteral("\r\n"));
-}
-
-// A message for the terminal: one line.
-void toStderr(const QString &text)
-{
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    std::fprintf(stderr, "tolvane: %s\n", qPrintable(line));
 }
 
 // A tick within this of its second counts as on time.
@@ -185,7 +178,7 @@ void CallSession::watchConnection()
         const QString why =
             tr("Tolvane cannot watch the connection '%1' (%2): press Start and Stop.").arg(name, m_connection->error());
         forgetConnection();
-        toStderr(why);
+        sayOnStderr(why);
         emit connectionWatched({});
         emit noticeDue(CallNotices::Kind::ConnectionNotWatched, tr("Connection not watched"), why);
         return;
@@ -284,8 +277,8 @@ void CallSession::end(Ending how)
     // Asked to end from outside, the terminal is told what became of the call.
     if (running && how == Ending::Asked && m_exitCode == 0) {
         const CallRecord call = m_meter.record();
-        toStderr(tr("ending; the running call was added to the log: %1")
-                     .arg(CallLog::recordText(call.date, call.startTime, call.cost)));
+        sayOnStderr(tr("ending; the running call was added to the log: %1")
+                        .arg(CallLog::recordText(call.date, call.startTime, call.cost)));
     }
 }
 
@@ -323,7 +316,7 @@ void CallSession::tick()
         emit stopped();
         const QString why = tr("The cost of this call has grown beyond the largest amount Tolvane can hold, so "
                                "metering has stopped.\r\nThe call has not been added to the log.");
-        toStderr(why);
+        sayOnStderr(why);
         emit costOverflowed(why);
         return;
     }
@@ -387,7 +380,7 @@ void CallSession::tellNotKept(const TextFiles::WriteResult &kept)
                            "It is metered and will be logged at Stop as usual, but should Tolvane be cut "
                            "short before then, this call would be lost.")
                             .arg(kept.error);
-    toStderr(why);
+    sayOnStderr(why);
     emit notKept(why);
 }
 
@@ -410,7 +403,7 @@ void CallSession::logCallsLeftBehind()
         const QString why = tr("'Calls.pending', the record of calls not yet in the log, belongs to another user: "
                                "the calls in it are not yours, so none of them is added to your log. It is left "
                                "as it is; while it is there, a running call cannot be kept beside the log.");
-        toStderr(why);
+        sayOnStderr(why);
         emit notLogged(why);
     }
     if (!found.setAside.isEmpty()) {
@@ -418,7 +411,7 @@ void CallSession::logCallsLeftBehind()
                                "not a call or could not be read whole. It is set aside as it was, as '%1'; the "
                                "calls that could be read in it are added to the log.")
                                 .arg(QFileInfo(found.setAside).fileName());
-        toStderr(why);
+        sayOnStderr(why);
         emit notLogged(why);
     }
     if (!m_pending.owed().isEmpty())
