@@ -37,7 +37,6 @@ CallSession::CallSession(Clock &clock, QDir folder, QObject *parent)
     connect(m_timer, &QTimer::timeout, this, &CallSession::tick);
     const CostSettings settings(m_folder);
     m_meter.setHolidays(settings.holidays());
-    m_settingsProblems = settings.problems();
 }
 
 CallSession::~CallSession() = default;
@@ -52,7 +51,9 @@ bool CallSession::deferredWhileBusy(void (CallSession::*slot)())
 
 QList<CostSettings::Problem> CallSession::settingsProblems() const
 {
-    return m_settingsProblems;
+    // Read with the values they are about, so that a file edited by hand
+    // while the meter runs is told as it now is.
+    return CostSettings(m_folder).problems();
 }
 
 int CallSession::billFirstDay() const
@@ -77,7 +78,6 @@ TextFiles::WriteResult CallSession::savePreferences(const Preferences &chosen)
     // own folder, after them.
     if (const TextFiles::WriteResult saved = settings.save(); !saved.ok)
         return saved;
-    m_settingsProblems = settings.problems();
     // What the file holds is what is charged.
     m_meter.setHolidays(settings.holidays());
     showRateInForce();
@@ -141,7 +141,6 @@ TextFiles::WriteResult CallSession::setMonthlyLimit(std::optional<Money> limit)
     settings.setLimitNoticesSent(running ? m_callMonth : BillPeriod::containing(today(), settings.billFirstDay()), 0);
     if (const TextFiles::WriteResult saved = settings.save(); !saved.ok)
         return saved;
-    m_settingsProblems = settings.problems();
     if (running)
         watchLimit(limit, 0);
     emit settingsChanged();

@@ -166,7 +166,6 @@ private:
     PendingCalls m_pending;
     CallNotices m_notices;
     BillPeriod m_callMonth; // the bill's month the running call counts in
-    QList<CostSettings::Problem> m_settingsProblems;
     QTimer *m_timer = nullptr;
     QPointer<ConnectionWatcher> m_connection;
     bool m_inSight = false;

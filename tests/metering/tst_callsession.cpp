@@ -671,6 +671,18 @@ private slots:
         QCOMPARE(session.monthlyLimit(), std::nullopt);
         QCOMPARE(session.preferences().interfaceName, QString());
     }
+    // Written by hand while the meter runs: told as the file now is, with
+    // the values Preferences is then shown.
+    void settingsWrittenByHandWhileRunning()
+    {
+        Session s;
+        CallSession &session = s.open();
+        QCOMPARE(session.settingsProblems().size(), 0);
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[Bill]\nFirstDay=29\n");
+        QCOMPARE(session.preferences().billFirstDay, 1);
+        QCOMPARE(session.settingsProblems().size(), 1);
+        QVERIFY(session.settingsProblems()[0].text.startsWith("[Bill] FirstDay=29 in 'Tolvane.ini'"));
+    }
 
     // A limit set during a call is watched in that call, its notices due afresh.
     void aLimitSetDuringTheCall()
