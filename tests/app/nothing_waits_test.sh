@@ -119,7 +119,10 @@ if mount -t tmpfs -o size=$(( $(stat -c %s "$program") / 1024 + 512 ))k tmpfs "$
   wait_for "Calls.pending to go" '[ ! -e "$disk/Calls.pending" ]' || exit 1
   kill -TERM "$pid"
   ended "SIGTERM after the storm" 0
-  [ "$(lines "$disk")" -eq $((owed + 1)) ] || { echo "logged again at the end"; exit 1; }
+  [ "$(lines "$disk")" -eq $((owed + 1)) ] || {
+    echo "logged again at the end: the log has $(lines "$disk") lines, $((owed + 1)) owed"
+    tail -n 20 "$disk/Calls.log"; tail -n 20 "$work/stderr"; exit 1
+  }
   echo "a full-disk storm of 400: no crash, no stack of boxes, $((owed + 1)) calls each logged once"
   umount -l "$disk"
   disk=
