@@ -84,6 +84,17 @@ prepare() { # FOLDER: a program folder watching ppp9
   printf '%s' "$rates" > "$1/PhoneRates.Txt"
   printf '[Connection]\nInterface=ppp9\n' > "$1/Tolvane.ini"
 }
+# caught_up STATE: the program has read every change of the link (the
+# kernel holds none for it on its netlink socket) and STATE, what the test
+# sees of the program, has not changed for 3 s: a busy machine may leave a
+# sanitizer build well behind the changes made.
+queued_for_program() { in_namespace awk 'NR > 1 && $2 == 0 && $3 != 0 { sum += $5 } END { print sum + 0 }' /proc/net/netlink; }
+caught_up() {
+  local now
+  now="$(queued_for_program) $1"
+  if [ "$now" != "${seen:-}" ]; then seen=$now; since=$SECONDS; fi
+  [ "${now%% *}" -eq 0 ] && [ $((SECONDS - since)) -ge 3 ]
+}
 flaps() { # COUNT LAST: ip commands taking ppp9 up and down COUNT times, ending LAST (up or down)
   for _ in $(seq "$1"); do echo "link set ppp9 up"; echo "link set ppp9 down"; done
   [ "$2" = up ] && echo "link set ppp9 up"
@@ -105,6 +116,12 @@ if mount -t tmpfs -o size=$(( $(stat -c %s "$program") / 1024 + 512 ))k tmpfs "$
     sleep 0.02
     in_namespace ip link set ppp9 down
   done
+  # Each call started or stopped on the full disk is told on stderr: once
+  # that is still and nothing is queued, the program has taken the whole
+  # storm, and the calls it owes are as many as it said last.
+  storm_over=$SECONDS seen= since=$SECONDS
+  wait_for "the program to take the whole storm" 'caught_up "$(stat -c %s "$work/stderr")"' \
+    || { echo "still queued for the program: $(queued_for_program) bytes"; tail -n 5 "$work/stderr"; exit 1; }
   kill -0 "$pid" 2>/dev/null || { echo "the program died in the storm"; cat "$work/stderr"; exit 1; }
   boxes=$(xdotool search --onlyvisible --name "^Tolvane\$" 2>/dev/null | wc -l)
   [ "$boxes" -le 3 ] || { echo "$boxes windows named Tolvane: the boxes stacked up"; exit 1; }
@@ -123,7 +140,8 @@ if mount -t tmpfs -o size=$(( $(stat -c %s "$program") / 1024 + 512 ))k tmpfs "$
     echo "logged again at the end: the log has $(lines "$disk") lines, $((owed + 1)) owed"
     tail -n 20 "$disk/Calls.log"; tail -n 20 "$work/stderr"; exit 1
   }
-  echo "a full-disk storm of 400: no crash, no stack of boxes, $((owed + 1)) calls each logged once"
+  echo "a full-disk storm of 400, taken by the program $((since - storm_over)) s after its last change:" \
+    "no crash, no stack of boxes, $((owed + 1)) calls each logged once"
   umount -l "$disk"
   disk=
 else
@@ -140,13 +158,12 @@ for last in down up; do
   flaps 1000 "$last" > "$work/batch"
   in_namespace ip -batch "$work/batch"
   # The program reads the burst as fast as it can; it has caught up once
-  # the log has not changed for a few seconds. By then a call runs exactly
-  # while the link is up.
-  settled() { # a call running as the link is, and the log still for 3 s
-    local now
-    now="$(lines "$folder") $([ -e "$folder/Calls.pending" ] && echo running || echo idle)"
-    if [ "$now" != "${seen:-}" ]; then seen=$now; since=$SECONDS; fi
-    [ "${now#* }" = "$([ "$last" = up ] && echo running || echo idle)" ] && [ $((SECONDS - since)) -ge 3 ]
+  # nothing is queued for it and the log has not changed for a few seconds.
+  # By then a call runs exactly while the link is up.
+  settled() { # a call running as the link is, nothing queued and the log still for 3 s
+    local state
+    state=$([ -e "$folder/Calls.pending" ] && echo running || echo idle)
+    caught_up "$(lines "$folder") $state" && [ "$state" = "$([ "$last" = up ] && echo running || echo idle)" ]
   }
   seen= since=$SECONDS
   wait_for "the meter in step with the link, $last, and the log still" settled \

@@ -4,6 +4,7 @@
 # platform is not installed.
 # usage: with_weston.sh COMMAND...
 set -euo pipefail
+source "$(dirname "$0")/waiting.sh"
 command -v weston >/dev/null || { echo "SKIP: Weston is not installed"; exit 77; }
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
@@ -11,8 +12,7 @@ export XDG_RUNTIME_DIR=$runtime
 weston --backend=headless-backend.so --socket=wayland-tolvane --idle-time=0 >"$runtime/weston.log" 2>&1 &
 weston=$!
 trap 'kill $weston 2>/dev/null || true; rm -rf "$runtime"' EXIT
-for _ in $(seq 50); do [ -S "$runtime/wayland-tolvane" ] && break; sleep 0.1; done
-[ -S "$runtime/wayland-tolvane" ] || { cat "$runtime/weston.log"; echo "Weston did not start"; exit 1; }
+wait_for "Weston to open its socket" '[ -S "$runtime/wayland-tolvane" ]' || { cat "$runtime/weston.log"; exit 1; }
 export WAYLAND_DISPLAY=wayland-tolvane QT_QPA_PLATFORM=wayland
 unset DISPLAY
 "$@"
