@@ -18,10 +18,23 @@ wait_for() {
   while ! eval "$condition"; do
     if [ "$SECONDS" -ge "$deadline" ]; then
       echo "waited ${limit} s for $what" >&2
+      wm_state >&2
       return 1
     fi
     sleep 0.05
   done
+}
+
+# wm_state: on a display of its own (with_xvfb.sh), what its window manager
+# is doing: one that has ended or stalled maps no window.
+wm_state() {
+  local pid=${TOLVANE_TEST_WM_PID:-}
+  [ -n "$pid" ] || return 0
+  if [ -r "/proc/$pid/status" ]; then
+    echo "the window manager ($pid): $(grep '^State' "/proc/$pid/status"), in $(cat "/proc/$pid/wchan" 2>/dev/null)"
+  else
+    echo "the window manager ($pid) has ended"
+  fi
 }
 
 # wait_gone PID WHAT: waits for the process to end.
