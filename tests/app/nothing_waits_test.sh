@@ -29,6 +29,7 @@ window_named() { # waits for a window with this exact title
   wait_for "a window \"$title\"" 'xdotool search --onlyvisible --name "^$pattern\$" >/dev/null 2>&1' || {
     echo "the program said: $(cat "$work/stderr" 2>/dev/null)"
     echo "the windows: $(xwininfo -root -tree 2>/dev/null | grep -v '(has no name)' | head -n 20)"
+    program_state "$pid"
     exit 1
   }
 }

@@ -37,6 +37,19 @@ wm_state() {
   fi
 }
 
+# program_state PID: where each thread of a program that has not done what
+# was waited for is, with a backtrace where gdb is installed.
+program_state() {
+  local pid=$1 task
+  [ -r "/proc/$pid/status" ] || { echo "the program ($pid) has ended"; return 0; }
+  for task in /proc/"$pid"/task/*; do
+    echo "thread $(cat "$task/comm" 2>/dev/null): $(grep '^State' "$task/status" 2>/dev/null), in $(cat "$task/wchan" 2>/dev/null)"
+  done
+  if command -v gdb >/dev/null; then
+    timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 30" 2>/dev/null | grep -E '^(Thread|#)' || true
+  fi
+}
+
 # wait_gone PID WHAT: waits for the process to end.
 wait_gone() {
   wait_for "$2" "! kill -0 $1 2>/dev/null"
