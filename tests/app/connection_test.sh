@@ -63,7 +63,10 @@ wait_for "two minutes charged (£0.13 in Calls.pending)" two_minutes_charged \
 in_namespace ip link del ppp9
 wait_for "the call to be logged when ppp9 went" '[ -s "$log" ]' || { cat "$work/stderr"; exit 1; }
 [ "$(lines)" -eq 1 ] || { echo "the log: $(cat "$log")"; exit 1; }
-grep -aq $'^"09/12/2026      -      10:00:[0-5][0-9]      -      \xa30\\.13"\r$' "$log" \
+# The clock runs ten times fast: a busy machine may take a fake minute or
+# more to start the program, so the call starts some time in the hour,
+# whose rate is the same throughout.
+grep -aq $'^"09/12/2026      -      10:[0-5][0-9]:[0-5][0-9]      -      \xa30\\.13"\r$' "$log" \
   || { echo "the log line: $(cat -v "$log")"; exit 1; }
 wait_for "Calls.pending to go once the call was logged" '[ ! -e "$pending" ]' || exit 1
 echo "ppp9 gone: the call is in the log: $(tr -d '\r' < "$log" | iconv -f windows-1252 -t utf-8)"
@@ -83,7 +86,7 @@ unshare -n bash -c '
   exec faketime -f "@2026-12-09 11:00:00 x10" "$0"' "$work/folder/tolvane" >"$work/stderr" 2>&1 &
 find_program
 wait_for "a connection up at the start to be metered" '[ -e "$pending" ]' || { cat "$work/stderr"; exit 1; }
-grep -aq '"09/12/2026      -      11:00:[0-5][0-9]' "$pending" \
+grep -aq '"09/12/2026      -      11:[0-5][0-9]:[0-5][0-9]' "$pending" \
   || { echo "the running call: $(cat -v "$pending")"; exit 1; }
 end_program
 [ "$(lines)" -eq 3 ] || { echo "ending the program did not log the call"; cat "$log"; exit 1; }

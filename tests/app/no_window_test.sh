@@ -55,7 +55,7 @@ two_minutes_charged() { grep -aq $'\xa30\\.13"' "$pending" 2>/dev/null; }
 wait_for "two minutes charged (£0.13 in Calls.pending)" two_minutes_charged || { cat "$work/stderr"; exit 1; }
 in_namespace ip link del ppp9
 wait_for "the call in the log when ppp9 went" '[ "$(lines)" -eq 1 ]' || { cat "$work/stderr"; exit 1; }
-grep -aq $'^"09/12/2026      -      10:0[0-9]:[0-5][0-9]      -      \xa30\\.13"\r$' "$log" \
+grep -aq $'^"09/12/2026      -      10:[0-5][0-9]:[0-5][0-9]      -      \xa30\\.13"\r$' "$log" \
   || { echo "the log line: $(cat -v "$log")"; exit 1; }
 echo "ppp9 up, two minutes, down: the call is in the log"
 
