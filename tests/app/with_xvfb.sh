@@ -46,6 +46,18 @@ start_display() {
     if command -v xprop >/dev/null; then
       wait_for "openbox to manage the screen" 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || return 1
     fi
+    # Named on the root window, it may still be starting: a window the
+    # program made then was seen to stay unmapped, its map request never
+    # answered. A window of the test's own, shown and seen on screen, shows
+    # that it maps windows.
+    if command -v xmessage >/dev/null && command -v xdotool >/dev/null; then
+      xmessage -name tolvane-test-probe -title tolvane-test-probe probe >/dev/null 2>&1 &
+      local probe=$!
+      wait_for "openbox to map a window" 'xdotool search --onlyvisible --name "^tolvane-test-probe\$" >/dev/null 2>&1' \
+        || { kill $probe 2>/dev/null; return 1; }
+      kill $probe 2>/dev/null
+      wait $probe 2>/dev/null || true
+    fi
   fi
   # The notification area is up once it owns the system tray selection.
   if [ $tray = yes ]; then
