@@ -15,20 +15,25 @@ packages=(
 # What the tests need besides: validators for the menu entry, metadata and
 # manual page; real display servers (X11 with a window manager and a
 # notification area, and a Wayland compositor); a session bus; the Debian
-# package tools; clang for the fuzz targets; clang-format for the code's
-# layout; ip, unshare and faketime for a connection of the tests' own.
+# package tools; clang-format for the code's layout; ip, unshare and
+# libfaketime for a connection of the tests' own; lld, which links the
+# tests' many programs in a fraction of the time.
 tests=(
   desktop-file-utils appstream groff-base man-db
   xvfb openbox x11-utils trayer weston xdotool
   dbus dbus-x11
   iproute2 util-linux faketime
+  lld
   dpkg-dev lintian fakeroot file
-  clang libclang-rt-14-dev clang-format
+  clang-format
 )
 fuzz=(clang libclang-rt-14-dev)
+# The stress run: the tests again beside a load on the CPUs and the disk.
+stress=("${tests[@]}" stress-ng)
 case "${1:-}" in
   --tests) packages+=("${tests[@]}") ;;
   --fuzz) packages+=("${fuzz[@]}") ;;
+  --stress) packages+=("${stress[@]}") ;;
   --extra) shift; packages+=("$@") ;;
 esac
 

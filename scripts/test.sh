@@ -1,29 +1,39 @@
 #!/usr/bin/env bash
 # Builds Tolvane and runs every test without a display: a check of the
-# code's layout, the test suite, a
-# short run of each fuzz target, and the suite again under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# code's layout, the test suite (each fuzz target replayed over its saved
+# inputs among them), and the suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The fuzzing proper is scripts/fuzz.sh's; the
+# same tests under a heavy load are scripts/stress-tests.sh's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # Nothing the tests do reaches the desktop of whoever runs them: no session
 # bus of the user's (a test that needs one starts its own).
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/build/no-session-bus"
 
-"$root/scripts/build.sh" --all
-
+"$root/scripts/install-deps.sh" --tests
 echo "== the code as its .clang-format writes it"
 (cd "$root" && find foundations metering rates calllog about app tests bench resources \( -name '*.cpp' -o -name '*.h' \) -print0 \
   | xargs -0 clang-format --dry-run --Werror)
-echo "== the test suite"
-(cd "$root/build" && ctest --output-on-failure --timeout 600)
 
-echo "== fuzz targets, a short run each"
-"$root/scripts/fuzz.sh" 10
+echo "== the build"
+"$root/scripts/build.sh" --all
+
+# The tests spend most of their time waiting for the program they run, not
+# on the CPU, so the sanitizer build is made while the first suite runs
+# (which is also a load the tests must pass under).
+asan_log=$root/build-asan.log
+(cd "$root" && cmake --preset sanitize >/dev/null && cmake --build build-asan --parallel "$jobs") >"$asan_log" 2>&1 &
+asan_build=$!
+trap 'kill "$asan_build" 2>/dev/null || true' EXIT
+
+echo "== the test suite (the sanitizer build is made meanwhile)"
+(cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 echo "== the tests again, under AddressSanitizer and UndefinedBehaviorSanitizer"
-(cd "$root" && cmake --preset sanitize >/dev/null)
-cmake --build "$root/build-asan" --parallel "$(nproc)"
+wait "$asan_build" || { tail -n 100 "$asan_log"; echo "the sanitizer build failed (all of it in $asan_log)"; exit 1; }
+trap - EXIT
 # Under Weston, Qt's Wayland platform loads Mesa's EGL and its software
 # driver (swrast_dri.so) even for windows drawn without OpenGL, as all of
 # Tolvane's are; Mesa unloads the driver at exit, and what the driver still
@@ -33,4 +43,4 @@ cmake --build "$root/build-asan" --parallel "$(nproc)"
 # stays on for everything else.
 (cd "$root/build-asan" && QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions="$root/tests/lsan-suppressions.txt" \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure --timeout 900)
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --output-on-failure --timeout 900)

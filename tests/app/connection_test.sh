@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The connection starts and stops the call, with no click: the real program
 # on an X server (with_xvfb.sh), in a network namespace of its own, on a
-# clock set to a Wednesday morning and running ten times fast (faketime).
+# clock set to a Wednesday morning and running ten times fast (libfaketime).
 # An interface named like a modem's (a veth pair: ppp9) is added and brought
 # up, then deleted once two minutes are charged; the call is in the log with
 # its start time and cost. Then an interface already up when the program
@@ -11,14 +11,11 @@
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/waiting.sh"
-command -v faketime >/dev/null || { echo "SKIP: faketime is not installed"; exit 77; }
+[ -n "$(faketime_library)" ] || { echo "SKIP: libfaketime is not installed"; exit 77; }
 command -v ip >/dev/null || { echo "SKIP: ip (iproute2) is not installed"; exit 77; }
 command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: a network namespace of the test's own needs root"; exit 77; }
 unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made here"; exit 77; }
-# faketime preloads its library ahead of AddressSanitizer's, which a
-# sanitizer build would otherwise refuse.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 make_work
 pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -29,7 +26,7 @@ printf '[Connection]\nInterface=ppp9\n' > "$work/folder/Tolvane.ini"
 log=$work/folder/Calls.log
 pending=$work/folder/Calls.pending
 
-# The program itself, once it runs (not faketime or unshare before their exec).
+# The program itself, once it runs (not unshare before its exec).
 find_program() {
   wait_for "the program to start" 'pid=$(pgrep -f "^$work/folder/tolvane" | head -n 1) && [ -n "$pid" ]' \
     || { cat "$work/stderr"; exit 1; }
@@ -47,7 +44,7 @@ end_program() {
 }
 lines() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
 
-faketime -f '@2026-12-09 10:00:00 x10' unshare -n "$work/folder/tolvane" >"$work/stderr" 2>&1 &
+fake_clock '@2026-12-09 10:00:00 x10' unshare -n "$work/folder/tolvane" >"$work/stderr" 2>&1 &
 find_program
 wait_for_window
 [ ! -e "$pending" ] || { echo "a call started with no connection"; exit 1; }
@@ -81,9 +78,10 @@ end_program
 
 # Already up when the program starts: metered at once. The namespace is
 # made first, with the interface up in it, and the program started there.
+export -f fake_clock faketime_library
 unshare -n bash -c '
   ip link add ppp9 type veth peer name x9 && ip link set ppp9 up
-  exec faketime -f "@2026-12-09 11:00:00 x10" "$0"' "$work/folder/tolvane" >"$work/stderr" 2>&1 &
+  fake_clock "@2026-12-09 11:00:00 x10" exec "$0"' "$work/folder/tolvane" >"$work/stderr" 2>&1 &
 find_program
 wait_for "a connection up at the start to be metered" '[ -e "$pending" ]' || { cat "$work/stderr"; exit 1; }
 grep -aq '"09/12/2026      -      11:[0-5][0-9]:[0-5][0-9]' "$pending" \

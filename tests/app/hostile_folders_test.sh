@@ -24,13 +24,17 @@ program_folder() {
   printf '%s\n' "$record" > "$1/Calls.pending"
 }
 # Runs the program as given, from the folder given, until it has logged that
-# call (in its own folder), or for as long as a wait may take.
+# call (in its own folder) and removed the record it came from, or for as
+# long as a wait may take. (Killed between the two, as a busy disk may let
+# happen, the program is right to leave the record: its size note keeps the
+# call from being logged twice.)
 logs_the_call_in() {
   local folder=$1 from=$2; shift 2
   # (bash cannot cd, even to ".", where the path is longer than PATH_MAX)
   ( { [ "$from" = . ] || cd "$from"; } && exec "$@" >"$work/out" 2>&1) &
   pids+=($!)
-  wait_for "the call left behind to be logged" '[ -s "$folder/Calls.log" ]' || true
+  wait_for "the call left behind to be logged and its record removed" \
+    '[ -s "$folder/Calls.log" ] && [ ! -e "$folder/Calls.pending" ]' || true
   kill -9 "${pids[-1]}" 2>/dev/null && wait "${pids[-1]}" 2>/dev/null || true
   [ "$(cat "$folder/Calls.log" 2>/dev/null)" = "$record" ] || { echo "the call was not logged in its own folder"; cat "$work/out"; return 1; }
   [ "$from" = "$folder" ] || [ ! -e "$from/Calls.log" ] || { echo "a log was written in the folder it was started from"; return 1; }

@@ -10,11 +10,10 @@
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/waiting.sh"
-command -v faketime >/dev/null || { echo "SKIP: faketime is not installed"; exit 77; }
+[ -n "$(faketime_library)" ] || { echo "SKIP: libfaketime is not installed"; exit 77; }
 command -v ip >/dev/null || { echo "SKIP: ip (iproute2) is not installed"; exit 77; }
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: a network namespace of the test's own needs root"; exit 77; }
 unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made here"; exit 77; }
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 make_work
 pid=
@@ -38,7 +37,7 @@ echo "no connection set: said so, status 2"
 
 printf '[Connection]\nInterface=ppp9\n' > "$folder/Tolvane.ini"
 start() {
-  faketime -f '@2026-12-09 10:00:00 x10' unshare -n "$folder/tolvane" --no-window >"$work/stdout" 2>"$work/stderr" &
+  fake_clock '@2026-12-09 10:00:00 x10' unshare -n "$folder/tolvane" --no-window >"$work/stdout" 2>"$work/stderr" &
   wait_for "the meter to start" 'pid=$(pgrep -f "^$folder/tolvane --no-window" | head -n 1) && [ -n "$pid" ]' || exit 1
   wait_for "the meter on the bus" '"$folder/tolvane" --status 2>/dev/null | grep -qx "waiting for ppp9"' \
     || { cat "$work/stderr"; exit 1; }

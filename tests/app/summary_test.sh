@@ -1,24 +1,22 @@
 #!/usr/bin/env bash
 # tolvane --summary as a script uses it: without a display, the bill's month
 # from Tolvane.ini beside the program, the date from the system clock
-# (faketime), and the exit status telling how much of the limit is spent.
+# (libfaketime), and the exit status telling how much of the limit is spent.
 # usage: summary_test.sh PROGRAM
 set -euo pipefail
 program=$1
-command -v faketime >/dev/null || { echo "SKIP: faketime is not installed"; exit 77; }
+source "$(dirname "$0")/waiting.sh"
+[ -n "$(faketime_library)" ] || { echo "SKIP: libfaketime is not installed"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work
-# faketime preloads its library ahead of AddressSanitizer's, which a
-# sanitizer build would otherwise refuse.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 mkdir "$work/folder" "$work/elsewhere"
 cp "$program" "$work/folder/tolvane"
 printf '"14/12/2026      -      10:00:00      -      \xa30.13"\r\n"15/12/2026      -      10:00:00      -      \xa30.09"\r\n' \
   > "$work/folder/Calls.log"
 summary() {
-  (cd "$work/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 \
-    faketime '2026-12-20 12:00:00' "$work/folder/tolvane" --summary)
+  (cd "$work/elsewhere" && unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM \
+    && LC_ALL=C.UTF-8 fake_clock '@2026-12-20 12:00:00' "$work/folder/tolvane" --summary)
 }
 expect() { # settings, status, lines wanted
   printf '%b' "$1" > "$work/folder/Tolvane.ini"
@@ -54,8 +52,8 @@ grep -q "^tolvane: \[Bill\] FirstDay=29 in 'Tolvane.ini' is not a day from 1 to 
   || { echo "stderr: $(cat "$work/stderr")"; exit 1; }
 # And as JSON for scripts, with the same exit status.
 set +e
-json=$(cd "$work/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 \
-  faketime '2026-12-20 12:00:00' "$work/folder/tolvane" --summary --json 2>/dev/null)
+json=$(cd "$work/elsewhere" && unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM \
+  && LC_ALL=C.UTF-8 fake_clock '@2026-12-20 12:00:00' "$work/folder/tolvane" --summary --json 2>/dev/null)
 status=$?
 set -e
 [ "$status" -eq 3 ] || { echo "--summary --json: status $status"; exit 1; }

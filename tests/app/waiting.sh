@@ -62,3 +62,22 @@ make_work() {
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
+
+# fake_clock SPEC COMMAND...: runs COMMAND, and what it runs in turn, on a
+# clock set by SPEC in faketime's form ('@2026-12-09 10:00:00 x10': from
+# then, ten times fast), each process's clock starting as it starts. It
+# preloads libfaketime itself rather than through the faketime command,
+# which names a semaphore and shared memory after its own process id and
+# leaves them behind when it is killed, for a later run given the same id to
+# fail on ("sem_open: File exists"). A sanitizer build is told that the
+# preloaded library comes ahead of its own.
+fake_clock() {
+  local spec=$1
+  shift
+  FAKETIME="$spec" LD_PRELOAD="$(faketime_library)${LD_PRELOAD:+:$LD_PRELOAD}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$@"
+}
+# faketime_library: where libfaketime is, or nothing where it is not installed.
+faketime_library() {
+  compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -n 1 || true
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs the tests that drive the real program again and again under a load
+# that fills every CPU and writes to the disk with syncs (stress-ng), and
+# says how many runs of each test failed, with the output of each failure.
+# A test that passes only on an idle machine fails here.
+#   scripts/stress-tests.sh [REPEATS] [TEST-REGEX] [BUILD]
+# REPEATS: runs of each test (default 10). TEST-REGEX: which tests, as
+# ctest -R takes it (default: every test that runs the real program).
+# BUILD: the build folder to test (default build/; build-asan/ tests the
+# sanitizer build, once scripts/test.sh has made it).
+# Builds build/ first where it is not there. Not part of scripts/test.sh.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+repeats=${1:-10}
+regex=${2:-'^(tst_run|tst_frmtolvane|tst_smoke|tst_meterservice|tst_notices|smoke_on_x11|smoke_on_wayland|status_icon_in_a_tray|window_class_matches_the_entry|every_way_out_logs_the_call|the_meter_with_no_window|command_line|csv_export|summary|hostile_folders|the_connection_starts_and_stops_the_call|nothing_waits_for_a_click|one_meter_per_folder|install_into_prefix)$'}
+build=${3:-$root/build}
+"$root/scripts/install-deps.sh" --stress
+[ -f "$build/CTestTestfile.cmake" ] || "$root/scripts/build.sh" --all
+export QT_QPA_PLATFORM=offscreen
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$build/no-session-bus"
+
+results=$(mktemp -d)
+load=$build/stress-load
+mkdir -p "$load"
+# Every CPU busy, one writer syncing each block to the disk and one syncing
+# the whole file system: a busy build machine, a disk that makes the
+# program's own syncs wait.
+stress-ng --cpu "$(nproc)" --hdd 1 --hdd-bytes 256M --hdd-opts wr-seq,fsync --io 1 \
+  --temp-path "$load" --timeout 0 >"$results/stress-ng.log" 2>&1 &
+stress=$!
+trap 'kill -- "$stress" 2>/dev/null; wait "$stress" 2>/dev/null; rm -rf "$load" "$results"' EXIT
+
+names=$(cd "$build" && ctest -N -R "$regex" | sed -n 's/^ *Test *#[0-9]*: //p')
+[ -n "$names" ] || { echo "no test matches $regex"; exit 1; }
+echo "$(wc -w <<<"$names") tests, $repeats runs each, beside stress-ng --cpu $(nproc) --hdd 1 (fsync) --io 1"
+declare -A failed
+for name in $names; do failed[$name]=0; done
+began=$SECONDS
+for run in $(seq "$repeats"); do
+  set +e
+  (cd "$build" && ctest -R "$regex" -j "$(nproc)" --timeout 900 --output-on-failure) >"$results/run$run.log" 2>&1
+  set -e
+  for name in $(sed -n 's/^ *[0-9]* - \([^ ]*\) (.*$/\1/p' "$results/run$run.log"); do
+    failed[$name]=$((failed[$name] + 1))
+    mkdir -p "$results/failures"
+    cp "$results/run$run.log" "$results/failures/run$run.log"
+  done
+  echo "run $run of $repeats: $(grep -E '^[0-9]+% tests passed' "$results/run$run.log" || echo "no summary") ($((SECONDS - began)) s so far)"
+done
+
+echo "== failed runs of each test, of $repeats"
+total=0
+for name in $names; do
+  printf '%-45s %d\n' "$name" "${failed[$name]}"
+  total=$((total + failed[$name]))
+done
+if [ "$total" -gt 0 ]; then
+  echo "== the output of each run with a failure"
+  for log in "$results"/failures/*.log; do
+    echo "---- $(basename "$log" .log)"
+    cat "$log"
+  done
+  exit 1
+fi
+echo "no failure in $repeats runs of each"
