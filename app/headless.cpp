@@ -5,6 +5,7 @@
 #include "app/singleinstance.h"
 #include "calllog/costsettings.h"
 #include "foundations/terminal.h"
+#include "foundations/textfiles.h"
 #include "metering/callsession.h"
 #include "metering/desktopnotices.h"
 #include "rates/ratesfile.h"
@@ -52,8 +53,7 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
                         .arg(folder.path()));
         return 1;
     }
-    RatesFile::removeLeftovers(folder);
-    PendingCalls::removeLeftovers(folder);
+    TextFiles::removeTemporaries(folder);
 
     ExitSignals exitSignals;
     CallSession session(clock, folder);

@@ -5,11 +5,9 @@
 #include "app/singleinstance.h"
 #include "metering/frmtolvane.h"
 
-#include "calllog/pendingcalls.h"
-#include "rates/ratesfile.h"
-
 #include "foundations/messageboxes.h"
 #include "foundations/program.h"
+#include "foundations/textfiles.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -55,8 +53,7 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
     }
     // A save that was cut short leaves its temporary file; this meter holds
     // the folder now, so no save of another is under way.
-    RatesFile::removeLeftovers(appFolder);
-    PendingCalls::removeLeftovers(appFolder);
+    TextFiles::removeTemporaries(appFolder);
     // The program ends when the meter has ended, not when its last window
     // closes: a message box may be the only window for a while at the start.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -31,6 +31,7 @@ PendingCalls::Found PendingCalls::load()
 {
     m_owed.clear();
     m_notOurs = false;
+    m_holdsCalls = false;
     // Anything but a regular file under the name is not ours: it is left as
     // it is, and writing the record is refused (and told) instead.
     const QString path = TextFiles::findEntry(m_folder, FileName);
@@ -44,6 +45,7 @@ PendingCalls::Found PendingCalls::load()
         return {{}, true};
     }
     whole = whole && file.size() <= MostBytesRead;
+    m_holdsCalls = file.isOpen();
     const CallLog::Records records = CallLog::Records::split(file.isOpen() ? file.read(MostBytesRead) : QByteArray());
     std::optional<qint64> sizeBefore;
     for (qsizetype i = 0; i < records.count(); ++i) {
@@ -107,37 +109,55 @@ TextFiles::WriteResult PendingCalls::save()
     return saved;
 }
 
+QByteArray PendingCalls::contents() const
+{
+    QByteArray bytes;
+    if (m_logSizeBefore)
+        bytes += LogSizeNote + QByteArray::number(*m_logSizeBefore) + TextFiles::LineEnd;
+    for (const Call &call : m_owed)
+        bytes += CallLog::record(call);
+    if (m_running)
+        bytes += CallLog::record(*m_running);
+    return bytes;
+}
+
 TextFiles::WriteResult PendingCalls::write()
 {
-    QList<Call> calls = m_owed;
-    if (m_running)
-        calls.append(*m_running);
     const QString path = TextFiles::pathFor(m_folder, FileName);
     if (m_notOurs)
         return {false, QCoreApplication::translate("PendingCalls", "'%1' belongs to another user, and is left as it is")
                            .arg(QFileInfo(path).fileName())};
-    if (calls.isEmpty()) {
-        if (!QFileInfo::exists(path))
+    if (m_owed.isEmpty() && !m_running) {
+        if (!QFileInfo::exists(path)) {
+            m_holdsCalls = false;
             return {};
+        }
         const QString error = TextFiles::removeFile(path);
-        if (error.isEmpty())
+        if (error.isEmpty()) {
+            m_holdsCalls = false;
             return {};
+        }
         // Where it cannot go, it is emptied, so that the calls just logged
         // are never logged again from it.
         const int fd =
             ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return {false, error};
-        ::fsync(fd);
-        ::close(fd);
+        const bool emptied = ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !emptied)
+            return {false, qt_error_string(errno)};
+        m_holdsCalls = false;
         return {};
     }
-    QByteArray bytes;
-    if (m_logSizeBefore)
-        bytes += LogSizeNote + QByteArray::number(*m_logSizeBefore) + TextFiles::LineEnd;
-    for (const Call &call : calls)
-        bytes += CallLog::record(call);
-    return TextFiles::replaceFile(path, bytes);
+    TextFiles::WriteResult replaced = TextFiles::replaceFile(path, contents());
+    // Where no new file can be made beside it (a full disk, a folder the
+    // user may no longer change), the file that holds calls is brought up to
+    // date in place, so that what it says stays true.
+    if (!replaced.ok && m_holdsCalls && TextFiles::rewriteInPlace(path, contents()).ok)
+        replaced = {};
+    if (replaced.ok)
+        m_holdsCalls = true;
+    return replaced;
 }
 
 TextFiles::WriteResult PendingCalls::keepRunning(std::optional<Call> running)
@@ -155,8 +175,15 @@ PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped)
         return {};
     // Should the run be cut short after the append, the next start finds
     // the calls after this size in the log and does not log them twice.
+    // Where the file holds calls and the note cannot be written, a kill
+    // after the append would have them logged again, so none is made: the
+    // calls stay owed (the file holds them as it did) and the failure is
+    // the caller's to tell.
     m_logSizeBefore = logSize(m_folder);
-    save();
+    if (const TextFiles::WriteResult noted = save(); !noted.ok && m_holdsCalls) {
+        m_logSizeBefore.reset();
+        return {noted, {}};
+    }
     Logged result{CallLog::append(m_folder, m_owed), m_owed};
     m_logSizeBefore.reset();
     if (result.result.ok) {

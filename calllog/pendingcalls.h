@@ -25,9 +25,6 @@ public:
 
     explicit PendingCalls(QDir folder) : m_folder(std::move(folder)) {}
 
-    // Removes the temporary files of replacements cut short.
-    static void removeLeftovers(const QDir &folder) { TextFiles::removeTemporaries(folder, FileName); }
-
     // Reads what an earlier run left behind: calls it could not log, less
     // those its last append had logged. A file that cannot be read whole
     // (lines that are not call records, a read that fails) is set aside
@@ -68,9 +65,11 @@ private:
     void resolveAppended(std::optional<qint64> sizeBefore);
     TextFiles::WriteResult save();
     TextFiles::WriteResult write();
+    QByteArray contents() const; // the file's bytes: the note, the calls owed, the running one
 
     QDir m_folder;
-    bool m_notOurs = false; // another user's file stands under the name
+    bool m_notOurs = false;    // another user's file stands under the name
+    bool m_holdsCalls = false; // the file on the disk names calls owed or running
     QList<Call> m_owed;
     std::optional<Call> m_running;
     std::optional<qint64> m_logSizeBefore; // while an append is under way

@@ -98,16 +98,16 @@ bool sameFile(const QString &a, const QString &b)
            && first.st_ino == second.st_ino;
 }
 
-void removeTemporaries(const QDir &folder, const QString &name)
+void removeTemporaries(const QDir &folder)
 {
-    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression temporary(
+        QStringLiteral("^%1.+\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(TemporaryPrefix)));
     for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         struct stat st = {};
-        const QString path = folder.filePath(entry);
-        if (temporary.match(entry).hasMatch() && ::lstat(QFile::encodeName(path).constData(), &st) == 0
-            && S_ISREG(st.st_mode))
-            QFile::remove(path);
+        const QByteArray path = QFile::encodeName(folder.filePath(entry));
+        if (temporary.match(entry).hasMatch() && ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == ::geteuid() && st.st_nlink == 1)
+            ::unlink(path.constData());
     }
 }
 
@@ -207,7 +207,8 @@ QString systemError(int error)
 // A replacement under way: a new file beside the old one, which takes the
 // old one's name only once every byte of it is on the disk. Until then the
 // old file is as it was; should the program be cut short, the temporary
-// file ("name.XXXXXX") is what is left, and the next start removes it.
+// file (".tolvane-saving-name.XXXXXX") is what is left, and the next start
+// removes it.
 class Replacement
 {
 public:
@@ -220,7 +221,8 @@ public:
         // A file replaced keeps the permissions it had; a new one gets the usual ones.
         struct stat old = {};
         const bool existed = ::stat(m_path.constData(), &old) == 0;
-        m_temporary = m_path + ".XXXXXX";
+        const QFileInfo replaced(path);
+        m_temporary = QFile::encodeName(replaced.dir().filePath(TemporaryPrefix + replaced.fileName())) + ".XXXXXX";
         m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
         if (m_fd < 0) {
             fail(errno);
@@ -326,6 +328,34 @@ WriteResult replaceFile(const QString &path, const QByteArray &bytes)
     Replacement file(path);
     file.write(bytes.constData(), bytes.size());
     return file.commit();
+}
+
+WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    const int fd = openRegular(path, O_RDWR | O_NOFOLLOW);
+    if (fd < 0)
+        return {false, systemError(errno)};
+    // The files written so are a few records long.
+    QByteArray old(1 << 16, Qt::Uninitialized);
+    const ssize_t got = ::pread(fd, old.data(), old.size(), 0);
+    if (got < 0 || got == old.size()) {
+        const int error = got < 0 ? errno : EFBIG;
+        ::close(fd);
+        return {false, systemError(error)};
+    }
+    old.truncate(got);
+    auto writeOver = [fd](const QByteArray &with) {
+        return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, with.constData(), with.size())
+               && ::ftruncate(fd, with.size()) == 0 && syncToDisk(fd);
+    };
+    int error = 0;
+    if (!writeOver(bytes)) {
+        error = errno;
+        writeOver(old);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error == 0 ? WriteResult{} : WriteResult{false, systemError(error)};
 }
 
 WriteResult copyInto(QFile &from, const QString &path)

@@ -37,10 +37,15 @@ QString notWritableAsAFile(const QString &path);
 // whatever names, links or letter cases lead to it.
 bool sameFile(const QString &a, const QString &b);
 
-// Removes the temporary files that replacing `name` leaves where it is cut
-// short: regular files named `name` (whatever its letter case), a point and
-// six letters or digits.
-void removeTemporaries(const QDir &folder, const QString &name);
+// What the name of a replacement's temporary file begins with: a point, so
+// that it is hidden, and a word of Tolvane's own, so that no copy a user
+// keeps beside the files ("PhoneRates.Txt.backup") is ever taken for one.
+inline const QString TemporaryPrefix = QStringLiteral(".tolvane-saving-");
+
+// Removes the temporary files that replacements cut short left in `folder`:
+// regular files of the user's own with no other name, named TemporaryPrefix,
+// the name of the file being replaced, a point and six letters or digits.
+void removeTemporaries(const QDir &folder);
 
 // For tests: while one lives, the writes of the program's files meet a
 // fault as a failing or full disk would give it: a write that stops after
@@ -84,6 +89,12 @@ struct WriteResult
 // one): the old file stays whole unless every byte of the new one reached
 // the disk. Only a regular file is replaced; it keeps its permissions.
 WriteResult replaceFile(const QString &path, const QByteArray &bytes);
+
+// Writes `bytes` over what the regular file at `path` holds, in place, and
+// syncs it: for where no new file can be made beside it (a full disk, a
+// folder the user may no longer change). Where that fails, what the file
+// held is written back. Not whole on a power cut half way, as replaceFile is.
+WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes);
 
 // Removes the file at `path`; the system's words for why not, or an empty string.
 QString removeFile(const QString &path);

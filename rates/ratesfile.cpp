@@ -158,11 +158,6 @@ QByteArray format(const Rates &rates)
     return bytes;
 }
 
-void removeLeftovers(const QDir &appFolder)
-{
-    TextFiles::removeTemporaries(appFolder, FileName);
-}
-
 TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates)
 {
     // Replace the file that is there whatever its letter case, so that one

@@ -31,7 +31,6 @@ ReadResult read(const QDir &appFolder);
 QByteArray format(const Rates &rates);
 // Removes what saves cut short left behind: "PhoneRates.Txt." and six
 // letters or digits, the temporary files of this file's saves, and nothing else.
-void removeLeftovers(const QDir &appFolder);
 TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates);
 
 } // namespace RatesFile

@@ -73,18 +73,31 @@ kill -9 "${pids[-1]}" 2>/dev/null || true
 echo "a folder it cannot find: said so, nothing written"
 cd "$work"
 
-# Leftovers of saves cut short go; everything else stays.
+# Leftovers of saves cut short go, whichever file was being saved; the
+# user's own copies beside the files stay, whatever their names, and so do a
+# leftover's name that has a second name (a hard link) or another owner.
 plain=$work/plain
 mkdir "$plain"
 program_folder "$plain"
-for name in PhoneRates.Txt.AbC123 phonerates.txt.x1Y2z3 Calls.pending.Qw3rTy PhoneRates.Txt.bak PhoneRates.Txt.AbC1234 notes.AbC123; do
+for name in .tolvane-saving-PhoneRates.Txt.AbC123 .tolvane-saving-Tolvane.ini.x1Y2z3 \
+  .tolvane-saving-Calls.pending.Qw3rTy .tolvane-saving-Calls.log.csv.Zz9Zz9 \
+  PhoneRates.Txt.AbC123 PhoneRates.Txt.backup PhoneRates.Txt.201612 Calls.pending.backup phonerates.txt.Backup \
+  Tolvane.ini.a1B2c3 PhoneRates.Txt.bak notes.AbC123; do
   echo leftover > "$plain/$name"
 done
-mkdir "$plain/PhoneRates.Txt.XyZ789"
+mkdir "$plain/.tolvane-saving-PhoneRates.Txt.XyZ789"
+echo linked > "$plain/kept"
+ln "$plain/kept" "$plain/.tolvane-saving-PhoneRates.Txt.LnK123"
+if [ "$(id -u)" -eq 0 ]; then
+  echo theirs > "$plain/.tolvane-saving-PhoneRates.Txt.ThE1r5"
+  chown 65534 "$plain/.tolvane-saving-PhoneRates.Txt.ThE1r5"
+fi
 logs_the_call_in "$plain" "$work/elsewhere" "$plain/tolvane"
-left=$(cd "$plain" && ls | tr '\n' ' ')
-[ "$left" = "Calls.log PhoneRates.Txt PhoneRates.Txt.AbC1234 PhoneRates.Txt.XyZ789 PhoneRates.Txt.bak notes.AbC123 tolvane " ] \
-  || { echo "left: $left"; exit 1; }
+left=$(cd "$plain" && LC_ALL=C ls -A | grep -v '^\.tolvane\.lock$' | tr '\n' ' ')
+wanted=".tolvane-saving-PhoneRates.Txt.LnK123 $([ "$(id -u)" -eq 0 ] && echo ".tolvane-saving-PhoneRates.Txt.ThE1r5 ").tolvane-saving-PhoneRates.Txt.XyZ789 \
+Calls.log Calls.pending.backup PhoneRates.Txt PhoneRates.Txt.201612 PhoneRates.Txt.AbC123 PhoneRates.Txt.backup PhoneRates.Txt.bak \
+Tolvane.ini.a1B2c3 kept notes.AbC123 phonerates.txt.Backup tolvane "
+[ "$left" = "$wanted" ] || { echo "left:   $left"; echo "wanted: $wanted"; exit 1; }
 echo "only the program's own leftovers were removed"
 
 # A FIFO in the place of the lock: the start neither hangs opening it nor

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -246,6 +247,49 @@ private slots:
         PendingCalls left(folder.dir());
         left.load();
         QCOMPARE(left.owed().size(), 1);
+    }
+
+    // The note of the log's size is what keeps a call appended just before
+    // a kill from being logged again at the next start. Where the record
+    // cannot be replaced (a full disk whose last page of the log still takes
+    // the line), the note is written into it in place; where even that
+    // fails, nothing is appended and the call stays owed as it was kept.
+    void noAppendWithoutTheNoteThatGuardsIt_data()
+    {
+        QTest::addColumn<bool>("inPlaceFails");
+        QTest::addColumn<bool>("appended");
+        QTest::newRow("the note written in place") << false << true;
+        QTest::newRow("the note not written at all") << true << false;
+    }
+    void noAppendWithoutTheNoteThatGuardsIt()
+    {
+        QFETCH(bool, inPlaceFails);
+        QFETCH(bool, appended);
+        using TextFiles::SimulatedFault;
+        AppFolder folder;
+        const CallLog::Call running{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900)};
+        const CallLog::Call stopped{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(1300)};
+        {
+            PendingCalls pending(folder.dir());
+            QVERIFY(pending.keepRunning(running).ok);
+            const SimulatedFault noRoomForANewFile(SimulatedFault::At::Rename, 0, ENOSPC, SimulatedFault::Times::Always);
+            // The syncs: the new file's (#1), the note written in place (#2), the append (#3).
+            const SimulatedFault noRoomInPlace(SimulatedFault::At::Sync, inPlaceFails ? 1 : 1000, ENOSPC);
+            const PendingCalls::Logged logged = pending.log(stopped);
+            QCOMPARE(logged.result.ok, appended);
+            QCOMPARE(folder.exists(CallLog::FileName), appended);
+            if (!appended)
+                QCOMPARE(pending.owed(), QList<CallLog::Call>{stopped});
+            // Killed here, before the record is settled.
+        }
+        // The next start logs the call once: as stopped where the append
+        // was made, else as the record on the disk holds it.
+        PendingCalls next(folder.dir());
+        next.load();
+        QVERIFY(next.log().result.ok);
+        QVERIFY(next.settle().ok);
+        const QByteArray log = folder.read(CallLog::FileName);
+        QVERIFY2(log == CallLog::record(stopped) || (!appended && log == CallLog::record(running)), log.constData());
     }
 
     void aSaveKilledHalfWayLeavesTheOldFileOrTheNew()

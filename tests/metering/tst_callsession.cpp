@@ -251,8 +251,11 @@ private slots:
         QStringList notLogged;
         QObject::connect(&session, &CallSession::notLogged, [&](const QString &text) { notLogged << text; });
         session.readRates();
-        session.start();
+        // Full from before the call: not even the running call's record
+        // could be made. (A record made before the disk filled is kept up to
+        // date in place, as the Costs Log's tests show.)
         disk.fill();
+        session.start();
         session.stop();
         QCOMPARE(notLogged.size(), 1);
         QVERIFY2(notLogged[0].contains(QStringLiteral("could not be kept in 'Calls.pending' either")),
