@@ -84,7 +84,8 @@ FilesFolder chooseFilesFolder(const QDir &programFolder, const QString &userData
     for (const QString &name :
          {RatesFile::FileName, CallLog::FileName, PendingCalls::FileName, CostSettings::FileName}) {
         QFile file;
-        if (!TextFiles::findEntry(chosen.folder, name).isEmpty() || !TextFiles::openExisting(programFolder, name, file))
+        if (!TextFiles::findEntry(chosen.folder, name).isEmpty()
+            || !TextFiles::openExisting(programFolder, name, file, TextFiles::Owner::Anyone))
             continue;
         if (TextFiles::copyInto(file, chosen.folder.filePath(name)).ok)
             chosen.copied << name;

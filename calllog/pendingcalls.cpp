@@ -30,21 +30,32 @@ qint64 logSize(const QDir &folder)
 PendingCalls::Found PendingCalls::load()
 {
     m_owed.clear();
-    m_notOurs = false;
+    m_leftAsItIs.clear();
     m_holdsCalls = false;
-    // Anything but a regular file under the name is not ours: it is left as
-    // it is, and writing the record is refused (and told) instead.
+    // Anything but a regular file of the user's own with one name is not
+    // ours: it is left as it is, and writing the record is refused (and
+    // told) instead. Judged before it is opened, so that a file the user
+    // cannot read is not taken for one that cannot be read whole.
     const QString path = TextFiles::findEntry(m_folder, FileName);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
-    QFile file;
-    bool whole = TextFiles::openExisting(m_folder, FileName, file);
     struct stat st = {};
-    if (whole && ::fstat(file.handle(), &st) == 0 && st.st_uid != ::geteuid()) {
-        m_notOurs = true;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    const QString name = QFileInfo(path).fileName();
+    if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) {
+        m_leftAsItIs = QCoreApplication::translate("PendingCalls", "'%1' is a link to a file that has another name, "
+                                                                   "and is left as it is")
+                           .arg(name);
+        return {{}, false, true};
+    }
+    if (!S_ISREG(st.st_mode))
+        return {};
+    if (st.st_uid != ::geteuid()) {
+        m_leftAsItIs =
+            QCoreApplication::translate("PendingCalls", "'%1' belongs to another user, and is left as it is").arg(name);
         return {{}, true};
     }
-    whole = whole && file.size() <= MostBytesRead;
+    QFile file;
+    bool whole = TextFiles::openExisting(m_folder, FileName, file) && file.size() <= MostBytesRead;
     m_holdsCalls = file.isOpen();
     const CallLog::Records records = CallLog::Records::split(file.isOpen() ? file.read(MostBytesRead) : QByteArray());
     std::optional<qint64> sizeBefore;
@@ -124,9 +135,8 @@ QByteArray PendingCalls::contents() const
 TextFiles::WriteResult PendingCalls::write()
 {
     const QString path = TextFiles::pathFor(m_folder, FileName);
-    if (m_notOurs)
-        return {false, QCoreApplication::translate("PendingCalls", "'%1' belongs to another user, and is left as it is")
-                           .arg(QFileInfo(path).fileName())};
+    if (!m_leftAsItIs.isEmpty())
+        return {false, m_leftAsItIs};
     if (m_owed.isEmpty() && !m_running) {
         if (!QFileInfo::exists(path)) {
             m_holdsCalls = false;

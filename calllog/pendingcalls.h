@@ -31,11 +31,14 @@ public:
     // under another name, as it was, and that name is given; the calls
     // read from it are owed all the same. A file of another user's is not
     // read at all: its calls are not this user's to log. It is left as it
-    // is, and nothing is written under its name while it is there.
+    // is, and nothing is written under its name while it is there; so is a
+    // link under the name (a symbolic link, or a file with a second name,
+    // which may be the log itself), whose calls are not read either.
     struct Found
     {
         QString setAside;     // the name the file was set aside under
         bool notOurs = false; // another user's file
+        bool linked = false;  // a link to a file, or a file with another name
     };
     Found load();
     const QList<Call> &owed() const { return m_owed; }
@@ -68,7 +71,7 @@ private:
     QByteArray contents() const; // the file's bytes: the note, the calls owed, the running one
 
     QDir m_folder;
-    bool m_notOurs = false;    // another user's file stands under the name
+    QString m_leftAsItIs;      // why the entry under the name is not Tolvane's to write
     bool m_holdsCalls = false; // the file on the disk names calls owed or running
     QList<Call> m_owed;
     std::optional<Call> m_running;

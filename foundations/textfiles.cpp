@@ -56,17 +56,19 @@ QString pathFor(const QDir &folder, const QString &name)
 
 namespace {
 
-// Opens without waiting on whatever is there (a FIFO would block the open)
-// and keeps the descriptor only where it is a regular file.
-int openRegular(const QString &path, int flags)
+// Opens without following a link or waiting on whatever is there (a FIFO
+// would block the open) and keeps the descriptor only where it is a regular
+// file, of the user's own unless anyone's will do.
+int openRegular(const QString &path, int flags, Owner owner = Owner::User)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return -1;
     struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode) || (owner == Owner::User && st.st_uid != ::geteuid())) {
         ::close(fd);
-        errno = EINVAL;
+        errno = stated && S_ISREG(st.st_mode) ? EPERM : EINVAL;
         return -1;
     }
     // Reads and writes of a regular file never wait; the flag is dropped
@@ -77,12 +79,12 @@ int openRegular(const QString &path, int flags)
 
 } // namespace
 
-bool openExisting(const QDir &folder, const QString &name, QFile &file)
+bool openExisting(const QDir &folder, const QString &name, QFile &file, Owner owner)
 {
     const QString path = findEntry(folder, name);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return false;
-    const int fd = openRegular(path, O_RDONLY);
+    const int fd = openRegular(path, O_RDONLY, owner);
     if (fd < 0)
         return false;
     file.setFileName(path);
@@ -114,9 +116,13 @@ void removeTemporaries(const QDir &folder)
 QString notWritableAsAFile(const QString &path)
 {
     struct stat st = {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()))
         return {};
     const QString name = QFileInfo(path).fileName();
+    if (S_ISREG(st.st_mode))
+        return QCoreApplication::translate("TextFiles", "'%1' belongs to another user; Tolvane reads and writes only "
+                                                        "files of your own and leaves this as it is.")
+            .arg(name);
     const char *what = S_ISLNK(st.st_mode)    ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a symbolic link")
                        : S_ISDIR(st.st_mode)  ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a folder")
                        : S_ISFIFO(st.st_mode) ? QT_TRANSLATE_NOOP("TextFiles", "'%1' is a named pipe (FIFO)")
@@ -332,7 +338,7 @@ WriteResult replaceFile(const QString &path, const QByteArray &bytes)
 
 WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes)
 {
-    const int fd = openRegular(path, O_RDWR | O_NOFOLLOW);
+    const int fd = openRegular(path, O_RDWR);
     if (fd < 0)
         return {false, systemError(errno)};
     // The files written so are a few records long.
@@ -375,9 +381,10 @@ WriteResult appendDurably(const QString &path, const QByteArray &bytes)
     if (const QString refused = notWritableAsAFile(path); !refused.isEmpty())
         return {false, refused};
     const bool existed = QFileInfo::exists(path);
-    const int fd = openRegular(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW);
+    const int fd = openRegular(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0)
-        return {false, errno == EINVAL || errno == ELOOP ? notWritableAsAFile(path) : systemError(errno)};
+        return {false,
+                errno == EINVAL || errno == ELOOP || errno == EPERM ? notWritableAsAFile(path) : systemError(errno)};
     struct stat before = {};
     ::fstat(fd, &before);
     // A write the disk takes only part of is followed by one for the rest,

@@ -23,14 +23,21 @@ QString findEntry(const QDir &folder, const QString &name);
 // The entry that exists under `name` whatever its case, else `name` itself.
 QString pathFor(const QDir &folder, const QString &name);
 
+// Whose files are opened: the running user's alone, as for every file
+// Tolvane keeps; anyone's only for the files an administrator ships beside
+// a program installed for everyone, which are read to be copied.
+enum class Owner { User, Anyone };
+
 // Opens the regular file called `name` in `folder`, whatever its letter
 // case, for reading. A folder, pipe or device under that name is not
-// opened, and opening never waits.
-bool openExisting(const QDir &folder, const QString &name, QFile &file);
+// opened, nor a symbolic link, nor (unless `owner` says anyone's) a file of
+// another user's; opening never waits.
+bool openExisting(const QDir &folder, const QString &name, QFile &file, Owner owner = Owner::User);
 
-// Why the entry at `path` is not to be written as one of the program's
-// files (a symbolic link, a folder, a FIFO, a device), or an empty string
-// where it is a regular file or there is nothing yet.
+// Why the entry at `path` is not to be read or written as one of the
+// program's files (a symbolic link, a folder, a FIFO, a device, a file of
+// another user's), or an empty string where it is a regular file of the
+// user's own or there is nothing yet.
 QString notWritableAsAFile(const QString &path);
 
 // Whether the two paths name the same file (the same device and inode),

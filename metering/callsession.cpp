@@ -405,6 +405,14 @@ void CallSession::logCallsLeftBehind()
         sayOnStderr(why);
         emit notLogged(why);
     }
+    if (found.linked) {
+        const QString why = tr("'Calls.pending', the record of calls not yet in the log, is a link to a file that "
+                               "has another name (perhaps the log itself): nothing in it is added to the log, so "
+                               "that no call is logged twice. It is left as it is; while it is there, a running "
+                               "call cannot be kept beside the log.");
+        sayOnStderr(why);
+        emit notLogged(why);
+    }
     if (!found.setAside.isEmpty()) {
         const QString why = tr("'Calls.pending', the record of calls not yet in the log, held something that is "
                                "not a call or could not be read whole. It is set aside as it was, as '%1'; the "

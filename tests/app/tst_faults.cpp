@@ -272,7 +272,8 @@ private slots:
         {
             PendingCalls pending(folder.dir());
             QVERIFY(pending.keepRunning(running).ok);
-            const SimulatedFault noRoomForANewFile(SimulatedFault::At::Rename, 0, ENOSPC, SimulatedFault::Times::Always);
+            const SimulatedFault noRoomForANewFile(SimulatedFault::At::Rename, 0, ENOSPC,
+                                                   SimulatedFault::Times::Always);
             // The syncs: the new file's (#1), the note written in place (#2), the append (#3).
             const SimulatedFault noRoomInPlace(SimulatedFault::At::Sync, inPlaceFails ? 1 : 1000, ENOSPC);
             const PendingCalls::Logged logged = pending.log(stopped);
@@ -332,14 +333,24 @@ private:
         QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther
                                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
-        for (const QString &name : folder.entryList(QDir::Files))
+        // The files are the user's own (Tolvane takes no other user's), the
+        // folder is not.
+        for (const QString &name : folder.entryList(QDir::Files)) {
+            if (::chown(QFile::encodeName(folder.filePath(name)).constData(), 65534, 65534) != 0) {
+                QTest::qFail("the files could not be given to the other user", __FILE__, __LINE__);
+                return {};
+            }
             QFile::setPermissions(folder.filePath(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                              | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+        }
+        // For the writer, a log the user may read but not write.
+        if (operation == Operation::LogAppend)
+            QFile::setPermissions(folder.filePath(QStringLiteral("Calls.log")), QFileDevice::ReadOwner);
         // For the readers, a file the user may not even read.
         if (operation == Operation::RatesRead)
-            QFile::setPermissions(folder.filePath(QStringLiteral("PhoneRates.Txt")), QFileDevice::ReadOwner);
+            QFile::setPermissions(folder.filePath(QStringLiteral("PhoneRates.Txt")), {});
         if (operation == Operation::LogRead)
-            QFile::setPermissions(folder.filePath(QStringLiteral("Calls.log")), QFileDevice::ReadOwner);
+            QFile::setPermissions(folder.filePath(QStringLiteral("Calls.log")), {});
         // The other user may not be able to reach this program where it was
         // built (a clone under /root, say): run a copy from a folder anyone can read.
         QTemporaryDir programFolder;

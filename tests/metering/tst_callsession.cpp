@@ -949,6 +949,73 @@ private slots:
         QCOMPARE(s.pending(), logLine("09/12/2026", "09:00:00", "999.99"));
     }
 
+    // In a folder shared with other users, another user's files under
+    // Tolvane's names are none of the user's: their rates, their settings
+    // and their log are neither taken nor written to.
+    void anotherUsersFilesAreNotTaken()
+    {
+        if (::geteuid() != 0)
+            QSKIP("making a file another user owns needs root");
+        Session s;
+        const QByteArray theirLog = logLine("01/12/2026", "09:00:00", "123.45");
+        s.folder.write(QStringLiteral("PhoneRates.Txt"), "9.99\r\n9.99\r\n9.99\r\n");
+        s.folder.write(QStringLiteral("Calls.log"), theirLog);
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=0.01\n[Connection]\nInterface=ppp7\n");
+        for (const char *name : {"PhoneRates.Txt", "Calls.log", "Tolvane.ini"}) {
+            const QByteArray path = QFile::encodeName(s.folder.path(QString::fromLatin1(name)));
+            QVERIFY(::chown(path.constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(path.constData(), 0666) == 0);
+        }
+        CallSession &session = s.open();
+        QVERIFY(!session.readRates());
+        QCOMPARE(session.meter().rates().standard, Money());
+        QCOMPARE(session.monthlyLimit(), std::optional<Money>());
+        QCOMPARE(session.preferences().interfaceName, QString());
+        s.startAt(Wednesday, 10, 0, 0);
+        s.run(60);
+        session.stop();
+        QCOMPARE(s.log(), theirLog);
+        QCOMPARE(s.notLogged.size(), 1);
+        QVERIFY2(s.notLogged[0].contains(QStringLiteral("belongs to another user")), qPrintable(s.notLogged[0]));
+    }
+
+    // A link in the place of "Calls.pending" (planted by another user of a
+    // shared folder, or by mistake) is neither read nor written: a link to
+    // the log had the whole log logged again at every start.
+    void aLinkInPlaceOfTheRecordIsLeftAsItIs_data()
+    {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("a symbolic link to the log") << true;
+        QTest::newRow("a second name of the log (a hard link)") << false;
+    }
+    void aLinkInPlaceOfTheRecordIsLeftAsItIs()
+    {
+        QFETCH(bool, symbolic);
+        Session s;
+        const QByteArray calls = logLine("08/12/2026", "21:00:00", "0.13") + logLine("08/12/2026", "22:00:00", "0.09");
+        s.folder.write(QStringLiteral("Calls.log"), calls);
+        const QByteArray log = QFile::encodeName(s.folder.path(QStringLiteral("Calls.log")));
+        const QByteArray record = QFile::encodeName(s.folder.path(QStringLiteral("Calls.pending")));
+        QVERIFY(
+            (symbolic ? ::symlink(log.constData(), record.constData()) : ::link(log.constData(), record.constData()))
+            == 0);
+        for (int start = 0; start < 2; ++start) {
+            s.kill();
+            s.open();
+            QCOMPARE(s.log(), calls);
+            QCOMPARE(s.notLogged.size(), start + 1);
+            QVERIFY2(s.notLogged.last().contains(QStringLiteral("is a link to a file")),
+                     qPrintable(s.notLogged.last()));
+        }
+        // A call of the user's own is still logged, once; the link stays.
+        s.startAt(Wednesday, 10, 0, 0);
+        s.session->stop();
+        QCOMPARE(s.log(), calls + logLine("09/12/2026", "10:00:00", "0.05"));
+        struct stat st = {};
+        QVERIFY(::lstat(record.constData(), &st) == 0);
+        QCOMPARE(S_ISLNK(st.st_mode), symbolic);
+    }
+
     // Calls logged from "Calls.pending" are never logged again, even where
     // the file cannot be removed afterwards: it is emptied instead.
     void callsLoggedFromTheRecordAreNotLoggedAgain()
