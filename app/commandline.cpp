@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -285,18 +286,30 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
     return report;
 }
 
+namespace {
+
+// Whether all of `text` reached standard output.
+bool printed(const QByteArray &text)
+{
+    return std::fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size())
+           && std::fflush(stdout) == 0;
+}
+
+} // namespace
+
 int carryOut(const CommandLine &command, const QDir &folder)
 {
+    // Output a script stopped reading (a closed pipe) is output that could
+    // not be written, status 1, as for a full disk: not a death by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     switch (command.action) {
     case CommandLine::Action::Help: {
         QCommandLineParser parser;
         Options().addTo(parser);
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
+        return printed(parser.helpText().toLocal8Bit()) ? 0 : 1;
     }
     case CommandLine::Action::Version:
-        std::printf("tolvane %s\n", qPrintable(QCoreApplication::applicationVersion()));
-        return 0;
+        return printed("tolvane " + QCoreApplication::applicationVersion().toLocal8Bit() + '\n') ? 0 : 1;
     case CommandLine::Action::ExportCsv:
         return exportCsv(command.exportTo, folder);
     case CommandLine::Action::Summary:

@@ -36,13 +36,27 @@ copy=$work/copy
 mkdir "$copy"
 cp "$program" "$copy/tolvane"
 cp "$work/Calls.log" "$copy/Calls.log"
-for option in --summary "--export-csv -" "--summary --json" "--status"; do
+# A pipe whose reader has gone: the same, never death by SIGPIPE (141).
+closed_pipe() { # COMMAND...: its exit status with standard output a pipe nobody reads
+  python3 -c 'import os, subprocess, sys
+r, w = os.pipe(); os.close(r)
+sys.exit(subprocess.run(sys.argv[1:], stdout=w, stderr=subprocess.DEVNULL).returncode % 256)' "$@"
+}
+for option in --help --version --summary "--export-csv -" "--summary --json" "--status" "--status --json"; do
   set +e
   # shellcheck disable=SC2086
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$copy/tolvane" $option >/dev/full 2>/dev/null
   status=$?
   set -e
   [ "$status" -eq 1 ] || { echo "$option onto a full standard output exited $status, not 1"; exit 1; }
+  if command -v python3 >/dev/null; then
+    set +e
+    # shellcheck disable=SC2086
+    closed_pipe env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$copy/tolvane" $option
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] || { echo "$option into a closed pipe exited $status, not 1"; exit 1; }
+  fi
 done
 rm -rf "$copy" "$work/Calls.log"
 # Nothing of the single-meter lock or socket was made: no meter was asked.
