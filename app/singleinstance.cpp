@@ -1,9 +1,12 @@
 #include "app/singleinstance.h"
 
+#include "foundations/textfiles.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
@@ -56,6 +59,34 @@ bool holdLock(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// Whether others than its owner may open the file: Tolvane makes its lock
+// file for its owner alone, so one that others may open is not its own
+// making, and another user could hold it (a read lock) to stop every start.
+bool othersMayOpen(const struct stat &st)
+{
+    return (st.st_mode & 077) != 0;
+}
+
+// A new lock file of mode 0600 in the place of the one at `path`, open for
+// writing; -1 with errno set where none can be made.
+int newLockFile(const QString &path)
+{
+    const QFileInfo lock(path);
+    QByteArray temporary =
+        QFile::encodeName(lock.dir().filePath(TextFiles::TemporaryPrefix + lock.fileName())) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fchmod(fd, 0600) != 0 || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.constData());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 bool SingleInstance::isHeld(const QDir &appFolder)
@@ -67,8 +98,9 @@ bool SingleInstance::isHeld(const QDir &appFolder)
     struct stat st = {};
     struct flock lock = wholeFile(F_WRLCK);
     // Asked without taking it, so that a meter starting meanwhile is never refused.
-    const bool held =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    // A lock file others may open is held by no meter of the user's (see othersMayOpen).
+    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !othersMayOpen(st)
+                      && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);
     return held;
 }
@@ -120,6 +152,17 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
         return refuse(tr("it is a device or a socket"));
     if (st.st_uid != ::geteuid())
         return refuse(tr("it belongs to another user"));
+    if (othersMayOpen(st)) {
+        ::close(fd);
+        fd = newLockFile(path);
+        if (fd < 0) {
+            m_why = tr("No lock can be taken on '%1' to keep one meter per folder: others than you may open it, and "
+                       "no new one can be made in its place (%2), so Tolvane does not start. Make it yours alone "
+                       "(chmod 600), or remove it.")
+                        .arg(path, qt_error_string(errno));
+            return Claim::NoLock;
+        }
+    }
     if (holdLock(fd)) {
         m_lock = fd;
         return Claim::Claimed;

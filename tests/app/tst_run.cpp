@@ -199,6 +199,10 @@ private slots:
                                          << "is not Tolvane's lock file: it is a symbolic link";
         QTest::newRow("a link to the log") << "link to the log"
                                            << "is not Tolvane's lock file: it is a symbolic link";
+        // Others could hold it open (a read lock) and so stop every start:
+        // it is not trusted, and one of the user's own alone takes its place.
+        QTest::newRow("a file others may open, held by another") << "others may open"
+                                                                 << "";
         QTest::newRow("another user's file") << "another user's"
                                              << "is not Tolvane's lock file: it belongs to another user";
         QTest::newRow("a folder that cannot be written") << "read-only folder"
@@ -218,11 +222,20 @@ private slots:
         const QByteArray lockName = QFile::encodeName(lock);
         ScratchDisk readOnly;
         QDir where = folder.dir();
-        if (entry == QLatin1String("left by a meter that ended"))
+        if (entry == QLatin1String("left behind"))
             folder.write(QStringLiteral(".tolvane.lock"), "1\ntolvane\nx\n");
         else if (entry == QLatin1String("fifo"))
             QVERIFY(::mkfifo(lockName.constData(), 0600) == 0);
-        else if (entry == QLatin1String("folder"))
+        int othersHold = -1;
+        if (entry == QLatin1String("others may open")) {
+            folder.write(QStringLiteral(".tolvane.lock"), QByteArray());
+            QVERIFY(::chmod(lockName.constData(), 0644) == 0);
+            othersHold = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+            struct flock reading = {};
+            reading.l_type = F_RDLCK;
+            reading.l_whence = SEEK_SET;
+            QVERIFY(::fcntl(othersHold, F_OFD_SETLK, &reading) == 0);
+        } else if (entry == QLatin1String("folder"))
             QVERIFY(folder.dir().mkdir(QStringLiteral(".tolvane.lock")));
         else if (entry == QLatin1String("dangling link"))
             QVERIFY(QFile::link(folder.path(QStringLiteral("nowhere")), lock));
@@ -254,6 +267,11 @@ private slots:
         if (!told.isEmpty()) {
             QCOMPARE(boxes.shown.size(), 1);
             QVERIFY2(boxes.shown[0].text.contains(told), qPrintable(boxes.shown[0].text));
+        }
+        if (othersHold >= 0) {
+            struct stat st = {};
+            QVERIFY(::lstat(lockName.constData(), &st) == 0 && (st.st_mode & 0777) == 0600);
+            ::close(othersHold);
         }
         // Whatever stood there is as it was, and so is the log.
         QCOMPARE(folder.read(QStringLiteral("Calls.log")), logLine("08/12/2026", "21:00:00", "0.13"));
