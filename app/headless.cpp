@@ -54,6 +54,8 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
         return 1;
     }
     TextFiles::removeTemporaries(folder);
+    // Later starts in the folder find this meter answering, as a window's.
+    instance.listen();
 
     ExitSignals exitSignals;
     CallSession session(clock, folder);

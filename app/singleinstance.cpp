@@ -1,5 +1,6 @@
 #include "app/singleinstance.h"
 
+#include "foundations/terminal.h"
 #include "foundations/textfiles.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -164,7 +166,17 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
         }
     }
     if (holdLock(fd)) {
+        // A meter that still answers here holds the folder though its lock
+        // file was removed or replaced before it could make it again.
+        if (aMeterAnswers()) {
+            ::close(fd);
+            if (asking == Asking::Not)
+                return Claim::HeldSilent;
+            return Claim::CameForward;
+        }
         m_lock = fd;
+        m_lockWatch.addPath(path);
+        connect(&m_lockWatch, &QFileSystemWatcher::fileChanged, this, &SingleInstance::keepLockFile);
         return Claim::Claimed;
     }
     const int error = errno;
@@ -190,6 +202,48 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
         QThread::msleep(50);
     } while (waited.elapsed() < AnswerMs);
     return Claim::HeldSilent;
+}
+
+bool SingleInstance::aMeterAnswers() const
+{
+    if (m_socket.isEmpty())
+        return false;
+    QLocalSocket peer;
+    peer.connectToServer(m_socket);
+    return peer.waitForConnected(AnswerMs / 10);
+}
+
+void SingleInstance::keepLockFile()
+{
+    const QString path = m_folder.filePath(LockName);
+    struct stat held = {};
+    struct stat named = {};
+    if (m_lock < 0 || ::fstat(m_lock, &held) != 0)
+        return;
+    if (::lstat(QFile::encodeName(path).constData(), &named) == 0 && named.st_dev == held.st_dev
+        && named.st_ino == held.st_ino) {
+        if (!m_lockWatch.files().contains(path))
+            m_lockWatch.addPath(path);
+        return;
+    }
+    // Removed, or another file put in its place: a second start would find
+    // no lock there and meter the same calls again.
+    const int fd = newLockFile(path);
+    if (fd >= 0 && holdLock(fd)) {
+        ::close(std::exchange(m_lock, fd));
+        m_lockWatch.addPath(path);
+        sayOnStderr(tr("'%1', which keeps one meter in this folder, was removed or replaced while Tolvane ran; a new "
+                       "one has taken its place.")
+                        .arg(path));
+        return;
+    }
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    sayOnStderr(tr("'%1', which keeps one meter in this folder, was removed or replaced while Tolvane ran, and no new "
+                   "one can be made (%2): until Tolvane is started again, a second start in this folder is stopped "
+                   "only while this meter answers it.")
+                    .arg(path, qt_error_string(error)));
 }
 
 void SingleInstance::listen()

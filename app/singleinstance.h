@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QObject>
 
@@ -12,8 +13,11 @@
 // it is a regular file of the user's own. The meter listens on a local
 // socket in the user's runtime folder, keyed by the application folder; a
 // later start in the same folder asks it to come forward and ends, rather
-// than metering a second call into the same log. Copies in other folders
-// run side by side.
+// than metering a second call into the same log; a start that takes the
+// lock while a meter answers there (its lock file was removed) ends too.
+// While the meter runs, its lock file is watched: removed or replaced, a new
+// one is made and locked at once, and the terminal is told. Copies in other
+// folders run side by side.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -48,7 +52,13 @@ signals:
     void comeForward();
 
 private:
+    // Whether a meter listens for later starts in this folder.
+    bool aMeterAnswers() const;
+    // The lock file at its name is still the one locked; else a new one is.
+    void keepLockFile();
+
     QDir m_folder;
+    QFileSystemWatcher m_lockWatch;
     QString m_socket; // empty where the user has no runtime folder
     int m_lock = -1;  // held open, and locked, for the program's lifetime
     QString m_why;

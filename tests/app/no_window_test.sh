@@ -78,6 +78,16 @@ set +e
 status=$?
 set -e
 [ "$status" -eq 1 ] && grep -q "already running" "$work/second" || { echo "a second meter: $status $(cat "$work/second")"; exit 1; }
+# Even once its lock file was removed while it ran: it makes a new one.
+rm "$folder/.tolvane.lock"
+wait_for "the meter to make its lock file again" 'grep -q "was removed or replaced while Tolvane ran" "$work/stderr"' \
+  || { cat "$work/stderr"; exit 1; }
+set +e
+timeout "$wait_limit" "$folder/tolvane" --no-window 2>"$work/second"
+status=$?
+set -e
+[ "$status" -eq 1 ] && grep -q "already running" "$work/second" \
+  || { echo "a second meter after the lock file was removed: $status $(cat "$work/second")"; exit 1; }
 kill -TERM "$pid"
 wait_gone "$pid" "SIGTERM to end the meter" || exit 1
 pid=

@@ -15,7 +15,7 @@ for folder in one two; do
   cp "$program" "$work/$folder/tolvane"
   printf '0.04\r\n0.015\r\n0.01\r\n' > "$work/$folder/PhoneRates.Txt"
 done
-"$work/one/tolvane" >/dev/null 2>&1 &
+"$work/one/tolvane" >/dev/null 2>"$work/stderr" &
 pids+=($!)
 sockets() { compgen -G "$XDG_RUNTIME_DIR/tolvane-*.socket" | wc -l; }
 wait_for "the first meter to listen" '[ "$(sockets)" -eq 1 ]' || exit 1
@@ -26,6 +26,25 @@ status=$?
 set -e
 [ "$status" -eq 0 ] || { echo "a second start in the same folder ended with status $status"; exit 1; }
 kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
+# Its lock file removed, or another file put in its place, while it runs:
+# it makes a new one and says so; a second start still ends.
+lock=$work/one/.tolvane.lock
+inode() { stat -c %i "$lock" 2>/dev/null || echo none; }
+for how in removed replaced; do
+  before=$(inode)
+  if [ $how = removed ]; then rm "$lock"; else echo other > "$work/other" && mv "$work/other" "$lock"; fi
+  wait_for "the meter to make its lock file again ($how)" \
+    '[ "$(grep -c "was removed or replaced while Tolvane ran" "$work/stderr")" -ge "$([ $how = removed ] && echo 1 || echo 2)" ]' \
+    || { cat "$work/stderr"; exit 1; }
+  [ "$(inode)" != "$before" ] && [ "$(stat -c %a "$lock")" = 600 ] && [ ! -s "$lock" ] \
+    || { echo "after the lock file was $how: $(ls -li "$work/one")"; exit 1; }
+  set +e
+  timeout "$wait_limit" "$work/one/tolvane" >/dev/null 2>&1
+  status=$?
+  set -e
+  [ "$status" -eq 0 ] || { echo "a second start after the lock file was $how ended with status $status"; exit 1; }
+  kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
+done
 # Another folder's copy keeps running beside the first.
 "$work/two/tolvane" >/dev/null 2>&1 &
 pids+=($!)
