@@ -231,6 +231,8 @@ void SingleInstance::keepLockFile()
     const int fd = newLockFile(path);
     if (fd >= 0 && holdLock(fd)) {
         ::close(std::exchange(m_lock, fd));
+        // The watch was on the file that went; the new one is watched afresh.
+        m_lockWatch.removePath(path);
         m_lockWatch.addPath(path);
         sayOnStderr(tr("'%1', which keeps one meter in this folder, was removed or replaced while Tolvane ran; a new "
                        "one has taken its place.")

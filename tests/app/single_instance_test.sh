@@ -30,11 +30,12 @@ kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
 # it makes a new one and says so; a second start still ends.
 lock=$work/one/.tolvane.lock
 inode() { stat -c %i "$lock" 2>/dev/null || echo none; }
-for how in removed replaced; do
+for how in removed replaced removed; do
   before=$(inode)
+  times=$((${times:-0} + 1))
   if [ $how = removed ]; then rm "$lock"; else echo other > "$work/other" && mv "$work/other" "$lock"; fi
   wait_for "the meter to make its lock file again ($how)" \
-    '[ "$(grep -c "was removed or replaced while Tolvane ran" "$work/stderr")" -ge "$([ $how = removed ] && echo 1 || echo 2)" ]' \
+    '[ "$(grep -c "was removed or replaced while Tolvane ran" "$work/stderr")" -ge "$times" ]' \
     || { cat "$work/stderr"; exit 1; }
   [ "$(inode)" != "$before" ] && [ "$(stat -c %a "$lock")" = 600 ] && [ ! -s "$lock" ] \
     || { echo "after the lock file was $how: $(ls -li "$work/one")"; exit 1; }
