@@ -48,6 +48,9 @@ struct Options
                                             "cannot be read).")};
     QCommandLineOption json{QStringLiteral("json"),
                             QCoreApplication::translate("main", "With --summary or --status: print JSON for scripts.")};
+    QCommandLineOption force{QStringLiteral("force"),
+                             QCoreApplication::translate("main", "With --export-csv: replace <file> even where it is "
+                                                                 "not a CSV Tolvane wrote.")};
     QCommandLineOption noWindow{
         QStringLiteral("no-window"),
         QCoreApplication::translate("main", "Meter with no window and no display: follow the connection set in "
@@ -63,7 +66,7 @@ struct Options
             "main", "Meter the cost of a dial-up call by the minute. Started without options, Tolvane opens its "
                     "window (or brings forward the one already running from the same folder)."));
         for (const QCommandLineOption *option :
-             {&help, &version, &exportCsv, &summary, &status, &json, &noWindow, &minimized})
+             {&help, &version, &exportCsv, &force, &summary, &status, &json, &noWindow, &minimized})
             parser.addOption(*option);
     }
 };
@@ -118,7 +121,10 @@ CommandLine readCommandLine(const QStringList &arguments)
         command.action == CommandLine::Action::Summary || command.action == CommandLine::Action::Status;
     if (parser.isSet(options.json) && !forScripts)
         return error(QCoreApplication::translate("main", "The option '--json' goes with --summary or --status."));
+    if (parser.isSet(options.force) && command.action != CommandLine::Action::ExportCsv)
+        return error(QCoreApplication::translate("main", "The option '--force' goes with --export-csv."));
     command.exportTo = parser.value(options.exportCsv);
+    command.force = parser.isSet(options.force);
     command.minimized = parser.isSet(options.minimized);
     command.json = parser.isSet(options.json);
     return command;
@@ -126,7 +132,7 @@ CommandLine readCommandLine(const QStringList &arguments)
 
 namespace {
 
-int exportCsv(const QString &to, const QDir &folder)
+int exportCsv(const QString &to, bool force, const QDir &folder)
 {
     auto fail = [](const QString &why) {
         std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
@@ -141,7 +147,7 @@ int exportCsv(const QString &to, const QDir &folder)
                 || std::fflush(stdout) != 0))
             return fail(QCoreApplication::translate("main", "the CSV could not be written to standard output."));
     } else {
-        exported = CallsCsv::exportLog(folder, to);
+        exported = CallsCsv::exportLog(folder, to, force ? CallsCsv::Replace::Any : CallsCsv::Replace::OnlyCsv);
     }
     if (!exported.ok)
         return fail(exported.error);
@@ -311,7 +317,7 @@ int carryOut(const CommandLine &command, const QDir &folder)
     case CommandLine::Action::Version:
         return printed("tolvane " + QCoreApplication::applicationVersion().toLocal8Bit() + '\n') ? 0 : 1;
     case CommandLine::Action::ExportCsv:
-        return exportCsv(command.exportTo, folder);
+        return exportCsv(command.exportTo, command.force, folder);
     case CommandLine::Action::Summary:
         return printSummary(folder, command.json);
     case CommandLine::Action::Error:

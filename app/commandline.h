@@ -16,6 +16,7 @@ struct CommandLine
     QString exportTo;       // for ExportCsv: a file, or "-" for standard output
     bool minimized = false; // for Run: started at login
     bool json = false;      // for Summary and Status: JSON for scripts
+    bool force = false;     // for ExportCsv: replace a file that is not a CSV of Tolvane's
 };
 
 CommandLine readCommandLine(const QStringList &arguments);

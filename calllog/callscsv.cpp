@@ -3,12 +3,14 @@
 #include "calllog/costsettings.h"
 #include "calllog/costssummary.h"
 #include "calllog/pendingcalls.h"
+#include "foundations/textfiles.h"
 #include "rates/ratesfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <optional>
 #include <sys/stat.h>
@@ -92,9 +94,9 @@ std::optional<Identity> identityOf(const QString &path)
     return Identity{st.st_dev, st.st_ino};
 }
 
-// The names of the files Tolvane keeps in its folder; a name that begins
-// with one of them (a temporary file of a save, a record set aside) is
-// Tolvane's too.
+// The names of the files Tolvane keeps in its folder; a temporary file of
+// a save of one of them, or one set aside as unreadable, is Tolvane's too,
+// and nothing else is ("Calls.log.csv" is the user's).
 const QStringList &ownNames()
 {
     static const QStringList names{CallLog::FileName, PendingCalls::FileName, CostSettings::FileName,
@@ -104,10 +106,37 @@ const QStringList &ownNames()
 
 std::optional<QString> ownNameOf(const QString &entry)
 {
-    for (const QString &name : ownNames())
-        if (entry.startsWith(name, Qt::CaseInsensitive))
+    for (const QString &name : ownNames()) {
+        const QRegularExpression own(
+            QStringLiteral("^(%1)?%2(\\.unreadable(-[0-9]+)?|\\.[A-Za-z0-9]{6})?$")
+                .arg(QRegularExpression::escape(TextFiles::TemporaryPrefix), QRegularExpression::escape(name)),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = own.match(entry);
+        // A six-character ending is a temporary's only behind the prefix.
+        if (match.hasMatch()
+            && (match.capturedLength(1) > 0 || !match.captured(2).startsWith(u'.')
+                || match.captured(2).startsWith(QLatin1String(".unreadable"), Qt::CaseInsensitive)))
             return name;
+    }
     return std::nullopt;
+}
+
+// Why a file at `path` is not one an export may replace unasked: an
+// executable, or a file that does not begin with the CSV's header.
+QString notACsvOfTolvanes(const QString &path)
+{
+    // Only a regular file is replaced at all (a FIFO there is never opened).
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
+        return tr("'%1' is a program; the CSV is not written over it (--force replaces it).").arg(path);
+    const QByteArray wanted = header();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(wanted.size()) != wanted)
+        return tr("'%1' is not a CSV that Tolvane wrote; the CSV is not written over it (--force replaces it).")
+            .arg(path);
+    return {};
 }
 
 } // namespace
@@ -140,9 +169,12 @@ QString refusedTarget(const QDir &logFolder, const QString &path)
     return {};
 }
 
-OfLog exportLog(const QDir &logFolder, const QString &path)
+OfLog exportLog(const QDir &logFolder, const QString &path, Replace replace)
 {
-    if (const QString refused = refusedTarget(logFolder, path); !refused.isEmpty()) {
+    QString refused = refusedTarget(logFolder, path);
+    if (refused.isEmpty() && replace == Replace::OnlyCsv)
+        refused = notACsvOfTolvanes(path);
+    if (!refused.isEmpty()) {
         OfLog result;
         result.error = refused;
         return result;

@@ -34,10 +34,15 @@ OfLog ofLog(const QDir &logFolder);
 // program, whatever name or link leads to it.
 QString refusedTarget(const QDir &logFolder, const QString &path);
 
+// Which file already at the path an export may replace: only a CSV Tolvane
+// wrote (not executable, beginning with its header), or any regular file
+// the user has said may go (the file dialog's question, --force).
+enum class Replace { OnlyCsv, Any };
+
 // The one writer of CSV files: the log in `logFolder` written to `path`
 // through a temporary file and a rename, so that a full disk or any failed
 // write leaves a file that was there before whole. Only a regular file or a
 // new name is written, and never one of the program's own files.
-OfLog exportLog(const QDir &logFolder, const QString &path);
+OfLog exportLog(const QDir &logFolder, const QString &path, Replace replace);
 
 } // namespace CallsCsv

@@ -395,7 +395,8 @@ void frmTolvane::saveLimit(std::optional<Money> limit)
 
 void frmTolvane::exportCsv(const QString &path)
 {
-    const CallsCsv::OfLog exported = CallsCsv::exportLog(m_appFolder, path);
+    // The file dialog has asked before a file there is replaced.
+    const CallsCsv::OfLog exported = CallsCsv::exportLog(m_appFolder, path, CallsCsv::Replace::Any);
     if (!exported.ok)
         m_costsSummary->exportFailed(exported.error);
     else

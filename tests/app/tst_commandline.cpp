@@ -224,6 +224,9 @@ private slots:
                                      << "is the Tolvane program itself";
         QTest::newRow("a file of the user's") << "calls.csv"
                                               << "";
+        // Named like the log, but no file of Tolvane's.
+        QTest::newRow("Calls.log.csv") << "Calls.log.csv"
+                                       << "";
     }
     void anExportNeverReplacesTolvanesOwn()
     {
@@ -264,7 +267,7 @@ private slots:
         }
         QFile before(checked);
         const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
-        const CallsCsv::OfLog exported = CallsCsv::exportLog(folder.dir(), path);
+        const CallsCsv::OfLog exported = CallsCsv::exportLog(folder.dir(), path, CallsCsv::Replace::Any);
         if (told.isEmpty()) {
             QVERIFY2(exported.ok, qPrintable(exported.error));
             QVERIFY(folder.read(target).startsWith("Date,Start time,Cost (GBP)\r\n"));
@@ -275,6 +278,60 @@ private slots:
         QFile after(checked);
         QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), bytes);
         QCOMPARE(QFileInfo::exists(checked), !bytes.isNull());
+    }
+
+    // Unasked (no --force), an export replaces only a CSV it wrote: never a
+    // program or another copy's log, which it would otherwise ruin.
+    void anExportReplacesOnlyItsOwnCsvUnasked_data()
+    {
+        QTest::addColumn<QString>("there"); // what stands at the target
+        QTest::addColumn<QString>("told");  // empty: replaced
+        QTest::newRow("nothing") << ""
+                                 << "";
+        QTest::newRow("a CSV of Tolvane's") << "csv"
+                                            << "";
+        QTest::newRow("another copy's log") << "log"
+                                            << "is not a CSV that Tolvane wrote";
+        QTest::newRow("a text of the user's") << "text"
+                                              << "is not a CSV that Tolvane wrote";
+        QTest::newRow("a program") << "program"
+                                   << "is a program";
+    }
+    void anExportReplacesOnlyItsOwnCsvUnasked()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, told);
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), logLine("14/12/2026", "10:00:00", "0.13"));
+        QTemporaryDir elsewhere;
+        const QString path = elsewhere.filePath(QStringLiteral("target"));
+        QFile file(path);
+        if (!there.isEmpty()) {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(there == QLatin1String("csv")   ? CallsCsv::header() + "2026-01-01,10:00:00,0.05\r\n"
+                       : there == QLatin1String("log") ? logLine("01/01/2026", "10:00:00", "9.99")
+                                                       : QByteArray("\x7f"
+                                                                    "ELF or a letter\n"));
+            file.close();
+            if (there == QLatin1String("program"))
+                QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        }
+        const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        const CallsCsv::OfLog exported = CallsCsv::exportLog(folder.dir(), path, CallsCsv::Replace::OnlyCsv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        file.close();
+        if (told.isEmpty()) {
+            QVERIFY2(exported.ok, qPrintable(exported.error));
+            QVERIFY(after.startsWith(CallsCsv::header()));
+            return;
+        }
+        QVERIFY(!exported.ok);
+        QVERIFY2(exported.error.contains(told), qPrintable(exported.error));
+        QCOMPARE(after, before);
+        // Said so, it replaces them all the same.
+        QVERIFY(CallsCsv::exportLog(folder.dir(), path, CallsCsv::Replace::Any).ok);
     }
 };
 
