@@ -19,13 +19,18 @@ done
 pids+=($!)
 sockets() { compgen -G "$XDG_RUNTIME_DIR/tolvane-*.socket" | wc -l; }
 wait_for "the first meter to listen" '[ "$(sockets)" -eq 1 ]' || exit 1
-# A second start in the same folder ends at once, with status 0.
-set +e
-timeout "$wait_limit" "$work/one/tolvane" >/dev/null 2>&1
-status=$?
-set -e
-[ "$status" -eq 0 ] || { echo "a second start in the same folder ended with status $status"; exit 1; }
-kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
+# A second start in the same folder ends at once, with status 0, and the
+# first meter runs on.
+second_start_ends() { # WHEN
+  local status
+  set +e
+  timeout "$wait_limit" "$work/one/tolvane" >/dev/null 2>&1
+  status=$?
+  set -e
+  [ "$status" -eq 0 ] || { echo "a second start $1 ended with status $status"; exit 1; }
+  kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
+}
+second_start_ends "in the same folder"
 # Its lock file removed, or another file put in its place, while it runs:
 # it makes a new one and says so; a second start still ends.
 lock=$work/one/.tolvane.lock
@@ -39,12 +44,7 @@ for how in removed replaced removed; do
     || { cat "$work/stderr"; exit 1; }
   [ "$(inode)" != "$before" ] && [ "$(stat -c %a "$lock")" = 600 ] && [ ! -s "$lock" ] \
     || { echo "after the lock file was $how: $(ls -li "$work/one")"; exit 1; }
-  set +e
-  timeout "$wait_limit" "$work/one/tolvane" >/dev/null 2>&1
-  status=$?
-  set -e
-  [ "$status" -eq 0 ] || { echo "a second start after the lock file was $how ended with status $status"; exit 1; }
-  kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
+  second_start_ends "after the lock file was $how"
 done
 # Another folder's copy keeps running beside the first.
 "$work/two/tolvane" >/dev/null 2>&1 &
