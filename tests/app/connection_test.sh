@@ -18,7 +18,7 @@ command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 7
 unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made here"; exit 77; }
 make_work
 pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null && fake_clock_leftovers "$pid"; rm -rf "$work"' EXIT
 mkdir "$work/folder"
 cp "$program" "$work/folder/tolvane"
 printf '0.04\r\n0.015\r\n0.01\r\n' > "$work/folder/PhoneRates.Txt"
@@ -44,7 +44,8 @@ end_program() {
 }
 lines() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
 
-fake_clock '@2026-12-09 10:00:00 x10' unshare -n "$work/folder/tolvane" >"$work/stderr" 2>&1 &
+fake_clock_env '@2026-12-09 10:00:00 x10'
+unshare -n env "${fake_env[@]}" "$work/folder/tolvane" >"$work/stderr" 2>&1 &
 find_program
 wait_for_window
 [ ! -e "$pending" ] || { echo "a call started with no connection"; exit 1; }
@@ -78,10 +79,10 @@ end_program
 
 # Already up when the program starts: metered at once. The namespace is
 # made first, with the interface up in it, and the program started there.
-export -f fake_clock faketime_library
+fake_clock_env '@2026-12-09 11:00:00 x10'
 unshare -n bash -c '
   ip link add ppp9 type veth peer name x9 && ip link set ppp9 up
-  fake_clock "@2026-12-09 11:00:00 x10" exec "$0"' "$work/folder/tolvane" >"$work/stderr" 2>&1 &
+  exec env "$@"' bash "${fake_env[@]}" "$work/folder/tolvane" >"$work/stderr" 2>&1 &
 find_program
 wait_for "a connection up at the start to be metered" '[ -e "$pending" ]' || { cat "$work/stderr"; exit 1; }
 grep -aq '"09/12/2026      -      11:[0-5][0-9]:[0-5][0-9]' "$pending" \

@@ -17,7 +17,7 @@ unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made he
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 make_work
 pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null && fake_clock_leftovers "$pid"; rm -rf "$work"' EXIT
 folder=$work/box
 mkdir "$folder"
 cp "$program" "$folder/tolvane"
@@ -37,7 +37,8 @@ echo "no connection set: said so, status 2"
 
 printf '[Connection]\nInterface=ppp9\n' > "$folder/Tolvane.ini"
 start() {
-  fake_clock '@2026-12-09 10:00:00 x10' unshare -n "$folder/tolvane" --no-window >"$work/stdout" 2>"$work/stderr" &
+  fake_clock_env '@2026-12-09 10:00:00 x10'
+  unshare -n env "${fake_env[@]}" "$folder/tolvane" --no-window >"$work/stdout" 2>"$work/stderr" &
   wait_for "the meter to start" 'pid=$(pgrep -f "^$folder/tolvane --no-window" | head -n 1) && [ -n "$pid" ]' || exit 1
   wait_for "the meter on the bus" '"$folder/tolvane" --status 2>/dev/null | grep -qx "waiting for ppp9"' \
     || { cat "$work/stderr"; exit 1; }

@@ -63,21 +63,33 @@ make_work() {
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# fake_clock SPEC COMMAND...: runs COMMAND, and what it runs in turn, on a
-# clock set by SPEC in faketime's form ('@2026-12-09 10:00:00 x10': from
-# then, ten times fast), each process's clock starting as it starts. It
-# preloads libfaketime itself rather than through the faketime command,
-# which names a semaphore and shared memory after its own process id and
-# leaves them behind when it is killed, for a later run given the same id to
-# fail on ("sem_open: File exists"). A sanitizer build is told that the
-# preloaded library comes ahead of its own.
+# fake_clock SPEC COMMAND...: runs COMMAND on a clock set by SPEC in
+# faketime's form ('@2026-12-09 10:00:00 x10': from then, ten times fast),
+# its clock starting as it starts. libfaketime is preloaded into COMMAND
+# alone, never through the faketime command, nor into a wrapper (unshare,
+# env) on its way: each names a semaphore and shared memory in /dev/shm
+# after its process id and removes them only when it exits, so one that
+# execs or is killed leaves them for a later process given the same id to
+# fail on ("sem_open: File exists"). A wrapper goes before: `unshare -n env
+# "${fake_env[@]}" PROGRAM` after `fake_clock_env SPEC`. A sanitizer build
+# is told that the preloaded library comes ahead of its own.
 fake_clock() {
   local spec=$1
   shift
-  FAKETIME="$spec" LD_PRELOAD="$(faketime_library)${LD_PRELOAD:+:$LD_PRELOAD}" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$@"
+  fake_clock_env "$spec"
+  env "${fake_env[@]}" "$@"
+}
+# fake_clock_env SPEC: sets fake_env to the variables that do it.
+fake_clock_env() {
+  fake_env=("FAKETIME=$1" "LD_PRELOAD=$(faketime_library)${LD_PRELOAD:+:$LD_PRELOAD}"
+    "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 }
 # faketime_library: where libfaketime is, or nothing where it is not installed.
 faketime_library() {
   compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -n 1 || true
+}
+# fake_clock_leftovers PID: removes what libfaketime left in /dev/shm for a
+# program on a fake clock that was killed.
+fake_clock_leftovers() {
+  rm -f "/dev/shm/faketime_shm_$1" "/dev/shm/sem.faketime_sem_$1"
 }
