@@ -73,9 +73,7 @@ bool othersMayOpen(const struct stat &st)
 // writing; -1 with errno set where none can be made.
 int newLockFile(const QString &path)
 {
-    const QFileInfo lock(path);
-    QByteArray temporary =
-        QFile::encodeName(lock.dir().filePath(TextFiles::TemporaryPrefix + lock.fileName())) + ".XXXXXX";
+    QByteArray temporary = TextFiles::temporaryTemplate(path);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return -1;

@@ -100,6 +100,12 @@ bool sameFile(const QString &a, const QString &b)
            && first.st_ino == second.st_ino;
 }
 
+QByteArray temporaryTemplate(const QString &path)
+{
+    const QFileInfo file(path);
+    return QFile::encodeName(file.dir().filePath(TemporaryPrefix + file.fileName())) + ".XXXXXX";
+}
+
 void removeTemporaries(const QDir &folder)
 {
     static const QRegularExpression temporary(
@@ -227,8 +233,7 @@ public:
         // A file replaced keeps the permissions it had; a new one gets the usual ones.
         struct stat old = {};
         const bool existed = ::stat(m_path.constData(), &old) == 0;
-        const QFileInfo replaced(path);
-        m_temporary = QFile::encodeName(replaced.dir().filePath(TemporaryPrefix + replaced.fileName())) + ".XXXXXX";
+        m_temporary = temporaryTemplate(path);
         m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
         if (m_fd < 0) {
             fail(errno);

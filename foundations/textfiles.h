@@ -49,6 +49,10 @@ bool sameFile(const QString &a, const QString &b);
 // keeps beside the files ("PhoneRates.Txt.backup") is ever taken for one.
 inline const QString TemporaryPrefix = QStringLiteral(".tolvane-saving-");
 
+// The mkstemp template of a temporary file that stands in for `path` until
+// it takes its name: TemporaryPrefix and the name, beside it.
+QByteArray temporaryTemplate(const QString &path);
+
 // Removes the temporary files that replacements cut short left in `folder`:
 // regular files of the user's own with no other name, named TemporaryPrefix,
 // the name of the file being replaced, a point and six letters or digits.
