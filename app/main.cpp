@@ -6,6 +6,8 @@
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
 #include "foundations/program.h"
+#include "foundations/sessionbus.h"
+#include "foundations/terminal.h"
 #include "foundations/ui.h"
 
 #include <QApplication>
@@ -32,6 +34,16 @@ void startUpMessages(QtMsgType type, const QMessageLogContext &, const QString &
     heldBack.append({type, message});
 }
 
+// Asked before anything of Qt's reaches the bus: a bus that takes
+// connections but never answers would otherwise hold the start for good.
+void goWithoutASilentBus()
+{
+    if (SessionBus::goWithoutIfSilent())
+        sayOnStderr(QCoreApplication::translate(
+            "main", "the session bus does not answer, so Tolvane goes on without it: the meter is not offered on "
+                    "D-Bus and no desktop notices are sent until Tolvane is started again."));
+}
+
 bool displayNamed()
 {
     // A platform chosen by the user is tried as asked.
@@ -49,6 +61,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine command = readCommandLine(arguments);
+    if (command.action == CommandLine::Action::Status)
+        SessionBus::goWithoutIfSilent(); // the files answer instead
     if (command.action != CommandLine::Action::Run) {
         // No display is needed, nor any GUI platform loaded.
         QCoreApplication core(argc, argv);
@@ -71,6 +85,7 @@ int main(int argc, char *argv[])
                            : filesFolderInUse(*folder, userDataFolder());
         }
         if (meters) {
+            goWithoutASilentBus();
             SystemClock clock;
             return runWithoutWindow(clock, files);
         }
@@ -89,6 +104,7 @@ int main(int argc, char *argv[])
     // rather than three times). A user's own setting is kept.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    goWithoutASilentBus();
     qtHandler = qInstallMessageHandler(startUpMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(qtHandler);

@@ -38,9 +38,9 @@ MeterService::~MeterService()
 {
     if (!m_published)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.unregisterObject(Path);
-    bus.unregisterService(Service);
+    // The name is let go with the connection as the program ends: asking
+    // the bus to release it first would wait for a bus that may not answer.
+    QDBusConnection::sessionBus().unregisterObject(Path);
 }
 
 bool MeterService::publish()

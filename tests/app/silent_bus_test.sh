@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A session bus that takes connections but never answers (its daemon
+# stopped): the meter goes on without it. With no window, in a network
+# namespace of its own, ppp9 coming up and going down meters and logs a
+# call, --status answers from the files, and SIGTERM during a call logs it
+# and ends the program; with a window (on with_xvfb.sh's display), the
+# window comes up and SIGTERM ends it. Each of these waited on the bus for
+# good before.
+# usage: silent_bus_test.sh PROGRAM
+set -euo pipefail
+program=$1
+source "$(dirname "$0")/waiting.sh"
+command -v dbus-daemon >/dev/null || { echo "SKIP: dbus-daemon is not installed"; exit 77; }
+command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
+command -v ip >/dev/null || { echo "SKIP: ip (iproute2) is not installed"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: a network namespace of the test's own needs root"; exit 77; }
+unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made here"; exit 77; }
+make_work
+pid= bus=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; [ -n "$bus" ] && kill -CONT "$bus" && kill "$bus"; rm -rf "$work"' EXIT
+folder=$work/box
+mkdir "$folder"
+cp "$program" "$folder/tolvane"
+printf '0.04\r\n0.015\r\n0.01\r\n' > "$folder/PhoneRates.Txt"
+printf '[Connection]\nInterface=ppp9\n' > "$folder/Tolvane.ini"
+log=$folder/Calls.log
+pending=$folder/Calls.pending
+lines() { [ -f "$log" ] && wc -l < "$log" || echo 0; }
+
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/address" 4>"$work/bus-pid"
+wait_for "the bus to start" '[ -s "$work/bus-pid" ]' || exit 1
+bus=$(cat "$work/bus-pid")
+export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/address")
+kill -STOP "$bus"
+
+# With no window.
+(unset DISPLAY; exec unshare -n "$folder/tolvane" --no-window) >"$work/stdout" 2>"$work/stderr" &
+wait_for "the meter to start" 'pid=$(pgrep -f "^$folder/tolvane --no-window" | head -n 1) && [ -n "$pid" ]' || exit 1
+wait_for "the meter to say the bus does not answer" 'grep -q "the session bus does not answer" "$work/stderr"' \
+  || { program_state "$pid"; exit 1; }
+wait_for "--status to say the meter waits" '"$folder/tolvane" --status 2>/dev/null | grep -qx "waiting for ppp9"' \
+  || { program_state "$pid"; exit 1; }
+nsenter -t "$pid" -n ip link add ppp9 type veth peer name x9
+nsenter -t "$pid" -n ip link set ppp9 up
+wait_for "a call to start when ppp9 came up" '[ -s "$pending" ]' || { cat "$work/stderr"; program_state "$pid"; exit 1; }
+"$folder/tolvane" --status | grep -q "min online$" || { echo "--status during the call: $("$folder/tolvane" --status)"; exit 1; }
+nsenter -t "$pid" -n ip link del ppp9
+wait_for "the call in the log when ppp9 went" '[ "$(lines)" -eq 1 ]' || { cat "$work/stderr"; program_state "$pid"; exit 1; }
+nsenter -t "$pid" -n ip link add ppp9 type veth peer name x9
+nsenter -t "$pid" -n ip link set ppp9 up
+wait_for "a second call" '[ -s "$pending" ]' || exit 1
+kill -TERM "$pid"
+wait_gone "$pid" "SIGTERM to end the meter" || { program_state "$pid"; exit 1; }
+pid=
+[ "$(lines)" -eq 2 ] || { echo "SIGTERM did not log the call: $(cat -v "$log")"; exit 1; }
+echo "no window: two calls metered and logged, --status answered, SIGTERM ended it"
+
+# With a window.
+"$folder/tolvane" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+wait_for "the window" 'xdotool search --onlyvisible --name "^Tolvane\$" >/dev/null 2>&1' \
+  || { cat "$work/stderr"; program_state "$pid"; exit 1; }
+kill -TERM "$pid"
+wait_gone "$pid" "SIGTERM to end the program" || { program_state "$pid"; exit 1; }
+set +e; wait "$pid"; status=$?; set -e
+pid=
+[ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/stderr"; exit 1; }
+echo "with a window: it came up and SIGTERM ended it"
