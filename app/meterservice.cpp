@@ -4,9 +4,13 @@
 #include "calllog/costssummary.h"
 #include "metering/callsession.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QMetaProperty>
+#include <QTimeZone>
+
+#include <algorithm>
 
 MeterService::MeterService(CallSession &session, QObject *parent) : QObject(parent), m_session(session)
 {
@@ -18,11 +22,14 @@ MeterService::MeterService(CallSession &session, QObject *parent) : QObject(pare
         tellChanges();
     });
     // A call stopped counts in the month's spend from that moment, logged
-    // or about to be (or owed, where the log cannot take it).
+    // or about to be (or owed, where the log cannot take it), in the bill
+    // month it started in: after a call across the month's turn, the new
+    // month is read from the log instead.
     connect(&session, &CallSession::stopped, this, [this] {
-        if (m_monthLogged)
-            m_monthLogged =
-                addedUp(Money::fromTenThousandths(*m_monthLogged), m_session.meter().cost()).tenThousandths();
+        if (m_monthLogged && m_monthLogged->month == billMonth(m_session.meter().startDate()))
+            m_monthLogged->spent = addedUp(m_monthLogged->spent, m_session.meter().cost());
+        else
+            m_monthLogged.reset();
         tellChanges();
     });
     connect(&session, &CallSession::costChanged, this, &MeterService::tellChanges);
@@ -32,6 +39,11 @@ MeterService::MeterService(CallSession &session, QObject *parent) : QObject(pare
         tellChanges();
     });
     connect(&session, &CallSession::connectionWatched, this, &MeterService::tellChanges);
+    m_monthTurn.setSingleShot(true);
+    connect(&m_monthTurn, &QTimer::timeout, this, [this] {
+        tellChanges();
+        watchMonthTurn();
+    });
 }
 
 MeterService::~MeterService()
@@ -56,7 +68,17 @@ bool MeterService::publish()
     }
     m_published = true;
     m_told = properties();
+    watchMonthTurn();
     return true;
+}
+
+void MeterService::watchMonthTurn()
+{
+    const QDateTime now = m_session.now();
+    const QDate next = BillPeriod::containing(now.date(), m_session.billFirstDay()).last.addDays(1);
+    const qint64 untilTurn = now.msecsTo(QDateTime(next, QTime(0, 0), now.timeZone())) + 1000;
+    constexpr qint64 Day = 24 * 3600 * 1000;
+    m_monthTurn.start(int(std::clamp<qint64>(untilTurn, 1000, Day)));
 }
 
 bool MeterService::running() const
@@ -92,14 +114,20 @@ QString MeterService::rateInForce() const
     return exactPounds(m_session.rateInForce());
 }
 
+int MeterService::billMonth(QDate day) const
+{
+    return BillPeriod::indexOf(day, m_session.billFirstDay());
+}
+
 QString MeterService::monthSpent() const
 {
-    if (!m_monthLogged) {
-        const QDate day = m_session.isRunning() ? m_session.meter().startDate() : m_session.today();
-        m_monthLogged =
-            summarizeLog(m_session.folder(), day, m_session.billFirstDay()).summary.thisMonth.cost.tenThousandths();
-    }
-    Money spent = Money::fromTenThousandths(*m_monthLogged);
+    // The running call's bill month, or today's: read again once the clock
+    // has moved into another.
+    const QDate day = m_session.isRunning() ? m_session.meter().startDate() : m_session.today();
+    if (!m_monthLogged || m_monthLogged->month != billMonth(day))
+        m_monthLogged = MonthLogged{billMonth(day),
+                                    summarizeLog(m_session.folder(), day, m_session.billFirstDay()).summary.thisMonth.cost};
+    Money spent = m_monthLogged->spent;
     if (m_session.isRunning())
         spent = addedUp(spent, m_session.meter().cost());
     return exactPounds(spent);
@@ -118,7 +146,13 @@ QString MeterService::waitingFor() const
 
 QString MeterService::folder() const
 {
-    return m_session.folder().absolutePath();
+    // A folder whose name the bus cannot carry is reached through this
+    // process's own descriptor: named so that another process finds it too.
+    static const QString ownProcess = QStringLiteral("/proc/self/");
+    QString path = m_session.folder().absolutePath();
+    if (path.startsWith(ownProcess))
+        path.replace(0, ownProcess.size(), QStringLiteral("/proc/%1/").arg(QCoreApplication::applicationPid()));
+    return path;
 }
 
 void MeterService::Start()

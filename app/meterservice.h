@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundations/money.h"
+
 #include <QDBusContext>
+#include <QDate>
+#include <QTimer>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -68,6 +72,21 @@ private:
     CallSession &m_session;
     bool m_published = false;
     QVariantMap m_told;
-    // What the log holds for the running call's bill month, read once a call.
-    mutable std::optional<qint64> m_monthLogged;
+    // Arms the timer for the bill month's turn, or a day from now.
+    void watchMonthTurn();
+
+    // The index of the bill month that holds the day.
+    int billMonth(QDate day) const;
+
+    // What the log holds for the running call's bill month (today's when
+    // idle), read once a call or a month.
+    struct MonthLogged
+    {
+        int month;
+        Money spent;
+    };
+    mutable std::optional<MonthLogged> m_monthLogged;
+    // The month's spend changes at the month's turn with no call: told
+    // then, by a timer that looks again at least once a day.
+    QTimer m_monthTurn;
 };

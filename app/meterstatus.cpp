@@ -95,14 +95,10 @@ MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const 
         struct stat st = {};
         if (TextFiles::openExisting(folder, PendingCalls::FileName, record) && ::fstat(record.handle(), &st) == 0
             && QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).secsTo(now) <= RecordFreshSeconds) {
-            const CallLog::Records records = CallLog::Records::split(record.read(1 << 20));
-            for (qsizetype i = records.count() - 1; i >= 0; --i) {
-                if (const std::optional<CallLog::Call> call = CallLog::parseRecord(records.bytes(i))) {
-                    status.state = State::Call;
-                    status.started = QDateTime(call->date, QTime(0, 0).addSecs(call->startTime));
-                    status.cost = call->cost;
-                    break;
-                }
+            if (const std::optional<CallLog::Call> call = PendingCalls::runningIn(record.read(1 << 20))) {
+                status.state = State::Call;
+                status.started = QDateTime(call->date, QTime(0, 0).addSecs(call->startTime));
+                status.cost = call->cost;
             }
         }
     }

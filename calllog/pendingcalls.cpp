@@ -18,6 +18,9 @@ constexpr qint64 MostBytesRead = 1 << 20;
 // The line that notes the log's size before an append. It is no call
 // record, so a reader of the records alone leaves it out.
 constexpr char LogSizeNote[] = "Calls.log bytes before: ";
+// The line before the running call's record: the calls before it are owed,
+// stopped but not yet logged.
+constexpr char RunningNote[] = "The call below is running";
 
 qint64 logSize(const QDir &folder)
 {
@@ -63,6 +66,8 @@ PendingCalls::Found PendingCalls::load()
         const QByteArrayView record = records.bytes(i);
         if (const std::optional<Call> call = CallLog::parseRecord(record)) {
             m_owed.append(*call);
+        } else if (record == QByteArrayView(RunningNote)) {
+            // The call a run was metering is owed like the others now.
         } else if (record.startsWith(LogSizeNote)) {
             bool ok = false;
             const qint64 size = record.sliced(qsizetype(sizeof(LogSizeNote) - 1)).toLongLong(&ok);
@@ -128,8 +133,17 @@ QByteArray PendingCalls::contents() const
     for (const Call &call : m_owed)
         bytes += CallLog::record(call);
     if (m_running)
-        bytes += CallLog::record(*m_running);
+        bytes += QByteArray(RunningNote) + TextFiles::LineEnd + CallLog::record(*m_running);
     return bytes;
+}
+
+std::optional<PendingCalls::Call> PendingCalls::runningIn(const QByteArray &contents)
+{
+    const CallLog::Records records = CallLog::Records::split(contents);
+    const qsizetype last = records.count() - 1;
+    if (last < 1 || records.bytes(last - 1) != QByteArrayView(RunningNote))
+        return std::nullopt;
+    return CallLog::parseRecord(records.bytes(last));
 }
 
 TextFiles::WriteResult PendingCalls::write()

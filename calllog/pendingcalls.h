@@ -41,6 +41,9 @@ public:
         bool linked = false;  // a link to a file, or a file with another name
     };
     Found load();
+    // The running call the file's bytes name, if they name one: owed calls
+    // are not running.
+    static std::optional<Call> runningIn(const QByteArray &contents);
     const QList<Call> &owed() const { return m_owed; }
 
     // The call being metered, as it stands now; it is written to the file

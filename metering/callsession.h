@@ -92,6 +92,7 @@ public:
 
     // The date on the session's clock.
     QDate today() const { return m_clock.now().date(); }
+    QDateTime now() const { return m_clock.now(); }
     // The rate in force now, on the session's clock.
     Money rateInForce() const { return m_meter.rateAt(m_clock.now()); }
 

@@ -4,6 +4,7 @@
 #include "app/commandline.h"
 #include "app/meterstatus.h"
 #include "calllog/callscsv.h"
+#include "calllog/pendingcalls.h"
 
 #include "appfolder.h"
 #include "testdata.h"
@@ -102,27 +103,32 @@ private slots:
     {
         QTest::addColumn<bool>("meterRunning");
         QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<int>("recordAge"); // seconds since the running call's record was written; -1: none
+        QTest::addColumn<int>("recordAge"); // seconds since the call's record was written; -1: none
+        QTest::addColumn<bool>("running");  // the record's call is running, not owed to the log
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("state");
-        QTest::newRow("no meter") << false << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << "not running"
+        QTest::newRow("no meter") << false << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << true << "not running"
                                   << "not running";
-        QTest::newRow("idle") << true << QByteArray() << -1 << "idle"
+        QTest::newRow("idle") << true << QByteArray() << -1 << true << "idle"
                               << "idle";
-        QTest::newRow("waiting") << true << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << "waiting for ppp0"
+        QTest::newRow("waiting") << true << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << true << "waiting for ppp0"
                                  << "waiting";
-        QTest::newRow("a call") << true << QByteArray("[Connection]\nInterface=ppp0\n") << 20 << "£0.45, 12 min online"
+        QTest::newRow("a call") << true << QByteArray("[Connection]\nInterface=ppp0\n") << 20 << true << "£0.45, 12 min online"
                                 << "call";
-        QTest::newRow("a record no meter keeps") << false << QByteArray() << 20 << "not running"
+        QTest::newRow("a record no meter keeps") << false << QByteArray() << 20 << true << "not running"
                                                  << "not running";
-        QTest::newRow("a record left for long") << true << QByteArray() << 600 << "idle"
+        QTest::newRow("a record left for long") << true << QByteArray() << 600 << true << "idle"
                                                 << "idle";
+        // Stopped, and owed to a log that could not take it: no call runs.
+        QTest::newRow("an owed call") << true << QByteArray() << 20 << false << "idle"
+                                      << "idle";
     }
     void theStatusFromTheFiles()
     {
         QFETCH(bool, meterRunning);
         QFETCH(QByteArray, settings);
         QFETCH(int, recordAge);
+        QFETCH(bool, running);
         QFETCH(QString, line);
         QFETCH(QString, state);
         AppFolder folder;
@@ -131,10 +137,21 @@ private slots:
             folder.write(QStringLiteral("Tolvane.ini"), settings + "[General]\nMonthlyLimit=25\n");
         const QDateTime now(QDate(2026, 12, 9), QTime(10, 12, 40));
         if (recordAge >= 0) {
-            folder.write(QStringLiteral("Calls.pending"), logLine("09/12/2026", "10:00:34", "0.45"));
-            QFile record(folder.path(QStringLiteral("Calls.pending")));
-            QVERIFY(record.open(QIODevice::ReadWrite));
-            QVERIFY(record.setFileTime(now.addSecs(-recordAge), QFileDevice::FileModificationTime));
+            // Written as the meter writes it.
+            const CallLog::Call call{QDate(2026, 12, 9), 10 * 3600 + 34, Money::fromTenThousandths(4500)};
+            PendingCalls record(folder.dir());
+            record.load();
+            if (running) {
+                QVERIFY(record.keepRunning(call).ok);
+            } else {
+                folder.write(QStringLiteral("Calls.pending"), CallLog::record(call));
+                record.load();
+                QVERIFY(record.keepRunning(std::nullopt).ok);
+                QVERIFY(folder.exists(QStringLiteral("Calls.pending")));
+            }
+            QFile file(folder.path(QStringLiteral("Calls.pending")));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(now.addSecs(-recordAge), QFileDevice::FileModificationTime));
         }
         const MeterStatus status = MeterStatus::fromFiles(folder.dir(), meterRunning, now, true);
         QCOMPARE(status.error, QString());

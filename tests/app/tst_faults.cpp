@@ -224,7 +224,7 @@ private slots:
         const CallLog::Call a{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900)};
         const CallLog::Call b{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(1300)};
         PendingCalls(folder.dir()).keepRunning(a);
-        const QByteArray bytesA = CallLog::record(a), bytesB = CallLog::record(b);
+        const QByteArray bytesA = runningRecord(CallLog::record(a)), bytesB = runningRecord(CallLog::record(b));
         std::mt19937 random(20261213);
         int kills = 0;
         for (int round = 0; round < 100; ++round) {

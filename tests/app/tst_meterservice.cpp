@@ -124,6 +124,30 @@ private slots:
         QCOMPARE(p.value("MonthSpent").toString(), QStringLiteral("0.73"));
     }
 
+    // The month's spend follows the clock into the next month, idle or in
+    // a call: a call counts in the month it started in.
+    void theMonthTurns()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), logLine("30/11/2026", "09:00:00", "0.60"));
+        f.clock.set(QDate(2026, 11, 30), 23, 58, 0);
+        frmTolvane &w = f.open();
+        MeterService service(w.session());
+        QVERIFY(service.publish());
+        QCOMPARE(all().value("MonthSpent").toString(), QStringLiteral("0.6"));
+        f.run(180); // idle past midnight
+        QCOMPARE(all().value("MonthSpent").toString(), QStringLiteral("0"));
+
+        f.clock.set(QDate(2026, 12, 31), 23, 59, 0);
+        f.start();
+        f.run(120); // a call across midnight
+        QVariantMap p = all();
+        QCOMPARE(p.value("MonthSpent").toString(), p.value("Cost").toString());
+        QVERIFY(p.value("Cost").toString() != QStringLiteral("0"));
+        w.session().stop();
+        QCOMPARE(all().value("MonthSpent").toString(), QStringLiteral("0"));
+    }
+
     // A rate of a fraction of a penny: the cost exact, and as shown.
     void anExactCost()
     {

@@ -130,7 +130,9 @@ private slots:
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
         const QByteArray first = CallLog::record(QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900));
         QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("Calls.pending")), qPrintable(boxes.shown[0].text));
-        QCOMPARE(disk.read(QStringLiteral("Calls.pending")), first);
+        // Owed now, no longer running: where the disk still takes the
+        // record, it says so.
+        QCOMPARE(disk.read(QStringLiteral("Calls.pending")), fault == QLatin1String("readonly") ? runningRecord(first) : first);
 
         QVERIFY(disk.putRight(fault));
         clock.advance(60);

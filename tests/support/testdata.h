@@ -19,6 +19,13 @@ inline QByteArray logLine(const char *date, const char *time, const char *cost)
     return QByteArray("\"") + date + "      -      " + time + "      -      \xA3" + cost + "\"\r\n";
 }
 
+// The running call's record beside the log, as the meter keeps it: the
+// line that says the call below it runs, then the call as a log line.
+inline QByteArray runningRecord(const QByteArray &line)
+{
+    return "The call below is running\r\n" + line;
+}
+
 // How long a test waits for a window or a change to come about: it passes
 // as soon as it does, and a sanitizer build on a busy machine may take
 // seconds where an idle one takes none.
