@@ -93,3 +93,20 @@ kill -TERM "$pid"
 wait_gone "$pid" "SIGTERM to end the meter" || exit 1
 pid=
 echo "one meter per folder: a second start ends"
+
+# Folders whose names are not UTF-8: --status finds the meter of its own
+# folder on the bus, and not another folder's.
+for name in $'\xff'one $'\xff'two; do
+  mkdir "$work/$name"
+  cp "$folder/tolvane" "$folder/PhoneRates.Txt" "$folder/Tolvane.ini" "$work/$name/"
+done
+one=$work/$'\xff'one two=$work/$'\xff'two
+unshare -n "$one/tolvane" --no-window >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+wait_for "the meter in a folder named in other bytes on the bus" \
+  '"$one/tolvane" --status 2>/dev/null | grep -qx "waiting for ppp9"' || { cat "$work/stderr"; exit 1; }
+[ "$("$two/tolvane" --status)" = "not running" ] || { echo "another folder's --status: $("$two/tolvane" --status)"; exit 1; }
+kill -TERM "$pid"
+wait_gone "$pid" "SIGTERM to end the meter" || exit 1
+pid=
+echo "folders named in other bytes: each --status its own"
