@@ -34,6 +34,7 @@ CallMeter::Tick CallMeter::tick(const QDateTime &wallNow, qint64 elapsedMs)
     for (const QDateTime &end : m_minutes.dueMinuteEnds(elapsedMs, wallNow)) {
         const std::optional<Money> sum = m_cost.plus(rateAt(end));
         if (!sum) {
+            m_cost = LargestCost;
             m_running = false;
             changed.overflowed = true;
             return changed;

@@ -10,11 +10,14 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <limits>
+
 // One call and what it costs. Start sets the cost to the set-up charge; each
 // tick charges every minute that has ended since the last one, counted from
 // Start on the elapsed-time clock, each at the rate in force on the wall
 // clock when that minute ended. The cost never wraps: a minute that would
-// take it past the largest amount is not charged, and the call is over.
+// take it past the largest amount ends the call at that amount, which the
+// log can hold, so that the call is logged rather than lost.
 // No window, file or timer: CallSession drives it and hands the record it
 // gives at the end to the call log.
 class CallMeter
@@ -22,6 +25,8 @@ class CallMeter
 public:
     // £0.05, charged the moment a call starts.
     static constexpr Money SetUpCharge = Money::fromTenThousandths(500);
+    // The largest cost a call can have: the largest amount held, in whole pence.
+    static constexpr Money LargestCost = Money::fromTenThousandths(std::numeric_limits<qint64>::max() / 100 * 100);
 
     // What a call leaves in the log: the wall-clock date and time of day at
     // Start, and its cost.
@@ -31,7 +36,7 @@ public:
     struct Tick
     {
         int minutesCharged = 0;
-        bool overflowed = false; // the call is over: its cost can grow no further
+        bool overflowed = false; // the call is over at the largest cost: it can grow no further
     };
 
     void setRates(const Rates &rates) { m_rates = rates; }

@@ -310,13 +310,23 @@ void CallSession::tick()
     const QDateTime now = m_clock.now();
     const CallMeter::Tick changed = m_meter.tick(now, elapsed);
     if (changed.overflowed) {
-        keepRunningCall(); // the call is over and not logged: nothing to keep
+        // The call is over, at the largest cost: logged as Stop would.
         schedule();
+        emit costChanged(m_meter.cost(), m_meter.minutesCharged());
         emit stopped();
+        const bool logged = logCalls(m_meter.record());
         const QString why = tr("The cost of this call has grown beyond the largest amount Tolvane can hold, so "
-                               "metering has stopped.\r\nThe call has not been added to the log.");
-        sayOnStderr(why);
-        emit costOverflowed(why);
+                               "metering has stopped.");
+        if (logged) {
+            const QString told = why + QStringLiteral("\r\n")
+                                 + tr("The call has been added to the log at that amount, %1.")
+                                       .arg(m_meter.cost().twoDecimalForm());
+            sayOnStderr(told);
+            emit costOverflowed(told);
+        } else {
+            sayOnStderr(why);
+            emit costOverflowed(why);
+        }
         return;
     }
     emit timeNowChanged(ClockValues::timeOfDay(now));

@@ -132,7 +132,8 @@ signals:
     void timeNowChanged(int timeOfDay);
     void timeOnlineChanged(int seconds); // modulo a day
     void rateInForceChanged(Money rate);
-    // The call ended, not logged: its cost can grow no further. Said on stderr too.
+    // The call ended at the largest cost, which can grow no further, and
+    // was logged at it (or is owed, as notLogged tells). Said on stderr too.
     void costOverflowed(const QString &message);
     void noticeDue(CallNotices::Kind kind, const QString &title, const QString &text);
     // A call could not be logged (it is kept for the next try where it can

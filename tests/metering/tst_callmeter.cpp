@@ -200,17 +200,16 @@ private slots:
         QCOMPARE(call.meter.msToNextTick(call.clock.elapsedMs() + sinceStartMs), next);
     }
 
-    void aCostBeyondTheLargestAmountEndsTheCallUncharged()
+    void aCostBeyondTheLargestAmountEndsTheCallThere()
     {
         // A third of the largest amount a minute.
         Call call(at(Wednesday, 10, 0, 0), {Money::fromTenThousandths(std::numeric_limits<qint64>::max() / 3), {}, {}});
         call.run(120);
-        const Money afterTwoMinutes = call.meter.cost();
         QVERIFY(!call.overflowed);
         call.run(60);
         QVERIFY(call.overflowed);
         QVERIFY(!call.meter.isRunning());
-        QCOMPARE(call.meter.cost(), afterTwoMinutes);
+        QCOMPARE(call.meter.cost(), CallMeter::LargestCost);
         QCOMPARE(call.meter.minutesCharged(), 2);
     }
 };

@@ -488,6 +488,7 @@ private slots:
         QVERIFY(!w.session().timer()->isActive());
     }
 
+    // The call is logged at the largest amount, never lost.
     void anOverflowingCostStopsTheMeterWithAMessage()
     {
         // A third of the largest amount a minute, by day.
@@ -496,13 +497,17 @@ private slots:
         frmTolvane &w = f.open();
         f.start();
         f.run(120);
-        const Money afterTwoMinutes = w.session().meter().cost();
         QCOMPARE(f.boxes.shown.size(), 0);
         f.run(60);
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown.first().icon, MessageBoxes::Icon::Error);
         QVERIFY(f.boxes.shown.first().text.contains(QStringLiteral("largest amount")));
-        QCOMPARE(w.session().meter().cost(), afterTwoMinutes);
+        QVERIFY2(f.boxes.shown.first().text.contains(QStringLiteral("added to the log at that amount")),
+                 qPrintable(f.boxes.shown.first().text));
+        QCOMPARE(w.session().meter().cost(), CallMeter::LargestCost);
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logLine("09/12/2026", "10:00:00", "922337203685477.58"));
+        QVERIFY(!f.folder.exists(QStringLiteral("Calls.pending")));
+        QCOMPARE(w.lblCosts->text(), QStringLiteral("£922337203685477.58"));
         QVERIFY(!w.session().timer()->isActive());
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
