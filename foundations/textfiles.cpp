@@ -204,6 +204,19 @@ bool syncToDisk(int fd)
     return ::fsync(fd) == 0;
 }
 
+// Closes a file written to: false with errno set where the system reports
+// a write that failed late (a network file system does so at the close).
+bool closeFile(int fd)
+{
+    if (failsNow(SimulatedFault::At::Close)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    return ::close(fd) == 0;
+}
+
 bool renameOver(const QByteArray &from, const QByteArray &to)
 {
     if (failsNow(SimulatedFault::At::Rename))
@@ -247,7 +260,8 @@ public:
             ::umask(mask);
             mode &= ~mask;
         }
-        ::fchmod(m_fd, mode);
+        if (::fchmod(m_fd, mode) != 0)
+            fail(errno);
     }
     ~Replacement() { cancel(); }
     Replacement(const Replacement &) = delete;
@@ -268,8 +282,7 @@ public:
         if (ok() && !syncToDisk(m_fd))
             fail(errno);
         if (ok()) {
-            const int fd = std::exchange(m_fd, -1);
-            if (::close(fd) != 0)
+            if (!closeFile(std::exchange(m_fd, -1)))
                 fail(errno);
         }
         if (ok() && !renameOver(m_temporary, m_path))
@@ -278,14 +291,17 @@ public:
             return result();
         m_temporary.clear();
         // The new name lasts once the folder is on the disk too; a file
-        // system that cannot sync a folder has nothing more to do.
+        // system that cannot sync a folder has nothing more to do. One that
+        // fails to is told: the new text is in place, but may not outlast
+        // a power cut.
         const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_path)).path());
         const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        return {};
+        if (dir < 0)
+            return {};
+        const bool synced = syncToDisk(dir) || errno == EINVAL || errno == EROFS;
+        const int error = errno;
+        ::close(dir);
+        return synced ? WriteResult{} : WriteResult{false, systemError(error)};
     }
 
 private:
@@ -364,7 +380,7 @@ WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes)
         error = errno;
         writeOver(old);
     }
-    if (::close(fd) != 0 && error == 0)
+    if (!closeFile(fd) && error == 0)
         error = errno;
     return error == 0 ? WriteResult{} : WriteResult{false, systemError(error)};
 }

@@ -60,13 +60,13 @@ void removeTemporaries(const QDir &folder);
 
 // For tests: while one lives, the writes of the program's files meet a
 // fault as a failing or full disk would give it: a write that stops after
-// `after` bytes, or the `after`+1-th sync, rename or removal from now, fails with
+// `after` bytes, or the `after`+1-th sync, close, rename or removal from now, fails with
 // `error`. It fails once, or every time (a disk that stays full) until it
 // goes; several may be laid at once.
 class SimulatedFault
 {
 public:
-    enum class At { Write, Sync, Rename, Remove };
+    enum class At { Write, Sync, Close, Rename, Remove };
     enum class Times { Once, Always };
     explicit SimulatedFault(At at, qint64 after = 0, int error = 5 /* EIO */, Times times = Times::Once);
     ~SimulatedFault();

@@ -80,6 +80,7 @@ private slots:
         QTest::newRow("first write") << TextFiles::SimulatedFault::At::Write << 0 << ENOSPC;
         QTest::newRow("write after 5 bytes") << TextFiles::SimulatedFault::At::Write << 5 << ENOSPC;
         QTest::newRow("sync") << TextFiles::SimulatedFault::At::Sync << 0 << EIO;
+        QTest::newRow("close") << TextFiles::SimulatedFault::At::Close << 0 << EIO;
         QTest::newRow("rename") << TextFiles::SimulatedFault::At::Rename << 0 << EIO;
     }
     void aFailedStepLeavesTheOldFile()
@@ -130,16 +131,51 @@ private slots:
             QCOMPARE(folder.read(QStringLiteral("f.log")), QByteArray("first\r\n"));
     }
 
-    void aReplacedFileKeepsItsPermissions()
+    // The folder's sync failing after the rename is told: the new text is
+    // in place, but may not outlast a power cut.
+    void aFolderThatIsNotSyncedIsTold()
     {
         AppFolder folder;
         const QString path = folder.path(QStringLiteral("f.txt"));
-        folder.write(QStringLiteral("f.txt"), "old");
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QVERIFY(TextFiles::replaceFile(path, "new").ok);
+        TextFiles::SimulatedFault fault(TextFiles::SimulatedFault::At::Sync, 1, EIO);
+        const TextFiles::WriteResult result = TextFiles::replaceFile(path, "new");
+        QVERIFY(fault.hasFailed());
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, qt_error_string(EIO));
+        QCOMPARE(folder.read(QStringLiteral("f.txt")), QByteArray("new"));
+    }
+
+    // A replaced file has the old one's permissions; a new one those the
+    // user's umask leaves.
+    void aReplacedFileKeepsItsPermissions_data()
+    {
+        QTest::addColumn<int>("before"); // -1: no file before
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("after");
+        QTest::newRow("owner only") << 0600 << 022 << 0600;
+        QTest::newRow("group reads") << 0640 << 077 << 0640;
+        QTest::newRow("others read") << 0604 << 077 << 0604;
+        QTest::newRow("new, umask 022") << -1 << 022 << 0644;
+        QTest::newRow("new, umask 027") << -1 << 027 << 0640;
+    }
+    void aReplacedFileKeepsItsPermissions()
+    {
+        QFETCH(int, before);
+        QFETCH(int, umask);
+        QFETCH(int, after);
+        AppFolder folder;
+        const QString path = folder.path(QStringLiteral("f.txt"));
+        if (before >= 0) {
+            folder.write(QStringLiteral("f.txt"), "old");
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(before)), 0);
+        }
+        const mode_t mask = ::umask(mode_t(umask));
+        const bool replaced = TextFiles::replaceFile(path, "new").ok;
+        ::umask(mask);
+        QVERIFY(replaced);
         struct stat st = {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
-        QCOMPARE(st.st_mode & 07777, 0600u);
+        QCOMPARE(int(st.st_mode & 07777), after);
     }
 
     void replaceAndAppend()
