@@ -58,7 +58,27 @@ for option in --help --version --summary "--export-csv -" "--summary --json" "--
     [ "$status" -eq 1 ] || { echo "$option into a closed pipe exited $status, not 1"; exit 1; }
   fi
 done
-rm -rf "$copy" "$work/Calls.log"
+# Files that cannot be read: --status still says what it can, tells why,
+# and exits 1.
+for unreadable in Calls.log Tolvane.ini; do
+  rm -f "$copy/Calls.log"
+  mkdir "$copy/$unreadable"
+  for option in --status "--status --json"; do
+    set +e
+    # shellcheck disable=SC2086
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$copy/tolvane" $option >/dev/null 2>"$work/err"
+    status=$?
+    set -e
+    if [ "$unreadable" = Calls.log ] && [ "$option" = --status ]; then
+      [ "$status" -eq 0 ] || { echo "--status, which does not read the log, exited $status"; exit 1; }
+      continue
+    fi
+    [ "$status" -eq 1 ] && grep -q "$unreadable" "$work/err" \
+      || { echo "$option with $unreadable unreadable: status $status, said: $(cat "$work/err")"; exit 1; }
+  done
+  rmdir "$copy/$unreadable"
+done
+rm -rf "$copy" "$work/Calls.log" "$work/err"
 # Nothing of the single-meter lock or socket was made: no meter was asked.
 [ -z "$(ls -A "$work")" ] || { echo "the command line reached for a meter: $(ls "$work")"; exit 1; }
 echo "--help, --version and wrong options work without a display"

@@ -239,6 +239,10 @@ private slots:
                                                   << "Tolvane's own file 'Calls.log'";
         QTest::newRow("the program") << "program"
                                      << "is the Tolvane program itself";
+        // A system-wide install keeps its rates beside the program, with
+        // the user's files elsewhere.
+        QTest::newRow("the rates beside the program") << "beside the program"
+                                                      << "Tolvane's own file 'PhoneRates.Txt'";
         QTest::newRow("a file of the user's") << "calls.csv"
                                               << "";
         // Named like the log, but no file of Tolvane's.
@@ -281,7 +285,16 @@ private slots:
         } else if (target == QLatin1String("program")) {
             path = QCoreApplication::applicationFilePath();
             checked = path;
+        } else if (target == QLatin1String("beside the program")) {
+            path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("PhoneRates.Txt"));
+            checked = path;
+            QFile rates(path);
+            QVERIFY(rates.open(QIODevice::WriteOnly) && rates.write("0.04\r\n0.015\r\n0.01\r\n") > 0);
         }
+        const auto removeBeside = qScopeGuard([&] {
+            if (target == QLatin1String("beside the program"))
+                QFile::remove(checked);
+        });
         QFile before(checked);
         const QByteArray bytes = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
         const CallsCsv::OfLog exported = CallsCsv::exportLog(folder.dir(), path, CallsCsv::Replace::Any);
