@@ -658,6 +658,9 @@ private slots:
             << QByteArray("[Connection]\nInterface=bad name/with:colon_and_more_than_15\n")
             << "[Connection] Interface=bad name/with:colon_and_more_than_15 in 'Tolvane.ini' cannot be the name of "
                "a network interface";
+        // No connection set, as Preferences leaves it: nothing wrong.
+        QTest::newRow("an interface left empty") << QByteArray("[Connection]\nInterface=\n") << "";
+        QTest::newRow("an interface of blanks") << QByteArray("[Connection]\nInterface=\"  \"\n") << "";
     }
     void otherSettingsWrittenByHand()
     {
@@ -666,7 +669,8 @@ private slots:
         Session s;
         s.folder.write(QStringLiteral("Tolvane.ini"), ini);
         CallSession &session = s.open();
-        QCOMPARE(session.settingsProblems().size(), 1);
+        QCOMPARE(session.settingsProblems().size(), told.isEmpty() ? 0 : 1);
+        if (!told.isEmpty())
         QVERIFY2(session.settingsProblems()[0].text.startsWith(told), qPrintable(session.settingsProblems()[0].text));
         // The valid date among the wrong is kept; nothing else is taken.
         QCOMPARE(session.holidays().ownDates(),
