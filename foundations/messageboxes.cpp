@@ -57,6 +57,11 @@ void QtMessageBoxes::tell(QWidget *parent, const QString &text, const QString &t
             if (open.kind == kind && open.box && open.box->isVisible()) {
                 open.box->setText(shown(text));
                 open.box->raise();
+                // Whoever waits on this message hears when the box it went
+                // into closes.
+                if (closed)
+                    QObject::connect(open.box, &QMessageBox::finished, receiver ? receiver : open.box.data(),
+                                     [closed](int) { closed(); });
                 return;
             }
         }

@@ -77,6 +77,37 @@ private slots:
     // given back; an answer for an object that has gone is not delivered.
     void oneBoxAKindAndTheEnd()
     {
+        {
+            // Messages of no kind are never merged; each closes on its own,
+            // and one merged into a box of its kind hears when that closes.
+            QtMessageBoxes boxes;
+            int closed = 0;
+            QObject receiver;
+            for (const char *text : {"first", "second"})
+                boxes.tell(nullptr, QString::fromLatin1(text), QStringLiteral("Tolvane"), MessageBoxes::Icon::None, {},
+                           &receiver, [&] { ++closed; });
+            QCOMPARE(boxes_shown(), 2);
+            for (QMessageBox *box : visibleBoxes())
+                box->button(QMessageBox::Ok)->click();
+            QCOMPARE(closed, 2);
+            for (const char *text : {"1 call owed", "2 calls owed"})
+                boxes.tell(nullptr, QString::fromLatin1(text), QStringLiteral("Tolvane"), MessageBoxes::Icon::Error,
+                           QStringLiteral("owed"), &receiver, [&] { ++closed; });
+            QCOMPARE(boxes_shown(), 1);
+            shownBox()->button(QMessageBox::Ok)->click();
+            QCOMPARE(closed, 4);
+            // An answer for an object that has gone is not delivered.
+            bool answered = false;
+            {
+                QObject gone;
+                boxes.ask(nullptr, QStringLiteral("Try again?"), QStringLiteral("Tolvane"), MessageBoxes::Icon::None,
+                          MessageBoxes::Answer::Yes, &gone, [&](MessageBoxes::Answer) { answered = true; });
+            }
+            shownBox()->button(QMessageBox::Yes)->click();
+            QVERIFY(!answered);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(boxes_shown(), 0);
+        }
         QtMessageBoxes boxes;
         int closed = 0;
         QObject receiver;
