@@ -110,3 +110,34 @@ kill -TERM "$pid"
 wait_gone "$pid" "SIGTERM to end the meter" || exit 1
 pid=
 echo "folders named in other bytes: each --status its own"
+
+# A meter killed in a call: the next start logs the call, once, and says so.
+rm -f "$one/Calls.log"
+unshare -n "$one/tolvane" --no-window >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+wait_for "the meter on the bus" '"$one/tolvane" --status 2>/dev/null | grep -qx "waiting for ppp9"' || exit 1
+nsenter -t "$pid" -n ip link add ppp9 type veth peer name x9
+nsenter -t "$pid" -n ip link set ppp9 up
+wait_for "a call to start" '[ -s "$one/Calls.pending" ]' || { cat "$work/stderr"; exit 1; }
+kill -KILL "$pid"
+wait_gone "$pid" "SIGKILL to end the meter" || exit 1
+[ ! -e "$one/Calls.log" ] || { echo "a killed meter logged its call"; exit 1; }
+unshare -n "$one/tolvane" --no-window >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+wait_for "the call left behind in the log" '[ -f "$one/Calls.log" ] && [ "$(wc -l < "$one/Calls.log")" -eq 1 ]' \
+  || { cat "$work/stderr"; exit 1; }
+wait_for "the recovery said on stderr" 'grep -q "as of its last charged minute" "$work/stderr"' || { cat "$work/stderr"; exit 1; }
+
+# SIGTERM in a call the log cannot take: the call is kept, and the status says so.
+mv "$one/Calls.log" "$one/Calls.log.kept"
+mkdir "$one/Calls.log"
+nsenter -t "$pid" -n ip link add ppp9 type veth peer name x9
+nsenter -t "$pid" -n ip link set ppp9 up
+wait_for "a call to start" '[ -s "$one/Calls.pending" ]' || { cat "$work/stderr"; exit 1; }
+kill -TERM "$pid"
+wait_gone "$pid" "SIGTERM to end the meter" || exit 1
+set +e; wait "$pid"; status=$?; set -e
+pid=
+[ "$status" -eq 1 ] || { echo "SIGTERM with a call the log cannot take: status $status, not 1"; cat "$work/stderr"; exit 1; }
+[ -s "$one/Calls.pending" ] || { echo "the call was not kept"; exit 1; }
+echo "killed in a call: logged at the next start; a call the log cannot take: kept, status 1"
