@@ -125,9 +125,16 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
     };
     // Never through a link, never waiting on whatever is there (a FIFO).
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    // A folder that cannot be written may still hold a lock file of ours.
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    // A lock file of the user's that cannot be written (chmod 400) is
+    // opened to be looked at, and then a new one takes its place: only a
+    // file open for writing can be locked against another meter.
+    bool unwritable = false;
+    if (fd < 0 && errno == EACCES) {
         fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        unwritable = fd >= 0;
+        if (fd < 0)
+            errno = EACCES;
+    }
     if (fd < 0) {
         const int error = errno;
         if (error == ELOOP)
@@ -152,13 +159,16 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
         return refuse(tr("it is a device or a socket"));
     if (st.st_uid != ::geteuid())
         return refuse(tr("it belongs to another user"));
-    if (othersMayOpen(st)) {
+    if (othersMayOpen(st) || unwritable) {
         ::close(fd);
         fd = newLockFile(path);
         if (fd < 0) {
-            m_why = tr("No lock can be taken on '%1' to keep one meter per folder: others than you may open it, and "
-                       "no new one can be made in its place (%2), so Tolvane does not start. Make it yours alone "
-                       "(chmod 600), or remove it.")
+            m_why = (unwritable ? tr("No lock can be taken on '%1' to keep one meter per folder: it cannot be "
+                                     "written, and no new one can be made in its place (%2), so Tolvane does not "
+                                     "start. Make it writable by you alone (chmod 600), or remove it.")
+                                : tr("No lock can be taken on '%1' to keep one meter per folder: others than you may "
+                                     "open it, and no new one can be made in its place (%2), so Tolvane does not "
+                                     "start. Make it yours alone (chmod 600), or remove it."))
                         .arg(path, qt_error_string(errno));
             return Claim::NoLock;
         }

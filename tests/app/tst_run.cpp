@@ -207,13 +207,18 @@ private slots:
                                              << "is not Tolvane's lock file: it belongs to another user";
         QTest::newRow("a folder that cannot be written") << "read-only folder"
                                                          << "No lock can be taken in";
+        // Only a file open for writing can be locked against another meter.
+        QTest::newRow("a lock file on a disk that cannot be written") << "read-only lock file"
+                                                                      << "No lock can be taken in";
+        QTest::newRow("a lock file of the user's that cannot be written") << "unwritable"
+                                                                          << "";
     }
     void theLockFile()
     {
         QFETCH(QString, entry);
         QFETCH(QString, told);
         if (::geteuid() != 0
-            && (entry == QLatin1String("another user's") || entry == QLatin1String("read-only folder")))
+            && (entry == QLatin1String("another user's") || entry.startsWith(QLatin1String("read-only"))))
             QSKIP("needs root");
         AppFolder folder;
         folder.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
@@ -245,10 +250,18 @@ private slots:
             folder.write(QStringLiteral(".tolvane.lock"), "1\ntolvane\nx\n");
             QVERIFY(::chown(lockName.constData(), 65534, 65534) == 0);
             QVERIFY(::chmod(lockName.constData(), 0666) == 0);
-        } else if (entry == QLatin1String("read-only folder")) {
+        } else if (entry == QLatin1String("unwritable")) {
+            folder.write(QStringLiteral(".tolvane.lock"), QByteArray());
+            QVERIFY(::chmod(lockName.constData(), 0400) == 0);
+        } else if (entry.startsWith(QLatin1String("read-only"))) {
             if (!readOnly.mounted())
                 QSKIP(ScratchDisk::why());
             readOnly.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
+            if (entry == QLatin1String("read-only lock file")) {
+                readOnly.write(QStringLiteral(".tolvane.lock"), QByteArray());
+                QVERIFY(::chmod(QFile::encodeName(readOnly.dir().filePath(QStringLiteral(".tolvane.lock"))), 0600)
+                        == 0);
+            }
             QVERIFY(readOnly.makeReadOnly());
             where = readOnly.dir();
         }
