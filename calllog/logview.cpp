@@ -435,12 +435,14 @@ void LogView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void LogView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu menu(this);
-    QAction *copyAction = menu.addAction(tr("&Copy"), this, &LogView::copy);
+    // Shown, not run: the meter's clock and signals go on while it is up.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copyAction = menu->addAction(tr("&Copy"), this, &LogView::copy);
     copyAction->setEnabled(m_text.hasSelection());
-    menu.addSeparator();
-    menu.addAction(tr("Select All"), this, &LogView::selectAll);
-    menu.exec(event->globalPos());
+    menu->addSeparator();
+    menu->addAction(tr("Select All"), this, &LogView::selectAll);
+    menu->popup(event->globalPos());
 }
 
 void LogView::focusInEvent(QFocusEvent *event)

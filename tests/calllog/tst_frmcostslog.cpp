@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -183,6 +184,33 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), log->cmdOk);
         QTest::keyClick(log->cmdOk, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), log->Text1);
+    }
+
+    // The box's menu is shown, not run in a loop of its own: nothing of
+    // the meter waits for it to close.
+    void theMenuWaitsForNothing()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), Record1 + Record2);
+        f.open().show();
+        frmCostsLog *log = displayLog(f);
+        QVERIFY(log);
+        bool waitedInside = false;
+        QTimer::singleShot(0, qApp, [&waitedInside] {
+            waitedInside = true;
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), log->Text1->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(log->Text1->viewport(), &event);
+        QVERIFY(!waitedInside);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 3);
+        QVERIFY(!menu->actions().first()->isEnabled()); // Copy, with nothing selected
+        menu->actions().last()->trigger();
+        QCOMPARE(log->Text1->selectedText(), Line1 + "\n" + Line2 + "\n");
+        menu->close();
     }
 
     void okDestroysTheWindowAndShowsTheMainWindow()
