@@ -27,6 +27,8 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
     const CostSettings settings(folder);
     for (const CostSettings::Problem &problem : settings.problems())
         sayOnStderr(problem.text);
+    for (const QString &refused : CallSession::filesNotOurs(folder))
+        sayOnStderr(refused);
     if (settings.interfaceName().isEmpty()) {
         sayOnStderr(tr("with no window, Tolvane meters the calls of a connection: set its network interface in '%1' "
                        "beside the program ([Connection] Interface=ppp0), or in Options > Preferences.")

@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +94,18 @@ TextFiles::WriteResult CallSession::savePreferences(const Preferences &chosen)
     if (chosen.startAtLogin != Autostart::isOn())
         return chosen.startAtLogin ? Autostart::turnOn(QCoreApplication::applicationFilePath()) : Autostart::turnOff();
     return {};
+}
+
+QStringList CallSession::filesNotOurs(const QDir &folder)
+{
+    QStringList told;
+    for (const QString &name : {RatesFile::FileName, CallLog::FileName}) {
+        const QString path = TextFiles::pathFor(folder, name);
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid())
+            told.append(TextFiles::notWritableAsAFile(path));
+    }
+    return told;
 }
 
 bool CallSession::readRates()

@@ -74,6 +74,9 @@ public:
     const Holidays &holidays() const { return m_meter.holidays(); }
     // What in "Tolvane.ini" cannot be taken as written, as of its last reading.
     QList<CostSettings::Problem> settingsProblems() const;
+    // The rates or the log where they are another user's files: each told,
+    // as Tolvane leaves it as it is.
+    static QStringList filesNotOurs(const QDir &folder);
 
     // Watches the network interface set in "Tolvane.ini", if any: it coming
     // up starts a call and it going down stops it. Where it is up already,

@@ -3,6 +3,7 @@
 #include "about/frmabout.h"
 #include "calllog/calllog.h"
 #include "calllog/callscsv.h"
+#include "foundations/terminal.h"
 #include "calllog/frmcostslog.h"
 #include "calllog/frmcostssummary.h"
 #include "foundations/clockvalues.h"
@@ -199,6 +200,11 @@ void frmTolvane::startUp(bool show, bool minimized)
         m_startUpMessages.append({tr("Some settings in '%1' cannot be taken as written:\r\n%2")
                                       .arg(CostSettings::FileName, lines.join(QStringLiteral("\r\n"))),
                                   MessageBoxes::Icon::Warning});
+    }
+    if (const QStringList notOurs = CallSession::filesNotOurs(m_session->folder()); !notOurs.isEmpty()) {
+        for (const QString &line : notOurs)
+            sayOnStderr(line);
+        m_startUpMessages.append({notOurs.join(QStringLiteral("\r\n")), MessageBoxes::Icon::Warning});
     }
     m_session->watchConnection();
     m_startingUp = false;

@@ -29,8 +29,7 @@ ReadResult parse(QIODevice &device);
 ReadResult read(const QDir &appFolder);
 
 QByteArray format(const Rates &rates);
-// Removes what saves cut short left behind: "PhoneRates.Txt." and six
-// letters or digits, the temporary files of this file's saves, and nothing else.
+// Replaces the file whole, or leaves it as it was.
 TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates);
 
 } // namespace RatesFile

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 QString text(frmTolvane &w, const char *label)
@@ -401,6 +403,35 @@ private slots:
         QVERIFY2(questions[0].contains(QStringLiteral("09/12/2026      -      10:00:00      -      £0.09")),
                  qPrintable(questions[0]));
         QVERIFY(questions[0].contains(QStringLiteral("Try again")));
+    }
+
+    // Rates or a log of another user's are told at the start, before
+    // anything else, and left as they are.
+    void filesOfAnotherUserAreToldAtTheStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the rates") << "PhoneRates.Txt";
+        QTest::newRow("the log") << "Calls.log";
+    }
+    void filesOfAnotherUserAreToldAtTheStart()
+    {
+        QFETCH(QString, name);
+        if (::geteuid() != 0)
+            QSKIP("making a file another user owns needs root");
+        MainWindowFixture f;
+        const QByteArray contents =
+            name == QLatin1String("Calls.log") ? logLine("01/12/2026", "09:00:00", "0.60") : UsualRates;
+        f.folder.write(name, contents);
+        QVERIFY(::chown(QFile::encodeName(f.folder.path(name)).constData(), 65534, 65534) == 0);
+        // Rates that are not the user's are no rates: the question follows.
+        if (name == QLatin1String("PhoneRates.Txt"))
+            f.boxes.answers.append(MessageBoxes::Answer::No);
+        f.open();
+        QVERIFY(!f.boxes.shown.isEmpty());
+        QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Warning);
+        QVERIFY2(f.boxes.shown[0].text.startsWith(QStringLiteral("'%1' belongs to another user").arg(name)),
+                 qPrintable(f.boxes.shown[0].text));
+        QCOMPARE(f.folder.read(name), contents);
     }
 
     // While a call runs its record is kept beside the log as of its last
