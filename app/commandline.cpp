@@ -232,7 +232,7 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
     const QString logPath = TextFiles::pathFor(folder, CallLog::FileName);
     const SummaryOfLog logged = summarizeLog(folder, today, settings.billFirstDay());
     if (logged.tooLarge > 0 || (!logged.ok && QFileInfo::exists(logPath))) {
-        report.error = tr("the log '%1' cannot be read.").arg(logPath);
+        report.error = CallLog::cannotBeRead(folder);
         report.status = 1;
         return report;
     }

@@ -106,7 +106,7 @@ MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const 
         return status;
     const SummaryOfLog logged = summarizeLog(folder, now.date(), settings.billFirstDay());
     if (logged.tooLarge > 0 || (!logged.ok && QFileInfo::exists(TextFiles::pathFor(folder, CallLog::FileName)))) {
-        status.error = tr("the log '%1' cannot be read.").arg(TextFiles::pathFor(folder, CallLog::FileName));
+        status.error = CallLog::cannotBeRead(folder);
         return status;
     }
     Money spent = logged.summary.thisMonth.cost;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CallLog {
 
@@ -214,6 +216,16 @@ QString linesLeftOut(qsizetype count)
     return count == 1 ? QCoreApplication::translate("CallLog", "1 line of the log is not a call and is left out.")
                       : QCoreApplication::translate("CallLog", "%1 lines of the log are not calls and are left out.")
                             .arg(count);
+}
+
+QString cannotBeRead(const QDir &folder)
+{
+    const QString path = TextFiles::pathFor(folder, FileName);
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid())
+        return QCoreApplication::translate("CallLog", "the log '%1' belongs to another user, so Tolvane does not read it.")
+            .arg(path);
+    return QCoreApplication::translate("CallLog", "the log '%1' cannot be read.").arg(path);
 }
 
 } // namespace CallLog

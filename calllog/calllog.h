@@ -49,6 +49,9 @@ std::optional<Call> parseRecord(QByteArrayView text);
 // What is said wherever the log is read and some of its lines are not
 // calls: "1 line of the log is not a call and is left out."
 QString linesLeftOut(qsizetype count);
+// What is said where the log is there but cannot be read, with the reason
+// where it is another user's file.
+QString cannotBeRead(const QDir &folder);
 
 // Appends the calls' records in one durable write. Where the log's last
 // line was cut short (a power cut during an append), they start on a line of their own.

@@ -78,6 +78,20 @@ for unreadable in Calls.log Tolvane.ini; do
   done
   rmdir "$copy/$unreadable"
 done
+# Another user's log is not read, and they are told why.
+if [ "$(id -u)" -eq 0 ]; then
+  cp "$work/Calls.log" "$copy/Calls.log"
+  chown 65534 "$copy/Calls.log"
+  for option in --summary "--status --json"; do
+    set +e
+    # shellcheck disable=SC2086
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$copy/tolvane" $option >/dev/null 2>"$work/err"
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] && grep -q "Calls.log' belongs to another user" "$work/err" \
+      || { echo "$option with another user's log: status $status, said: $(cat "$work/err")"; exit 1; }
+  done
+fi
 rm -rf "$copy" "$work/Calls.log" "$work/err"
 # Nothing of the single-meter lock or socket was made: no meter was asked.
 [ -z "$(ls -A "$work")" ] || { echo "the command line reached for a meter: $(ls "$work")"; exit 1; }
