@@ -9,28 +9,35 @@ DesktopNotices::DesktopNotices(CallSession &session, QObject *parent) : QObject(
     connect(m_notifier, &Notifier::stopChosen, &session, &CallSession::stop);
     connect(&session, &CallSession::noticeDue, this,
             [this, &session](CallNotices::Kind kind, const QString &title, const QString &text) {
-                using Kind = CallNotices::Kind;
-                Notifier::Options options;
-                options.urgency = kind == Kind::LimitReached ? Notifier::Urgency::Critical : Notifier::Urgency::Normal;
-                switch (kind) {
-                case Kind::LimitNear:
-                case Kind::LimitReached:
-                    options.replaces = QStringLiteral("limit");
-                    break;
-                case Kind::Hour:
-                    options.replaces = QStringLiteral("hour");
-                    break;
-                case Kind::DearerRate:
-                    options.replaces = QStringLiteral("dearer");
-                    break;
-                case Kind::ConnectionUpAtStart:
-                case Kind::ConnectionNotWatched:
-                    options.replaces = QStringLiteral("connection");
-                    break;
-                }
-                options.aboutTheCall = session.isRunning() && kind != Kind::ConnectionNotWatched;
-                options.offerStop = options.aboutTheCall;
-                m_notifier->notify(title, text, options);
+                m_notifier->notify(title, text, optionsFor(kind, session.isRunning()));
             });
     connect(&session, &CallSession::stopped, m_notifier, &Notifier::withdrawCallNotices);
+}
+
+Notifier::Options DesktopNotices::optionsFor(CallNotices::Kind kind, bool inACall)
+{
+    using Kind = CallNotices::Kind;
+    Notifier::Options options;
+    options.urgency = kind == Kind::LimitReached ? Notifier::Urgency::Critical : Notifier::Urgency::Normal;
+    switch (kind) {
+    case Kind::LimitNear:
+    case Kind::LimitReached:
+        options.replaces = QStringLiteral("limit");
+        break;
+    case Kind::Hour:
+        options.replaces = QStringLiteral("hour");
+        break;
+    case Kind::DearerRate:
+        options.replaces = QStringLiteral("dearer");
+        break;
+    case Kind::ConnectionUpAtStart:
+    case Kind::ConnectionNotWatched:
+        options.replaces = QStringLiteral("connection");
+        break;
+    }
+    // A connection that cannot be watched is the meter's matter, not the
+    // call's: its notice stays when the call ends.
+    options.aboutTheCall = inACall && kind != Kind::ConnectionNotWatched;
+    options.offerStop = options.aboutTheCall;
+    return options;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "foundations/notifier.h"
+#include "metering/callnotices.h"
+
 #include <QObject>
 
 class CallSession;
-class Notifier;
 
 // The session's notices on the desktop: each sent to the notification
 // service, the limit reached as urgent; the limit's notices, the hourly
@@ -16,6 +18,9 @@ class DesktopNotices : public QObject
 
 public:
     DesktopNotices(CallSession &session, QObject *parent = nullptr);
+
+    // How a notice of this kind is sent, in a call or not.
+    static Notifier::Options optionsFor(CallNotices::Kind kind, bool inACall);
 
 signals:
     void unanswered(const QString &title, const QString &text);

@@ -3,6 +3,7 @@
 // what arrives. Each notice comes once, when due, driven by the fake clock.
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
+#include "metering/desktopnotices.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -184,6 +185,40 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(service.onScreen.isEmpty(), LongWait);
         }
         QCOMPARE(service.closed.size(), 3);
+    }
+
+    // How each kind is sent: in a call, the notices about it offer Stop and
+    // go when it ends; a connection that cannot be watched is the meter's
+    // matter and stays; each kind takes the place of the last of its kind.
+    void howEachKindIsSent_data()
+    {
+        using Kind = CallNotices::Kind;
+        QTest::addColumn<CallNotices::Kind>("kind");
+        QTest::addColumn<bool>("inACall");
+        QTest::addColumn<bool>("aboutTheCall");
+        QTest::addColumn<QString>("replaces");
+        QTest::addColumn<bool>("urgent");
+        QTest::newRow("limit near, in a call") << Kind::LimitNear << true << true << "limit" << false;
+        QTest::newRow("limit reached, in a call") << Kind::LimitReached << true << true << "limit" << true;
+        QTest::newRow("limit reached, idle") << Kind::LimitReached << false << false << "limit" << true;
+        QTest::newRow("an hour") << Kind::Hour << true << true << "hour" << false;
+        QTest::newRow("a dearer rate") << Kind::DearerRate << true << true << "dearer" << false;
+        QTest::newRow("up at the start") << Kind::ConnectionUpAtStart << true << true << "connection" << false;
+        QTest::newRow("not watched, in a call") << Kind::ConnectionNotWatched << true << false << "connection" << false;
+        QTest::newRow("not watched, idle") << Kind::ConnectionNotWatched << false << false << "connection" << false;
+    }
+    void howEachKindIsSent()
+    {
+        QFETCH(CallNotices::Kind, kind);
+        QFETCH(bool, inACall);
+        QFETCH(bool, aboutTheCall);
+        QFETCH(QString, replaces);
+        QFETCH(bool, urgent);
+        const Notifier::Options options = DesktopNotices::optionsFor(kind, inACall);
+        QCOMPARE(options.aboutTheCall, aboutTheCall);
+        QCOMPARE(options.offerStop, aboutTheCall);
+        QCOMPARE(options.replaces, replaces);
+        QCOMPARE(options.urgency == Notifier::Urgency::Critical, urgent);
     }
 
     // Without a service to take them, notices do not hold up the meter.
