@@ -125,8 +125,8 @@ QString MeterService::monthSpent() const
     // has moved into another.
     const QDate day = m_session.isRunning() ? m_session.meter().startDate() : m_session.today();
     if (!m_monthLogged || m_monthLogged->month != billMonth(day))
-        m_monthLogged = MonthLogged{billMonth(day),
-                                    summarizeLog(m_session.folder(), day, m_session.billFirstDay()).summary.thisMonth.cost};
+        m_monthLogged = MonthLogged{
+            billMonth(day), summarizeLog(m_session.folder(), day, m_session.billFirstDay()).summary.thisMonth.cost};
     Money spent = m_monthLogged->spent;
     if (m_session.isRunning())
         spent = addedUp(spent, m_session.meter().cost());

@@ -4,9 +4,9 @@
 
 #include <QDBusContext>
 #include <QDate>
-#include <QTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <optional>

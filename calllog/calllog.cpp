@@ -223,7 +223,8 @@ QString cannotBeRead(const QDir &folder)
     const QString path = TextFiles::pathFor(folder, FileName);
     struct stat st = {};
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid())
-        return QCoreApplication::translate("CallLog", "the log '%1' belongs to another user, so Tolvane does not read it.")
+        return QCoreApplication::translate("CallLog",
+                                           "the log '%1' belongs to another user, so Tolvane does not read it.")
             .arg(path);
     return QCoreApplication::translate("CallLog", "the log '%1' cannot be read.").arg(path);
 }

@@ -332,9 +332,9 @@ void CallSession::tick()
         const QString why = tr("The cost of this call has grown beyond the largest amount Tolvane can hold, so "
                                "metering has stopped.");
         if (logged) {
-            const QString told = why + QStringLiteral("\r\n")
-                                 + tr("The call has been added to the log at that amount, %1.")
-                                       .arg(m_meter.cost().twoDecimalForm());
+            const QString told =
+                why + QStringLiteral("\r\n")
+                + tr("The call has been added to the log at that amount, %1.").arg(m_meter.cost().twoDecimalForm());
             sayOnStderr(told);
             emit costOverflowed(told);
         } else {

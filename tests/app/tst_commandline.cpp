@@ -107,13 +107,16 @@ private slots:
         QTest::addColumn<bool>("running");  // the record's call is running, not owed to the log
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("state");
-        QTest::newRow("no meter") << false << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << true << "not running"
+        QTest::newRow("no meter") << false << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << true
+                                  << "not running"
                                   << "not running";
         QTest::newRow("idle") << true << QByteArray() << -1 << true << "idle"
                               << "idle";
-        QTest::newRow("waiting") << true << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << true << "waiting for ppp0"
+        QTest::newRow("waiting") << true << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << true
+                                 << "waiting for ppp0"
                                  << "waiting";
-        QTest::newRow("a call") << true << QByteArray("[Connection]\nInterface=ppp0\n") << 20 << true << "£0.45, 12 min online"
+        QTest::newRow("a call") << true << QByteArray("[Connection]\nInterface=ppp0\n") << 20 << true
+                                << "£0.45, 12 min online"
                                 << "call";
         QTest::newRow("a record no meter keeps") << false << QByteArray() << 20 << true << "not running"
                                                  << "not running";

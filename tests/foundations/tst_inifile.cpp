@@ -113,9 +113,9 @@ private slots:
         QTest::newRow("the last of two") << QByteArray("[Bill]\nFirstDay=3\nFirstDay=4\n") << "Bill/FirstDay"
                                          << QVariant(5) << QByteArray("[Bill]\nFirstDay=5\n");
         // Of a longer value, the last one's line kept with its comment.
-        QTest::newRow("the last of two, longer") << QByteArray("[Bill]\nFirstDay=3 ; first\nX=1\nFirstDay=4 ; last\n")
-                                                 << "Bill/FirstDay" << QVariant(150)
-                                                 << QByteArray("[Bill]\nX=1\nFirstDay=150 ; last\n");
+        QTest::newRow("the last of two, longer")
+            << QByteArray("[Bill]\nFirstDay=3 ; first\nX=1\nFirstDay=4 ; last\n") << "Bill/FirstDay" << QVariant(150)
+            << QByteArray("[Bill]\nX=1\nFirstDay=150 ; last\n");
         QTest::newRow("added to its section")
             << QByteArray("[Bill]\nX=1\n\n[Other]\nY=2\n") << "Bill/FirstDay" << QVariant(15)
             << QByteArray("[Bill]\nX=1\nFirstDay=15\n\n[Other]\nY=2\n");

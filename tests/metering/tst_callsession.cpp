@@ -671,7 +671,8 @@ private slots:
         CallSession &session = s.open();
         QCOMPARE(session.settingsProblems().size(), told.isEmpty() ? 0 : 1);
         if (!told.isEmpty())
-        QVERIFY2(session.settingsProblems()[0].text.startsWith(told), qPrintable(session.settingsProblems()[0].text));
+            QVERIFY2(session.settingsProblems()[0].text.startsWith(told),
+                     qPrintable(session.settingsProblems()[0].text));
         // The valid date among the wrong is kept; nothing else is taken.
         QCOMPARE(session.holidays().ownDates(),
                  ini.contains("2027-06-07") ? QList<QDate>{QDate(2027, 6, 7)} : QList<QDate>{});

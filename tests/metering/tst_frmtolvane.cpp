@@ -441,11 +441,14 @@ private slots:
         MainWindowFixture f;
         f.startCall(Wednesday, 10, 0, 34);
         f.run(59);
-        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")), runningRecord(logLine("09/12/2026", "10:00:34", "0.05")));
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")),
+                 runningRecord(logLine("09/12/2026", "10:00:34", "0.05")));
         f.run(1);
-        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")), runningRecord(logLine("09/12/2026", "10:00:34", "0.09")));
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")),
+                 runningRecord(logLine("09/12/2026", "10:00:34", "0.09")));
         f.run(60);
-        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")), runningRecord(logLine("09/12/2026", "10:00:34", "0.13")));
+        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")),
+                 runningRecord(logLine("09/12/2026", "10:00:34", "0.13")));
         // The program is killed here: nothing more runs. A new one starts.
         MainWindowFixture next;
         next.folder.write(QStringLiteral("Calls.pending"), f.folder.read(QStringLiteral("Calls.pending")));
