@@ -6,6 +6,19 @@
 # name, so they write install_manifest_tolvane.txt and never touch the
 # user's own list.
 set(TOLVANE_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/tolvane)
+set(tolvane_doc ${CMAKE_CURRENT_BINARY_DIR}/doc)
+
+# An install needs what the build makes besides the program (the icons, the
+# compressed manual page and changelog). It is looked for before anything is
+# copied, so that an install from a build that lacks some of it copies
+# nothing and says how to make it.
+install(CODE "foreach(made \"$<TARGET_FILE:tolvane>\" \"${TOLVANE_ICONS}/16x16/apps/org.tolvane.Tolvane.png\"
+    \"${tolvane_doc}/tolvane.1.gz\" \"${tolvane_doc}/changelog.gz\")
+  if(NOT EXISTS \"\${made}\")
+    message(FATAL_ERROR \"Nothing was installed: '\${made}' has not been built. Build what an install needs \"
+      \"first: cmake --build ${CMAKE_BINARY_DIR} --target tolvane icons docs\")
+  endif()
+endforeach()" COMPONENT tolvane)
 
 # The program folder: the executable, and (where it can be written) its
 # rates file and log. The command on the PATH leads to it.
@@ -32,7 +45,6 @@ install(FILES resources/clock.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
 # The manual page and the changelog compressed as Debian keeps them (man
 # reads either); the licence in Debian's machine-readable form.
 find_program(GZIP gzip REQUIRED)
-set(tolvane_doc ${CMAKE_CURRENT_BINARY_DIR}/doc)
 add_custom_command(OUTPUT ${tolvane_doc}/tolvane.1.gz ${tolvane_doc}/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${tolvane_doc}
   COMMAND ${GZIP} -9nc ${CMAKE_CURRENT_SOURCE_DIR}/resources/tolvane.1 > ${tolvane_doc}/tolvane.1.gz

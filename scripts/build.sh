@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures build/ and builds in it.
-#   scripts/build.sh              the program alone
+#   scripts/build.sh              the program, and what installing it needs
+#                                 (its icons, its manual page)
 #   scripts/build.sh --all        the program, its tests and benchmarks,
 #                                 warnings as errors
 set -euo pipefail
@@ -13,5 +14,5 @@ if [ "${1:-}" = "--all" ]; then
 else
   scripts/install-deps.sh
   cmake --preset default >/dev/null
-  cmake --build build --parallel "$(nproc)" --target tolvane
+  cmake --build build --parallel "$(nproc)" --target tolvane icons docs
 fi

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Tolvane alone and starts it; the terminal is held until the program ends.
+# Builds Tolvane (with what installing it needs) and starts it; the terminal is held until the program ends.
 # Its rates file and call log live beside the executable (build/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
