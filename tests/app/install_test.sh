@@ -8,8 +8,22 @@
 set -euo pipefail
 build=$1
 source "$(dirname "$0")/waiting.sh"
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+prefix=$(mktemp -d) partial=$(mktemp -d)
+trap '[ -e "$build/doc.away" ] && mv "$build/doc.away" "$build/doc"; rm -rf "$prefix" "$partial"' EXIT
+
+# From a build that lacks what an install needs besides the program (the
+# manual page, here), the install copies nothing and says what to build.
+mv "$build/doc" "$build/doc.away"
+set +e
+cmake --install "$build" --prefix "$partial/prefix" --component tolvane >"$partial/said" 2>&1
+status=$?
+set -e
+mv "$build/doc.away" "$build/doc"
+[ "$status" -ne 0 ] || { echo "an install without the manual page built succeeded"; exit 1; }
+[ ! -e "$partial/prefix" ] || { echo "an install that could not complete copied: $(find "$partial/prefix" -type f)"; exit 1; }
+grep -q "Nothing was installed" "$partial/said" && grep -q -- "--target tolvane icons docs" "$partial/said" \
+  || { echo "it said: $(cat "$partial/said")"; exit 1; }
+
 cmake --install "$build" --prefix "$prefix" --component tolvane >/dev/null
 
 installed=(bin/tolvane lib/tolvane/tolvane share/applications/org.tolvane.Tolvane.desktop
