@@ -6,9 +6,11 @@
 #include "foundations/textfiles.h"
 #include "rates/ratesfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -17,6 +19,39 @@ namespace {
 bool writable(const QString &folder)
 {
     return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+// Why files cannot be written in the folder, as the system says it (of its
+// nearest part that exists, where it does not yet exist); empty where they can.
+QString whyNotWritable(const QString &folder)
+{
+    QString existing = folder;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    if (::access(QFile::encodeName(existing).constData(), W_OK | X_OK) == 0)
+        return {};
+    const QString reason = qt_error_string(errno);
+    return existing == folder ? reason : QStringLiteral("%1: '%2'").arg(reason, existing);
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("FilesFolder", text);
+}
+
+// Neither folder can be written: which were tried, why each failed, and what
+// the user can do.
+QString neitherWritable(const QDir &programFolder, const QString &userDataFolder)
+{
+    const QString beside = isSystemFolder(programFolder)
+                               ? tr("a system install keeps no files there")
+                               : whyNotWritable(programFolder.path());
+    const QString own = userDataFolder.isEmpty() ? tr("no home folder is known")
+                                                 : whyNotWritable(userDataFolder);
+    return tr("Tolvane has nowhere to keep its rates and its log, so it does not start: it can write neither beside "
+              "the program, in '%1' (%2), nor in your own data folder, '%3' (%4).\r\nMake one of these folders "
+              "yours to write, or set XDG_DATA_HOME to a folder you can write, and start Tolvane again.")
+        .arg(programFolder.path(), beside, userDataFolder.isEmpty() ? tr("none") : userDataFolder, own);
 }
 
 // Whether the program folder is where the program keeps its files: one the
@@ -49,7 +84,7 @@ QString userDataFolder()
         }
         data = home.isEmpty() || QDir::isRelativePath(home) ? QString() : home + QStringLiteral("/.local/share");
     }
-    return data.isEmpty() ? QString() : data + QStringLiteral("/tolvane");
+    return data.isEmpty() ? QString() : QDir::cleanPath(data + QStringLiteral("/tolvane"));
 }
 
 QDir filesFolderInUse(const QDir &programFolder, const QString &userDataFolder)
@@ -70,11 +105,11 @@ QDir filesFolderInUse(const QDir &programFolder, const QString &userDataFolder)
 
 FilesFolder chooseFilesFolder(const QDir &programFolder, const QString &userDataFolder)
 {
-    if (keepsFiles(programFolder) || userDataFolder.isEmpty())
-        return {programFolder, false, {}};
-    if (!QDir().mkpath(userDataFolder) || !writable(userDataFolder))
-        return {programFolder, false, {}};
-    FilesFolder chosen{QDir(userDataFolder), true, {}};
+    if (keepsFiles(programFolder))
+        return {programFolder, false, {}, {}};
+    if (userDataFolder.isEmpty() || !QDir().mkpath(userDataFolder) || !writable(userDataFolder))
+        return {programFolder, false, {}, neitherWritable(programFolder, userDataFolder)};
+    FilesFolder chosen{QDir(userDataFolder), true, {}, {}};
     // A folder that has its rates already has been set up before: the
     // program folder's files are copied only into a new one.
     if (!TextFiles::findEntry(chosen.folder, RatesFile::FileName).isEmpty())

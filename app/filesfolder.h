@@ -12,13 +12,15 @@
 // left running, settings), so that an administrator can ship rates for
 // everyone and a folder made read-only keeps its history.
 // The program folder's files are never changed. Where neither folder can be
-// written, the program folder it is, and saving says why.
+// written, the program folder it is, and `unwritable` says why, naming each
+// folder tried with the system's reason, and what the user can do.
 struct FilesFolder
 {
     QDir folder;
     bool perUser = false;
     // The rates file or log copied into a new per-user folder.
     QStringList copied;
+    QString unwritable;
 };
 
 FilesFolder chooseFilesFolder(const QDir &programFolder, const QString &userDataFolder);

@@ -81,8 +81,16 @@ int main(int argc, char *argv[])
             // The meter with no window sets up its folder as the window
             // does; the others read the files the window would show, and
             // write nothing there.
-            files = meters ? chooseFilesFolder(*folder, userDataFolder()).folder
-                           : filesFolderInUse(*folder, userDataFolder());
+            if (meters) {
+                const FilesFolder chosen = chooseFilesFolder(*folder, userDataFolder());
+                if (!chosen.unwritable.isEmpty()) {
+                    sayOnStderr(chosen.unwritable);
+                    return EXIT_FAILURE;
+                }
+                files = chosen.folder;
+            } else {
+                files = filesFolderInUse(*folder, userDataFolder());
+            }
         }
         if (meters) {
             goWithoutASilentBus();
@@ -126,5 +134,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
         return tellAndEnd(boxes, why);
     }
-    return runTolvane(clock, boxes, chooseFilesFolder(*folder, userDataFolder()).folder, command.minimized);
+    const FilesFolder chosen = chooseFilesFolder(*folder, userDataFolder());
+    if (!chosen.unwritable.isEmpty()) {
+        sayOnStderr(chosen.unwritable);
+        return tellAndEnd(boxes, chosen.unwritable);
+    }
+    return runTolvane(clock, boxes, chosen.folder, command.minimized);
 }

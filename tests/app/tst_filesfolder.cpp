@@ -62,6 +62,15 @@ private slots:
         QCOMPARE(chosen.perUser, perUser);
         QCOMPARE(chosen.folder.path(), perUser ? user : program.dir().path());
         QCOMPARE(chosen.copied, copied);
+        // Where neither can be written, both folders are named with the
+        // system's reason, and what to do is said.
+        QCOMPARE(chosen.unwritable.isEmpty(), programWritable || userWritable);
+        if (!chosen.unwritable.isEmpty()) {
+            for (const QString &told : {QStringLiteral("in '%1' (Read-only file system)").arg(program.dir().path()),
+                                        QStringLiteral("'%1' (Read-only file system: '%2')").arg(user, home.dir().path()),
+                                        QStringLiteral("XDG_DATA_HOME")})
+                QVERIFY2(chosen.unwritable.contains(told), qPrintable(chosen.unwritable));
+        }
         if (!copied.isEmpty()) {
             QCOMPARE(home.read(QStringLiteral("share/tolvane/PhoneRates.Txt")), UsualRates);
             QCOMPARE(home.read(QStringLiteral("share/tolvane/Calls.log")), log);
