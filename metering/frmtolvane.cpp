@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -82,6 +83,14 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
         tell(message, MessageBoxes::Icon::Information, QStringLiteral("recovered"));
     });
     connect(session, &CallSession::connectionWatched, this, &frmTolvane::updateStatusIcon);
+    // A notification area that comes after the program (a panel started
+    // after it at login), or goes and comes back, is told on X11 by the
+    // platform; the icon then docks there, waiting or in a call.
+    // (The platform's native interface is a QObject and nothing more; its
+    // class is in Qt's private headers, so it is reached by that base.)
+    if (auto *platform = reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface());
+        platform && platform->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") >= 0)
+        connect(platform, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(notificationAreaChanged()));
 
     // The calls an earlier run left behind go in the log before anything
     // can start another; what is said of them waits for the start.
@@ -329,6 +338,17 @@ void frmTolvane::updateStatusIcon()
     m_statusStart->setVisible(!running);
     m_statusStop->setVisible(running);
     updateToolTip();
+}
+
+void frmTolvane::notificationAreaChanged()
+{
+    if (m_statusIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Shown again, it docks in the new one; Qt moves one already docked.
+        m_statusIcon->hide();
+        m_statusIcon->show();
+        return;
+    }
+    updateStatusIcon();
 }
 
 void frmTolvane::createStatusIcon()

@@ -117,6 +117,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
+private slots:
+    // The desktop's notification area has appeared, gone, or come back.
+    void notificationAreaChanged();
+
 private:
     void createControls();
     void createMenu();
