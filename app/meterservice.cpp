@@ -94,14 +94,15 @@ QString MeterService::started() const
     return isoTime(QDateTime(call.date, QTime(0, 0).addSecs(call.startTime)));
 }
 
+// A meter that has metered no call yet has no cost to tell.
 QString MeterService::cost() const
 {
-    return exactPounds(m_session.meter().cost());
+    return m_session.meter().hasRun() ? exactPounds(m_session.meter().cost()) : QString();
 }
 
 QString MeterService::costShown() const
 {
-    return m_session.meter().cost().twoDecimalForm();
+    return m_session.meter().hasRun() ? m_session.meter().cost().twoDecimalForm() : QString();
 }
 
 uint MeterService::minutesCharged() const

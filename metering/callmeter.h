@@ -55,6 +55,8 @@ public:
 
     bool isRunning() const { return m_running; }
     Money cost() const { return m_cost; }
+    // Whether a call has been metered since the meter was made.
+    bool hasRun() const { return m_startDate.isValid(); }
     int minutesCharged() const { return m_minutes.charged(); }
     Record record() const;
     // Seconds since midnight of the start; below zero once the wall clock

@@ -96,6 +96,9 @@ private slots:
         QVariantMap p = all();
         QCOMPARE(p.value("Running").toBool(), false);
         QCOMPARE(p.value("Started").toString(), QString());
+        // No call yet: no cost, though a call would begin at £0.05.
+        QCOMPARE(p.value("Cost").toString(), QString());
+        QCOMPARE(p.value("CostShown").toString(), QString());
         QCOMPARE(p.value("MonthSpent").toString(), QStringLiteral("0.6"));
         QCOMPARE(p.value("MonthlyLimit").toString(), QStringLiteral("25"));
         QCOMPARE(p.value("RateInForce").toString(), QStringLiteral("0.04"));
