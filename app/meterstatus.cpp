@@ -1,5 +1,7 @@
 #include "app/meterstatus.h"
 
+#include <cstdlib>
+
 #include "calllog/costsettings.h"
 #include "calllog/costssummary.h"
 #include "calllog/pendingcalls.h"
@@ -43,7 +45,15 @@ QString exactPounds(Money amount)
 
 QString isoTime(const QDateTime &moment)
 {
-    return moment.toOffsetFromUtc(moment.offsetFromUtc()).toString(Qt::ISODate);
+    // Always with its offset as digits, "+00:00" included: Qt's own form
+    // writes "Z" for that one alone, which a reader of one form misses.
+    const int offset = moment.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return moment.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
+           + QStringLiteral("%1%2:%3")
+                 .arg(QChar(offset < 0 ? u'-' : u'+'))
+                 .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                 .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString MeterStatus::line(const QDateTime &now) const

@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <unistd.h>
@@ -172,6 +173,23 @@ private slots:
         QCOMPARE(json.value("month_spent").toString(), call ? QStringLiteral("1.05") : QStringLiteral("0.6"));
         QCOMPARE(json.value("monthly_limit").toString(), settings.isEmpty() ? QString() : QStringLiteral("25"));
         QVERIFY(json.contains("monthly_limit_shown"));
+    }
+
+    // Moments as the JSON and the bus give them: the offset always in digits.
+    void momentsWithTheirOffset_data()
+    {
+        QTest::addColumn<int>("offset"); // seconds ahead of UTC
+        QTest::addColumn<QString>("told");
+        QTest::newRow("UTC") << 0 << "2026-12-09T10:00:34+00:00";
+        QTest::newRow("summer time") << 3600 << "2026-12-09T10:00:34+01:00";
+        QTest::newRow("behind, by half hours") << -(3 * 3600 + 1800) << "2026-12-09T10:00:34-03:30";
+    }
+    void momentsWithTheirOffset()
+    {
+        QFETCH(int, offset);
+        QFETCH(QString, told);
+        QCOMPARE(isoTime(QDateTime(QDate(2026, 12, 9), QTime(10, 0, 34), QTimeZone(offset))),
+                 told);
     }
 
     // Files that cannot be read: said, and the status says so (1).

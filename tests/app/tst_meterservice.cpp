@@ -111,7 +111,7 @@ private slots:
         f.run(120);
         p = all();
         QCOMPARE(p.value("Running").toBool(), true);
-        QCOMPARE(p.value("Started").toString(), QStringLiteral("2026-12-09T10:00:00Z"));
+        QCOMPARE(p.value("Started").toString(), QStringLiteral("2026-12-09T10:00:00+00:00"));
         QCOMPARE(p.value("Cost").toString(), QStringLiteral("0.13"));
         QCOMPARE(p.value("CostShown").toString(), QStringLiteral("£0.13"));
         QCOMPARE(p.value("MinutesCharged").toUInt(), 2u);
