@@ -72,7 +72,8 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
     MeterService service(session);
     session.logCallsLeftBehind();
     session.readRates();
-    service.publish();
+    if (!service.publish() && !service.whyNotPublished().isEmpty())
+        sayOnStderr(service.whyNotPublished());
     QObject::connect(&exitSignals, &ExitSignals::received, &session, [&session] {
         session.end(CallSession::Ending::Asked);
         QCoreApplication::exit(session.exitCode());

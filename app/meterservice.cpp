@@ -60,10 +60,15 @@ bool MeterService::publish()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    if (!bus.registerObject(Path, this, QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots))
-        return false;
-    if (!bus.registerService(Service)) {
-        bus.unregisterObject(Path);
+    const bool registered =
+        bus.registerObject(Path, this, QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots);
+    if (!registered || !bus.registerService(Service)) {
+        if (registered)
+            bus.unregisterObject(Path);
+        m_whyNotPublished =
+            tr("this meter is not offered on D-Bus: another Tolvane, for another folder, already has the name %1 on "
+               "this session bus. '%2 --status' for this folder answers from its files.")
+                .arg(Service, QCoreApplication::applicationFilePath());
         return false;
     }
     m_published = true;

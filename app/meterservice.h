@@ -46,8 +46,10 @@ public:
     ~MeterService() override;
 
     // Offers the interface on the session bus. False where there is no bus,
-    // or where another meter (of another folder) owns the name.
+    // or where another meter (of another folder) owns the name; that one is
+    // worth telling, and whyNotPublished() says it.
     bool publish();
+    const QString &whyNotPublished() const { return m_whyNotPublished; }
 
     bool running() const;
     QString started() const;
@@ -71,6 +73,7 @@ private:
 
     CallSession &m_session;
     bool m_published = false;
+    QString m_whyNotPublished;
     QVariantMap m_told;
     // Arms the timer for the bill month's turn, or a day from now.
     void watchMonthTurn();

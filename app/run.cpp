@@ -7,6 +7,7 @@
 
 #include "foundations/messageboxes.h"
 #include "foundations/program.h"
+#include "foundations/terminal.h"
 #include "foundations/textfiles.h"
 
 #include <QApplication>
@@ -89,7 +90,8 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
     MeterService service(window.session());
     QTimer::singleShot(ListenAfterMs, &instance, [&instance, &service] {
         instance.listen();
-        service.publish();
+        if (!service.publish() && !service.whyNotPublished().isEmpty())
+            sayOnStderr(service.whyNotPublished());
     });
     return QCoreApplication::exec();
 }

@@ -222,7 +222,10 @@ private slots:
         MeterService a(first.open().session());
         MeterService b(second.open().session());
         QVERIFY(a.publish());
+        QVERIFY(a.whyNotPublished().isEmpty());
         QVERIFY(!b.publish());
+        QVERIFY2(b.whyNotPublished().contains(QStringLiteral("already has the name org.tolvane.Tolvane")),
+                 qPrintable(b.whyNotPublished()));
     }
 
 public slots:
