@@ -250,8 +250,7 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
         lines << tr("Monthly limit: none");
     } else {
         const Money spent = summary.thisMonth.cost;
-        const qint64 percent =
-            qint64(__int128(std::max<qint64>(0, spent.tenThousandths())) * 100 / limit->tenThousandths());
+        const qint64 percent = percentSpent(spent, *limit);
         lines << tr("Monthly limit: %1, %2 % of it spent").arg(limit->twoDecimalForm()).arg(percent);
         report.status = atLeastPercent(spent, *limit, 100) ? 3 : atLeastPercent(spent, *limit, 80) ? 2 : 0;
         limitJson = QJsonObject{{QStringLiteral("amount"), exactPounds(*limit)},

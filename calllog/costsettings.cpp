@@ -197,6 +197,18 @@ std::optional<Money> CostSettings::monthlyLimit() const
     return parsed->value;
 }
 
+QString CostSettings::monthlyLimitAsWritten() const
+{
+    const QVariant limit = value(LimitKey);
+    if (!limit.isValid() || monthlyLimit())
+        return {};
+    const std::optional<Money::Parsed> parsed = limitOf(limit);
+    // Zero, or no value at all, is no limit, and nothing wrong.
+    if (parsed && parsed->reading == Money::Reading::Number && parsed->value >= Money())
+        return {};
+    return written(limit);
+}
+
 void CostSettings::setMonthlyLimit(std::optional<Money> limit)
 {
     setValue(LimitKey, limit && *limit > Money() ? QVariant(limit->plainForm()) : QVariant());

@@ -45,6 +45,9 @@ public:
     QString problemsText() const;
 
     std::optional<Money> monthlyLimit() const;
+    // The limit as written where it cannot be taken ("abc"); empty where
+    // there is none, or it is taken.
+    QString monthlyLimitAsWritten() const;
     // Nothing (or zero) for no limit.
     void setMonthlyLimit(std::optional<Money> limit);
 

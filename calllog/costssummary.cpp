@@ -59,6 +59,13 @@ Money addedUp(Money a, Money b)
                                                  : std::numeric_limits<qint64>::max());
 }
 
+qint64 percentSpent(Money spent, Money limit)
+{
+    if (limit <= Money())
+        return 0;
+    return qint64(__int128(std::max<qint64>(0, spent.tenThousandths())) * 100 / limit.tenThousandths());
+}
+
 bool atLeastPercent(Money part, Money whole, int percent)
 {
     return __int128(part.tenThousandths()) * 100 >= __int128(whole.tenThousandths()) * percent;

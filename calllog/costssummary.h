@@ -85,3 +85,6 @@ Money monthEstimate(Money soFar, QDate today, const BillPeriod &month);
 Money addedUp(Money a, Money b);
 // Whether `part` is at least `percent` % of `whole`, exactly.
 bool atLeastPercent(Money part, Money whole, int percent);
+// How much of the limit is spent, in whole percent (rounded down; none
+// below zero): "105" where £1.05 of £1.00 is.
+qint64 percentSpent(Money spent, Money limit);

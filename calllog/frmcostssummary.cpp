@@ -178,6 +178,9 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     limitRow->addWidget(limitCaption);
     limitRow->addWidget(txtLimit);
     limitRow->addWidget(new QLabel(tr("(empty for none)"), this));
+    lblLimitSpent = new QLabel(this);
+    lblLimitSpent->setObjectName(QStringLiteral("lblLimitSpent"));
+    limitRow->addWidget(lblLimitSpent);
     limitRow->addStretch();
     connect(txtLimit, &QLineEdit::editingFinished, this, &frmCostsSummary::saveLimit);
 
@@ -238,9 +241,13 @@ void frmCostsSummary::load()
     lblUnreadable->setVisible(!unreadable.isEmpty());
 }
 
-void frmCostsSummary::setLimit(std::optional<Money> limit)
+void frmCostsSummary::setLimit(std::optional<Money> limit, const QString &asWritten)
 {
     m_limit = limit;
+    m_limitAsWritten = limit ? QString() : asWritten;
+    showLimitSpent();
+    if (!m_limitAsWritten.isEmpty())
+        return txtLimit->setText(m_limitAsWritten);
     // As money, in pennies at least ("0.20"), and exact where the limit
     // holds a fraction of a penny ("0.1125"), so that leaving the box as it
     // is never changes the limit.
@@ -267,6 +274,17 @@ void frmCostsSummary::showEstimate()
 {
     const Money spent = addedUp(m_summary.thisMonth.cost, m_running.value_or(Money()));
     lblEstimate->setText(monthEstimate(spent, m_today, m_summary.period).twoDecimalForm());
+    showLimitSpent();
+}
+
+// How much of the limit this month has spent, the running call included.
+void frmCostsSummary::showLimitSpent()
+{
+    if (!lblLimitSpent)
+        return;
+    const Money spent = addedUp(m_summary.thisMonth.cost, m_running.value_or(Money()));
+    lblLimitSpent->setText(m_limit ? tr("%1 % of it spent").arg(percentSpent(spent, *m_limit)) : QString());
+    lblLimitSpent->setVisible(m_limit.has_value());
 }
 
 void frmCostsSummary::saveLimit()
@@ -277,9 +295,13 @@ void frmCostsSummary::saveLimit()
         limit = Money::fromLeadingNumber(text);
     if (limit && *limit <= Money())
         limit.reset();
-    if (limit == m_limit)
+    // A wrong limit in the settings is replaced by whatever the user puts
+    // in its place, "none" included, so that it is not told again.
+    if (limit == m_limit && (m_limitAsWritten.isEmpty() || text == m_limitAsWritten))
         return;
     m_limit = limit;
+    m_limitAsWritten.clear();
+    showLimitSpent();
     emit limitChosen(limit);
 }
 

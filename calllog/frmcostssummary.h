@@ -61,8 +61,9 @@ public:
     void load();
     // The cost of the call running now, or nothing.
     void setRunningCall(std::optional<Money> cost);
-    // The monthly limit in force, or nothing.
-    void setLimit(std::optional<Money> limit);
+    // The monthly limit in force, or nothing; where the one written in the
+    // settings cannot be taken, it is shown as written, to be put right.
+    void setLimit(std::optional<Money> limit, const QString &asWritten = {});
     // The limit chosen could not be saved.
     void limitNotSaved(const QString &error);
     // The export could not be written, for this reason.
@@ -79,6 +80,7 @@ public:
     CostsChart *chart = nullptr;
     QLabel *lblUnreadable = nullptr;
     QLineEdit *txtLimit = nullptr;
+    QLabel *lblLimitSpent = nullptr;
     QPushButton *cmdExport = nullptr;
     QPushButton *cmdClose = nullptr;
 
@@ -92,6 +94,7 @@ private:
     void chooseExportFile();
     void saveLimit();
     void showEstimate();
+    void showLimitSpent();
     QLabel *captionOf(QWidget *field) const;
 
     MessageBoxes &m_boxes;
@@ -101,5 +104,6 @@ private:
     CostsSummary m_summary;
     std::optional<Money> m_running;
     std::optional<Money> m_limit;
+    QString m_limitAsWritten; // a limit in the settings that cannot be taken
     QFormLayout *m_form = nullptr;
 };

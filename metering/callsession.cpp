@@ -141,12 +141,19 @@ std::optional<Money> CallSession::monthlyLimit() const
     return CostSettings(m_folder).monthlyLimit();
 }
 
+QString CallSession::monthlyLimitAsWritten() const
+{
+    return CostSettings(m_folder).monthlyLimitAsWritten();
+}
+
 TextFiles::WriteResult CallSession::setMonthlyLimit(std::optional<Money> limit)
 {
     CostSettings settings(m_folder);
     if (limit && *limit <= Money())
         limit.reset();
-    if (limit == settings.monthlyLimit())
+    // The same limit is no change, unless one that cannot be taken is
+    // written in its place.
+    if (limit == settings.monthlyLimit() && settings.monthlyLimitAsWritten().isEmpty())
         return {};
     // A new limit is told of afresh, during a call or at the next: its
     // notices have not gone out yet.

@@ -60,6 +60,8 @@ public:
     // next tick of a running call, its notices due afresh; it is saved with
     // its notices in one write, or not at all.
     std::optional<Money> monthlyLimit() const;
+    // The limit as written in the settings where it cannot be taken.
+    QString monthlyLimitAsWritten() const;
     TextFiles::WriteResult setMonthlyLimit(std::optional<Money> limit);
 
     // What Options > Preferences shows and sets: the connection's interface,

@@ -404,7 +404,7 @@ void frmTolvane::openCostsSummary()
         connect(m_costsSummary, &frmCostsSummary::limitChosen, this, &frmTolvane::saveLimit);
         connect(m_costsSummary, &frmCostsSummary::exportChosen, this, &frmTolvane::exportCsv);
         m_costsSummary->load();
-        m_costsSummary->setLimit(m_session->monthlyLimit());
+        m_costsSummary->setLimit(m_session->monthlyLimit(), m_session->monthlyLimitAsWritten());
     }
     const CallMeter &meter = m_session->meter();
     m_costsSummary->setRunningCall(meter.isRunning() ? std::optional(meter.cost()) : std::nullopt);
@@ -415,7 +415,7 @@ void frmTolvane::saveLimit(std::optional<Money> limit)
 {
     if (const TextFiles::WriteResult saved = m_session->setMonthlyLimit(limit); !saved.ok) {
         m_costsSummary->limitNotSaved(saved.error);
-        m_costsSummary->setLimit(m_session->monthlyLimit());
+        m_costsSummary->setLimit(m_session->monthlyLimit(), m_session->monthlyLimitAsWritten());
     }
 }
 

@@ -159,6 +159,50 @@ private slots:
         QVERIFY(!f.folder.read(QStringLiteral("Tolvane.ini")).contains("MonthlyLimit"));
     }
 
+    // How much of the limit is spent, as --summary says it, the running
+    // call counted as spent.
+    void howMuchOfTheLimitIsSpent()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), Log); // £0.63 this month
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=0.60\n");
+        frmCostsSummary *summary = openSummary(f);
+        QCOMPARE(summary->lblLimitSpent->text(), QStringLiteral("105 % of it spent"));
+        f.start();
+        f.window->mnuCostsSummary->trigger();
+        QCOMPARE(summary->lblLimitSpent->text(), QStringLiteral("113 % of it spent"));
+        summary->txtLimit->setText(QString());
+        emit summary->txtLimit->editingFinished();
+        QVERIFY(summary->lblLimitSpent->isHidden());
+    }
+
+    // A limit in the settings that is not money is shown as written, to be
+    // put right; whatever the user puts in its place is saved, none
+    // included, and then it is no longer told at the start.
+    void aWrongLimitIsShownToBePutRight_data()
+    {
+        QTest::addColumn<QString>("entered"); // "-": left as it is
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("left as it is") << "-" << QByteArray("[General]\nMonthlyLimit=abc\n");
+        QTest::newRow("put right") << "25" << QByteArray("[General]\nMonthlyLimit=25\n");
+        QTest::newRow("none") << "" << QByteArray("[General]\n");
+    }
+    void aWrongLimitIsShownToBePutRight()
+    {
+        QFETCH(QString, entered);
+        QFETCH(QByteArray, saved);
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=abc\n");
+        frmCostsSummary *summary = openSummary(f);
+        QCOMPARE(summary->txtLimit->text(), QStringLiteral("abc"));
+        if (entered != QLatin1String("-"))
+            summary->txtLimit->setText(entered);
+        emit summary->txtLimit->editingFinished();
+        QVERIFY2(f.folder.read(QStringLiteral("Tolvane.ini")).startsWith(saved),
+                 f.folder.read(QStringLiteral("Tolvane.ini")).constData());
+        QCOMPARE(f.window->session().settingsProblems().isEmpty(), entered != QLatin1String("-"));
+    }
+
     // The limit as money: to the penny, and exact where it holds a fraction
     // of one, so that leaving the box as it is changes nothing.
     void theLimitIsShownAsMoney_data()
