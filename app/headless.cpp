@@ -26,18 +26,22 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
     // With no window to ask, what it would ask is a reason not to start.
     const CostSettings settings(folder);
     for (const CostSettings::Problem &problem : settings.problems())
-        sayOnStderr(problem.text);
+        sayOnStderr(problem.wrong.isEmpty() ? problem.text : problem.wrong);
     for (const QString &refused : CallSession::filesNotOurs(folder))
         sayOnStderr(refused);
     if (settings.interfaceName().isEmpty()) {
         sayOnStderr(tr("with no window, Tolvane meters the calls of a connection: set its network interface in '%1' "
-                       "beside the program ([Connection] Interface=ppp0), or in Options > Preferences.")
+                       "beside the program ([Connection] Interface=ppp0), or start Tolvane with its window and choose "
+                       "Options > Preferences.")
                         .arg(folder.filePath(CostSettings::FileName)));
         return 2;
     }
     if (!RatesFile::read(folder).complete()) {
-        sayOnStderr(tr("with no window, Tolvane needs the rates in '%1': set them in Options > Change Rates, or write "
-                       "the three rates in pounds a minute, one a line.")
+        sayOnStderr(tr("with no window, Tolvane needs the rates in '%1': start Tolvane with its window and choose "
+                       "Options > Change Rates, or write "
+                       "the three rates in pounds a minute, one a line: the standard rate (weekdays 08:00 to "
+                       "18:00), the evening rate (weekdays outside those hours) and the weekend rate, as "
+                       "0.04, 0.015 and 0.01.")
                         .arg(folder.filePath(RatesFile::FileName)));
         return 2;
     }

@@ -17,7 +17,8 @@
 
 namespace {
 
-const char NoDisplay[] = "tolvane: no display to open a window on; Tolvane needs a graphical desktop.\n";
+const char NoDisplay[] = "tolvane: no display to open a window on; Tolvane needs a graphical desktop, or "
+                         "--no-window to meter a connection's calls with no window at all.\n";
 
 // While Qt looks for a display it may print several lines and then abort.
 // Its messages are held back until the application exists: on success

@@ -108,33 +108,39 @@ QList<CostSettings::Problem> CostSettings::problems() const
 {
     QList<Problem> problems;
     if (!m_readError.isEmpty()) {
-        problems.append({Setting::File, m_readError + u' ' + tr("Every setting in it is left at its default.")});
+        problems.append({Setting::File, m_readError + u' ' + tr("Every setting in it is left at its default."), {}});
         return problems;
     }
-    auto said = [](const QString &key, const QVariant &value, const QString &why) {
-        return tr("%1=%2 in '%3' %4").arg(shownKey(key), written(value), FileName, why);
+    // The file named with its folder, so that the user knows which to open.
+    const QString file = TextFiles::pathFor(m_folder, FileName);
+    auto said = [&file](const QString &key, const QVariant &value, const QString &why) {
+        return tr("%1=%2 in '%3' %4").arg(shownKey(key), written(value), file, why);
     };
     if (const QVariant limit = value(LimitKey); limit.isValid()) {
         const std::optional<Money::Parsed> parsed = limitOf(limit);
         if (parsed && (parsed->reading != Money::Reading::Number || parsed->value < Money()))
             problems.append({Setting::MonthlyLimit,
-                             said(LimitKey, limit, tr("is not an amount in pounds: no monthly limit is watched."))});
+                             said(LimitKey, limit, tr("is not an amount in pounds: no monthly limit is watched.")),
+                             {}});
     }
     if (const QVariant name = value(InterfaceKey); name.isValid()) {
         const QString why = whyNoInterfaceName(written(name).trimmed());
         if (!written(name).trimmed().isEmpty() && !why.isEmpty())
             problems.append(
-                {Setting::Interface, said(InterfaceKey, name,
-                                          tr("cannot be the name of a network interface (%1): the connection is not "
-                                             "watched, and calls start and stop with Start and Stop alone.")
-                                              .arg(why))});
+                {Setting::Interface,
+                 said(InterfaceKey, name,
+                      tr("cannot be the name of a network interface (%1): the connection is not watched, and calls "
+                         "start and stop with Start and Stop alone.")
+                          .arg(why)),
+                 said(InterfaceKey, name, tr("cannot be the name of a network interface (%1).").arg(why))});
     }
     if (const QVariant day = value(FirstDayKey); day.isValid() && !firstDayOf(day))
-        problems.append(
-            {Setting::BillFirstDay, said(FirstDayKey, day,
-                                         tr("is not a day from 1 to %1: the bill's month is the calendar month, from "
-                                            "day 1.")
-                                             .arg(BillPeriod::LastFirstDay))});
+        problems.append({Setting::BillFirstDay,
+                         said(FirstDayKey, day,
+                              tr("is not a day from 1 to %1: the bill's month is the calendar month, from "
+                                 "day 1.")
+                                  .arg(BillPeriod::LastFirstDay)),
+                         {}});
     if (const QVariant region = value(RegionKey);
         region.isValid() && !written(region).trimmed().isEmpty() && !Holidays::regionFromKey(written(region))) {
         QStringList known;
@@ -143,7 +149,8 @@ QList<CostSettings::Problem> CostSettings::problems() const
         problems.append({Setting::HolidayRegion,
                          said(RegionKey, region,
                               tr("is not one of %1: no region's bank holidays are charged at the weekend rate.")
-                                  .arg(known.join(QStringLiteral(", "))))});
+                                  .arg(known.join(QStringLiteral(", ")))),
+                         {}});
     }
     if (const QVariant dates = value(DatesKey); dates.isValid()) {
         const Holidays::DateList read = Holidays::readDates(written(dates));
@@ -151,8 +158,9 @@ QList<CostSettings::Problem> CostSettings::problems() const
             problems.append(
                 {Setting::HolidayDates,
                  tr("%1 in '%2': %3; %4.")
-                     .arg(shownKey(DatesKey), FileName, read.problems.join(QStringLiteral("; ")),
-                          read.problems.size() == 1 ? tr("that date is left out") : tr("those dates are left out"))});
+                     .arg(shownKey(DatesKey), file, read.problems.join(QStringLiteral("; ")),
+                          read.problems.size() == 1 ? tr("that date is left out") : tr("those dates are left out")),
+                 {}});
     }
     return problems;
 }

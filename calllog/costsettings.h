@@ -34,6 +34,9 @@ public:
     {
         Setting setting;
         QString text; // names the key, the value and what is used instead
+        // What is wrong alone, without what is used instead: for a start
+        // with no window, where that differs.
+        QString wrong;
     };
 
     explicit CostSettings(QDir folder);

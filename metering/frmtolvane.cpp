@@ -90,7 +90,7 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     // class is in Qt's private headers, so it is reached by that base.)
     if (auto *platform = reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface());
         platform && platform->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") >= 0)
-        connect(platform, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(notificationAreaChanged()));
+        connect(platform, SIGNAL(systemTrayWindowChanged(QScreen *)), this, SLOT(notificationAreaChanged()));
 
     // The calls an earlier run left behind go in the log before anything
     // can start another; what is said of them waits for the start.
@@ -206,9 +206,10 @@ void frmTolvane::startUp(bool show, bool minimized)
             lines.append(problem.text);
             std::fprintf(stderr, "tolvane: %s\n", qPrintable(problem.text));
         }
-        m_startUpMessages.append({tr("Some settings in '%1' cannot be taken as written:\r\n%2")
-                                      .arg(CostSettings::FileName, lines.join(QStringLiteral("\r\n"))),
-                                  MessageBoxes::Icon::Warning});
+        m_startUpMessages.append(
+            {tr("Some settings in '%1' cannot be taken as written:\r\n%2")
+                 .arg(m_appFolder.filePath(CostSettings::FileName), lines.join(QStringLiteral("\r\n"))),
+             MessageBoxes::Icon::Warning});
     }
     if (const QStringList notOurs = CallSession::filesNotOurs(m_session->folder()); !notOurs.isEmpty()) {
         for (const QString &line : notOurs)

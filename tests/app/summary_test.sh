@@ -48,7 +48,7 @@ status=$?
 set -e
 [ "$status" -eq 3 ] || { echo "with FirstDay=29: status $status, not 3"; exit 1; }
 grep -qxF "This month, December 2026: £0.22 (2 calls)" <<<"$out" || { echo "$out"; exit 1; }
-grep -q "^tolvane: \[Bill\] FirstDay=29 in 'Tolvane.ini' is not a day from 1 to 28" "$work/stderr" \
+grep -q "^tolvane: \[Bill\] FirstDay=29 in '.*/Tolvane.ini' is not a day from 1 to 28" "$work/stderr" \
   || { echo "stderr: $(cat "$work/stderr")"; exit 1; }
 # And as JSON for scripts, with the same exit status.
 set +e

@@ -631,9 +631,9 @@ private slots:
         QCOMPARE(session.settingsProblems().size(), told ? 1 : 0);
         if (told)
             QCOMPARE(session.settingsProblems()[0].text,
-                     QStringLiteral("[Bill] FirstDay=%1 in 'Tolvane.ini' is not a day from 1 to 28: the bill's month "
+                     QStringLiteral("[Bill] FirstDay=%1 in '%2' is not a day from 1 to 28: the bill's month "
                                     "is the calendar month, from day 1.")
-                         .arg(QString::fromLatin1(value.trimmed())));
+                         .arg(QString::fromLatin1(value.trimmed()), s.folder.path(QStringLiteral("Tolvane.ini"))));
     }
 
     // The other settings, each wrong in its own way: each told, once.
@@ -670,6 +670,8 @@ private slots:
         s.folder.write(QStringLiteral("Tolvane.ini"), ini);
         CallSession &session = s.open();
         QCOMPARE(session.settingsProblems().size(), told.isEmpty() ? 0 : 1);
+        // The file is named with its folder.
+        told.replace(QStringLiteral("'Tolvane.ini'"), u'\'' + s.folder.path(QStringLiteral("Tolvane.ini")) + u'\'');
         if (!told.isEmpty())
             QVERIFY2(session.settingsProblems()[0].text.startsWith(told),
                      qPrintable(session.settingsProblems()[0].text));
@@ -689,7 +691,8 @@ private slots:
         s.folder.write(QStringLiteral("Tolvane.ini"), "[Bill]\nFirstDay=29\n");
         QCOMPARE(session.preferences().billFirstDay, 1);
         QCOMPARE(session.settingsProblems().size(), 1);
-        QVERIFY(session.settingsProblems()[0].text.startsWith("[Bill] FirstDay=29 in 'Tolvane.ini'"));
+        QVERIFY(session.settingsProblems()[0].text.startsWith(
+            QStringLiteral("[Bill] FirstDay=29 in '%1'").arg(s.folder.path(QStringLiteral("Tolvane.ini")))));
     }
 
     // A limit set during a call is watched in that call, its notices due afresh.
