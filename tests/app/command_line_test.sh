@@ -11,6 +11,15 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$@"; }
 
+# With no display at all, the window cannot open: the one line says so, and
+# what serves instead.
+set +e
+err=$(run 2>&1 >/dev/null)
+status=$?
+set -e
+[ "$status" -eq 1 ] && grep -q "^tolvane: no display to open a window on.*--no-window" <<<"$err" \
+  || { echo "with no display: status $status, said: $err"; exit 1; }
+
 out=$(run --version)
 [ "$out" = "tolvane 1.0.0" ] || { echo "--version printed: $out"; exit 1; }
 out=$(run --help)

@@ -35,6 +35,16 @@ set -e
 grep -q "set its network interface" "$work/stderr" || { echo "it said: $(cat "$work/stderr")"; exit 1; }
 echo "no connection set: said so, status 2"
 
+# One no interface can have: told as this mode has it, with no buttons to fall back on.
+printf '[Connection]\nInterface=bad name\n' > "$folder/Tolvane.ini"
+set +e
+"$folder/tolvane" --no-window 2>"$work/stderr"
+status=$?
+set -e
+[ "$status" -eq 2 ] && grep -q "Interface=bad name in '$folder/Tolvane.ini' cannot be the name" "$work/stderr" \
+  && ! grep -q "Start and Stop" "$work/stderr" || { echo "a wrong interface: status $status, said: $(cat "$work/stderr")"; exit 1; }
+echo "an interface no interface can have: said as this mode has it, status 2"
+
 printf '[Connection]\nInterface=ppp9\n' > "$folder/Tolvane.ini"
 start() {
   fake_clock_env '@2026-12-09 10:00:00 x10'
