@@ -7,6 +7,7 @@
 #include "calllog/callscsv.h"
 #include "calllog/costsettings.h"
 #include "calllog/costssummary.h"
+#include "foundations/terminal.h"
 #include "foundations/textfiles.h"
 
 #include <QCommandLineParser>
@@ -135,7 +136,7 @@ namespace {
 int exportCsv(const QString &to, bool force, const QDir &folder)
 {
     auto fail = [](const QString &why) {
-        std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
+        sayOnStderr(why);
         return 1;
     };
     CallsCsv::OfLog exported;
@@ -152,7 +153,7 @@ int exportCsv(const QString &to, bool force, const QDir &folder)
     if (!exported.ok)
         return fail(exported.error);
     if (exported.unreadable > 0)
-        std::fprintf(stderr, "tolvane: %s\n", qPrintable(CallLog::linesLeftOut(exported.unreadable)));
+        sayOnStderr(CallLog::linesLeftOut(exported.unreadable));
     return 0;
 }
 
@@ -160,14 +161,14 @@ int printSummary(const QDir &folder, bool json)
 {
     const SummaryReport report = summaryReport(folder, QDate::currentDate());
     if (!report.error.isEmpty()) {
-        std::fprintf(stderr, "tolvane: %s\n", qPrintable(report.error));
+        sayOnStderr(report.error);
         return report.status;
     }
     const QByteArray out = json ? report.json : report.text.toUtf8();
     const bool written = std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size());
     if (!report.warning.isEmpty())
         for (const QString &line : report.warning.split(u'\n'))
-            std::fprintf(stderr, "tolvane: %s\n", qPrintable(line));
+            sayOnStderr(line);
     return written && std::fflush(stdout) == 0 ? report.status : 1;
 }
 
@@ -215,7 +216,7 @@ int printStatus(const QDir &folder, bool json)
     if (!status)
         status = MeterStatus::fromFiles(folder, SingleInstance::isHeld(folder), now, json);
     if (!status->error.isEmpty())
-        std::fprintf(stderr, "tolvane: %s\n", qPrintable(status->error));
+        sayOnStderr(status->error);
     const QByteArray out = json ? status->json(now) : status->line(now).toUtf8() + '\n';
     const bool written =
         std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size()) && std::fflush(stdout) == 0;
@@ -320,7 +321,8 @@ int carryOut(const CommandLine &command, const QDir &folder)
     case CommandLine::Action::Summary:
         return printSummary(folder, command.json);
     case CommandLine::Action::Error:
-        std::fprintf(stderr, "tolvane: %s\nTry 'tolvane --help' for the options.\n", qPrintable(command.error));
+        sayOnStderr(command.error);
+        std::fputs("Try 'tolvane --help' for the options.\n", stderr);
         return 2;
     case CommandLine::Action::Status:
         return printStatus(folder, command.json);

@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
         const QString why = QCoreApplication::translate(
             "main", "Tolvane cannot find the folder it was started from, where it keeps its rates and its log, "
                     "so it does not start.");
-        std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
+        sayOnStderr(why);
         return tellAndEnd(boxes, why);
     }
     const FilesFolder chosen = chooseFilesFolder(*folder, userDataFolder());

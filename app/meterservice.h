@@ -2,7 +2,6 @@
 
 #include "foundations/money.h"
 
-#include <QDBusContext>
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -22,7 +21,7 @@ class CallSession;
 // what changed by PropertiesChanged, and only when something did: once a
 // charged minute during a call, never once a second, so that watching it
 // costs the meter no wake-up.
-class MeterService : public QObject, protected QDBusContext
+class MeterService : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.tolvane.Tolvane.Meter1")

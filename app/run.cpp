@@ -38,7 +38,7 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
     case SingleInstance::Claim::Claimed:
         break;
     case SingleInstance::Claim::NoLock:
-        std::fprintf(stderr, "tolvane: %s\n", qPrintable(instance.why()));
+        sayOnStderr(instance.why());
         return tellAndEnd(boxes, instance.why());
     case SingleInstance::Claim::CameForward:
         return 0; // the meter already running in this folder comes forward instead
@@ -48,7 +48,7 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
                 "main", "Tolvane is already running for the folder '%1', but it does not answer, so this start ends "
                         "rather than meter a second call into the same log.")
                 .arg(appFolder.path());
-        std::fprintf(stderr, "tolvane: %s\n", qPrintable(why));
+        sayOnStderr(why);
         return tellAndEnd(boxes, why);
     }
     }

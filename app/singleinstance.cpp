@@ -91,7 +91,7 @@ int newLockFile(const QString &path)
 
 bool SingleInstance::isHeld(const QDir &appFolder)
 {
-    const int fd = ::open(QFile::encodeName(appFolder.filePath(LockName)).constData(),
+    const int fd = ::open(QFile::encodeName(appFolder.filePath(Program::LockFileName)).constData(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -115,7 +115,7 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Claim SingleInstance::claim(Asking asking)
 {
-    const QString path = m_folder.filePath(LockName);
+    const QString path = m_folder.filePath(Program::LockFileName);
     const QByteArray name = QFile::encodeName(path);
     auto notOurs = [this, &path](const QString &what) {
         m_why = tr("'%1' is not Tolvane's lock file: %2. Tolvane keeps one meter per folder by a lock on that "
@@ -223,7 +223,7 @@ bool SingleInstance::aMeterAnswers() const
 
 void SingleInstance::keepLockFile()
 {
-    const QString path = m_folder.filePath(LockName);
+    const QString path = m_folder.filePath(Program::LockFileName);
     struct stat held = {};
     struct stat named = {};
     if (m_lock < 0 || ::fstat(m_lock, &held) != 0)

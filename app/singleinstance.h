@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundations/program.h"
+
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QLocalServer>
@@ -23,7 +25,6 @@ class SingleInstance : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString LockName = QStringLiteral(".tolvane.lock");
 
     explicit SingleInstance(const QDir &appFolder);
     ~SingleInstance() override;

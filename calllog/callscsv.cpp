@@ -3,6 +3,7 @@
 #include "calllog/costsettings.h"
 #include "calllog/costssummary.h"
 #include "calllog/pendingcalls.h"
+#include "foundations/program.h"
 #include "foundations/textfiles.h"
 #include "rates/ratesfile.h"
 
@@ -100,7 +101,7 @@ std::optional<Identity> identityOf(const QString &path)
 const QStringList &ownNames()
 {
     static const QStringList names{CallLog::FileName, PendingCalls::FileName, CostSettings::FileName,
-                                   RatesFile::FileName, QStringLiteral(".tolvane.lock")};
+                                   RatesFile::FileName, Program::LockFileName};
     return names;
 }
 

@@ -77,7 +77,6 @@ public:
     Holidays holidays() const;
     void setHolidays(const Holidays &holidays);
 
-    bool hasChanges() const { return m_changed; }
     // Writes the changes made since the file was read: the file replaced
     // whole, or left as it was and why said.
     TextFiles::WriteResult save();

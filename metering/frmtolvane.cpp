@@ -204,7 +204,7 @@ void frmTolvane::startUp(bool show, bool minimized)
         QStringList lines;
         for (const CostSettings::Problem &problem : problems) {
             lines.append(problem.text);
-            std::fprintf(stderr, "tolvane: %s\n", qPrintable(problem.text));
+            sayOnStderr(problem.text);
         }
         m_startUpMessages.append(
             {tr("Some settings in '%1' cannot be taken as written:\r\n%2")
@@ -491,7 +491,7 @@ void frmTolvane::endProgram(bool windowsCanBeShown)
         // Whatever is on screen, the program ends now; what it said is not lost.
         for (const QString &text : m_boxes.closeAll()) {
             QString line = text;
-            std::fprintf(stderr, "tolvane: %s\n", qPrintable(line.replace(u'\n', u' ')));
+            sayOnStderr(line.replace(u'\n', u' '));
         }
         return finish();
     }
@@ -628,9 +628,4 @@ void frmTolvane::comeForward()
 frmChangeRates *frmTolvane::changeRatesWindow() const
 {
     return m_changeRates;
-}
-
-frmCostsSummary *frmTolvane::costsSummaryWindow() const
-{
-    return m_costsSummary;
 }

@@ -69,7 +69,6 @@ public:
     bool hasEnded() const { return m_ended; }
 
     frmChangeRates *changeRatesWindow() const;
-    frmCostsSummary *costsSummaryWindow() const;
     // Brings forward the window that is on screen (this one, or the dialog
     // open in its place), as when the program is started a second time.
     void comeForward();
