@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 
-#include "app/meterservice.h"
+#include "app/meterbus.h"
 #include "app/meterstatus.h"
 #include "app/singleinstance.h"
 
@@ -179,10 +179,9 @@ std::optional<MeterStatus> statusFromBus(const QDir &folder, bool withMonth)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(MeterService::Service, MeterService::Path,
-                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
-    call << MeterService::Interface;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        MeterBus::Service, MeterBus::Path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+    call << MeterBus::Interface;
     const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;

@@ -52,7 +52,7 @@ MeterService::~MeterService()
         return;
     // The name is let go with the connection as the program ends: asking
     // the bus to release it first would wait for a bus that may not answer.
-    QDBusConnection::sessionBus().unregisterObject(Path);
+    QDBusConnection::sessionBus().unregisterObject(MeterBus::Path);
 }
 
 bool MeterService::publish()
@@ -60,15 +60,15 @@ bool MeterService::publish()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    const bool registered =
-        bus.registerObject(Path, this, QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots);
-    if (!registered || !bus.registerService(Service)) {
+    const bool registered = bus.registerObject(MeterBus::Path, this,
+                                               QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots);
+    if (!registered || !bus.registerService(MeterBus::Service)) {
         if (registered)
-            bus.unregisterObject(Path);
+            bus.unregisterObject(MeterBus::Path);
         m_whyNotPublished =
             tr("this meter is not offered on D-Bus: another Tolvane, for another folder, already has the name %1 on "
                "this session bus. '%2 --status' for this folder answers from its files.")
-                .arg(Service, QCoreApplication::applicationFilePath());
+                .arg(MeterBus::Service, QCoreApplication::applicationFilePath());
         return false;
     }
     m_published = true;
@@ -192,8 +192,8 @@ void MeterService::tellChanges()
     m_told = now;
     if (changed.isEmpty())
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(Path, QStringLiteral("org.freedesktop.DBus.Properties"),
+    QDBusMessage signal = QDBusMessage::createSignal(MeterBus::Path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
-    signal << Interface << changed << QStringList();
+    signal << MeterBus::Interface << changed << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/meterbus.h"
+
 #include "foundations/money.h"
 
 #include <QDate>
@@ -37,10 +39,6 @@ class MeterService : public QObject
     Q_PROPERTY(QString Folder READ folder)
 
 public:
-    static inline const QString Service = QStringLiteral("org.tolvane.Tolvane");
-    static inline const QString Path = QStringLiteral("/org/tolvane/Tolvane");
-    static inline const QString Interface = QStringLiteral("org.tolvane.Tolvane.Meter1");
-
     explicit MeterService(CallSession &session, QObject *parent = nullptr);
     ~MeterService() override;
 

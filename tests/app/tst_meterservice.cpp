@@ -58,17 +58,16 @@ class TestMeterService : public QObject
     QVariantMap all()
     {
         QDBusMessage call =
-            QDBusMessage::createMethodCall(MeterService::Service, MeterService::Path,
+            QDBusMessage::createMethodCall(MeterBus::Service, MeterBus::Path,
                                            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
-        call << MeterService::Interface;
+        call << MeterBus::Interface;
         const QDBusMessage reply = client.call(call, QDBus::BlockWithGui, LongWait);
         return reply.arguments().isEmpty() ? QVariantMap() : qdbus_cast<QVariantMap>(reply.arguments().first());
     }
     void call(const QString &method)
     {
-        client.call(
-            QDBusMessage::createMethodCall(MeterService::Service, MeterService::Path, MeterService::Interface, method),
-            QDBus::BlockWithGui, LongWait);
+        client.call(QDBusMessage::createMethodCall(MeterBus::Service, MeterBus::Path, MeterBus::Interface, method),
+                    QDBus::BlockWithGui, LongWait);
     }
 
 private slots:
@@ -78,9 +77,9 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         if (!QDBusConnection::sessionBus().isConnected() || !client.isConnected())
             QSKIP("no session bus: run under dbus-run-session");
-        QVERIFY(client.connect(MeterService::Service, MeterService::Path,
-                               QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-                               this, SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+        QVERIFY(client.connect(MeterBus::Service, MeterBus::Path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                               QStringLiteral("PropertiesChanged"), this,
+                               SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
     }
     void init() { changes.clear(); }
 
@@ -204,15 +203,15 @@ private slots:
         MeterService service(w.session());
         QVERIFY(service.publish());
         const QDBusMessage reply =
-            client.call(QDBusMessage::createMethodCall(MeterService::Service, MeterService::Path,
+            client.call(QDBusMessage::createMethodCall(MeterBus::Service, MeterBus::Path,
                                                        QStringLiteral("org.freedesktop.DBus.Introspectable"),
                                                        QStringLiteral("Introspect")),
                         QDBus::BlockWithGui, LongWait);
         QFile file(QStringLiteral(TOLVANE_SOURCE_DIR "/resources/org.tolvane.Tolvane.Meter1.xml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList written = members(QString::fromUtf8(file.readAll()), MeterService::Interface);
+        const QStringList written = members(QString::fromUtf8(file.readAll()), MeterBus::Interface);
         QVERIFY(!written.isEmpty());
-        QCOMPARE(members(reply.arguments().value(0).toString(), MeterService::Interface), written);
+        QCOMPARE(members(reply.arguments().value(0).toString(), MeterBus::Interface), written);
     }
 
     // Another meter (of another folder) owns the name: this one is not offered.
@@ -231,7 +230,7 @@ private slots:
 public slots:
     void propertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
     {
-        if (interface == MeterService::Interface)
+        if (interface == MeterBus::Interface)
             changes.append(changed);
     }
 };
