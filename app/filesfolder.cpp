@@ -43,11 +43,9 @@ QString tr(const char *text)
 // the user can do.
 QString neitherWritable(const QDir &programFolder, const QString &userDataFolder)
 {
-    const QString beside = isSystemFolder(programFolder)
-                               ? tr("a system install keeps no files there")
-                               : whyNotWritable(programFolder.path());
-    const QString own = userDataFolder.isEmpty() ? tr("no home folder is known")
-                                                 : whyNotWritable(userDataFolder);
+    const QString beside = isSystemFolder(programFolder) ? tr("a system install keeps no files there")
+                                                         : whyNotWritable(programFolder.path());
+    const QString own = userDataFolder.isEmpty() ? tr("no home folder is known") : whyNotWritable(userDataFolder);
     return tr("Tolvane has nowhere to keep its rates and its log, so it does not start: it can write neither beside "
               "the program, in '%1' (%2), nor in your own data folder, '%3' (%4).\r\nMake one of these folders "
               "yours to write, or set XDG_DATA_HOME to a folder you can write, and start Tolvane again.")

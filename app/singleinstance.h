@@ -25,7 +25,6 @@ class SingleInstance : public QObject
     Q_OBJECT
 
 public:
-
     explicit SingleInstance(const QDir &appFolder);
     ~SingleInstance() override;
 

@@ -188,8 +188,7 @@ private slots:
     {
         QFETCH(int, offset);
         QFETCH(QString, told);
-        QCOMPARE(isoTime(QDateTime(QDate(2026, 12, 9), QTime(10, 0, 34), QTimeZone(offset))),
-                 told);
+        QCOMPARE(isoTime(QDateTime(QDate(2026, 12, 9), QTime(10, 0, 34), QTimeZone(offset))), told);
     }
 
     // Files that cannot be read: said, and the status says so (1).

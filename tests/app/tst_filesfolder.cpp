@@ -66,9 +66,10 @@ private slots:
         // system's reason, and what to do is said.
         QCOMPARE(chosen.unwritable.isEmpty(), programWritable || userWritable);
         if (!chosen.unwritable.isEmpty()) {
-            for (const QString &told : {QStringLiteral("in '%1' (Read-only file system)").arg(program.dir().path()),
-                                        QStringLiteral("'%1' (Read-only file system: '%2')").arg(user, home.dir().path()),
-                                        QStringLiteral("XDG_DATA_HOME")})
+            for (const QString &told :
+                 {QStringLiteral("in '%1' (Read-only file system)").arg(program.dir().path()),
+                  QStringLiteral("'%1' (Read-only file system: '%2')").arg(user, home.dir().path()),
+                  QStringLiteral("XDG_DATA_HOME")})
                 QVERIFY2(chosen.unwritable.contains(told), qPrintable(chosen.unwritable));
         }
         if (!copied.isEmpty()) {
