@@ -5,10 +5,10 @@
 #include "app/singleinstance.h"
 
 #include "calllog/callscsv.h"
-#include "calllog/costsettings.h"
 #include "calllog/costssummary.h"
 #include "foundations/terminal.h"
 #include "foundations/textfiles.h"
+#include "settings/settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -228,7 +228,7 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
 {
     auto tr = [](const char *text) { return QCoreApplication::translate("main", text); };
     SummaryReport report;
-    const CostSettings settings(folder);
+    const Settings settings(folder);
     const QString logPath = TextFiles::pathFor(folder, CallLog::FileName);
     const SummaryOfLog logged = summarizeLog(folder, today, settings.billFirstDay());
     if (logged.tooLarge > 0 || (!logged.ok && QFileInfo::exists(logPath))) {

@@ -1,10 +1,10 @@
 #include "app/filesfolder.h"
 
 #include "calllog/calllog.h"
-#include "calllog/costsettings.h"
 #include "calllog/pendingcalls.h"
 #include "foundations/textfiles.h"
 #include "rates/ratesfile.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -114,8 +114,7 @@ FilesFolder chooseFilesFolder(const QDir &programFolder, const QString &userData
         return chosen;
     // The running call cut off there goes with the log, and the settings an
     // administrator ships (the connection's interface) with the rates.
-    for (const QString &name :
-         {RatesFile::FileName, CallLog::FileName, PendingCalls::FileName, CostSettings::FileName}) {
+    for (const QString &name : {RatesFile::FileName, CallLog::FileName, PendingCalls::FileName, Settings::FileName}) {
         QFile file;
         if (!TextFiles::findEntry(chosen.folder, name).isEmpty()
             || !TextFiles::openExisting(programFolder, name, file, TextFiles::Owner::Anyone))

@@ -3,12 +3,12 @@
 #include "app/exitsignals.h"
 #include "app/meterservice.h"
 #include "app/singleinstance.h"
-#include "calllog/costsettings.h"
 #include "foundations/terminal.h"
 #include "foundations/textfiles.h"
 #include "metering/callsession.h"
 #include "metering/desktopnotices.h"
 #include "rates/ratesfile.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 
@@ -24,8 +24,8 @@ QString tr(const char *text)
 int runWithoutWindow(Clock &clock, const QDir &folder)
 {
     // With no window to ask, what it would ask is a reason not to start.
-    const CostSettings settings(folder);
-    for (const CostSettings::Problem &problem : settings.problems())
+    const Settings settings(folder);
+    for (const Settings::Problem &problem : settings.problems())
         sayOnStderr(problem.wrong.isEmpty() ? problem.text : problem.wrong);
     for (const QString &refused : CallSession::filesNotOurs(folder))
         sayOnStderr(refused);
@@ -33,7 +33,7 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
         sayOnStderr(tr("with no window, Tolvane meters the calls of a connection: set its network interface in '%1' "
                        "beside the program ([Connection] Interface=ppp0), or start Tolvane with its window and choose "
                        "Options > Preferences.")
-                        .arg(folder.filePath(CostSettings::FileName)));
+                        .arg(folder.filePath(Settings::FileName)));
         return 2;
     }
     if (!RatesFile::read(folder).complete()) {

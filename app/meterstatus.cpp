@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "calllog/costsettings.h"
 #include "calllog/costssummary.h"
 #include "calllog/pendingcalls.h"
 #include "foundations/textfiles.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -94,9 +94,9 @@ QByteArray MeterStatus::json(const QDateTime &now) const
 MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const QDateTime &now, bool withMonth)
 {
     MeterStatus status;
-    const CostSettings settings(folder);
-    for (const CostSettings::Problem &problem : settings.problems())
-        if (problem.setting == CostSettings::Setting::File)
+    const Settings settings(folder);
+    for (const Settings::Problem &problem : settings.problems())
+        if (problem.setting == Settings::Setting::File)
             status.error = problem.text;
     if (meterRunning) {
         status.state = settings.interfaceName().isEmpty() ? State::Idle : State::Waiting;

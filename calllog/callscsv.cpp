@@ -1,11 +1,11 @@
 #include "calllog/callscsv.h"
 
-#include "calllog/costsettings.h"
 #include "calllog/costssummary.h"
 #include "calllog/pendingcalls.h"
 #include "foundations/program.h"
 #include "foundations/textfiles.h"
 #include "rates/ratesfile.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -100,8 +100,8 @@ std::optional<Identity> identityOf(const QString &path)
 // and nothing else is ("Calls.log.csv" is the user's).
 const QStringList &ownNames()
 {
-    static const QStringList names{CallLog::FileName, PendingCalls::FileName, CostSettings::FileName,
-                                   RatesFile::FileName, Program::LockFileName};
+    static const QStringList names{CallLog::FileName, PendingCalls::FileName, Settings::FileName, RatesFile::FileName,
+                                   Program::LockFileName};
     return names;
 }
 

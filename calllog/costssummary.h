@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calllog/billperiod.h"
 #include "calllog/calllog.h"
+#include "foundations/billperiod.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "calllog/frmcostssummary.h"
 
-#include "calllog/costsettings.h"
 #include "foundations/ui.h"
+#include "settings/settings.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -307,7 +307,7 @@ void frmCostsSummary::saveLimit()
 
 void frmCostsSummary::limitNotSaved(const QString &error)
 {
-    m_boxes.tell(this, tr("The monthly limit could not be saved in '%1':\r\n%2").arg(CostSettings::FileName, error),
+    m_boxes.tell(this, tr("The monthly limit could not be saved in '%1':\r\n%2").arg(Settings::FileName, error),
                  windowTitle(), MessageBoxes::Icon::Error);
 }
 

@@ -37,7 +37,7 @@ CallSession::CallSession(Clock &clock, QDir folder, QObject *parent)
     m_timer->setObjectName(QStringLiteral("timSecond"));
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &CallSession::tick);
-    const CostSettings settings(m_folder);
+    const Settings settings(m_folder);
     m_meter.setHolidays(settings.holidays());
 }
 
@@ -51,27 +51,27 @@ bool CallSession::deferredWhileBusy(void (CallSession::*slot)())
     return true;
 }
 
-QList<CostSettings::Problem> CallSession::settingsProblems() const
+QList<Settings::Problem> CallSession::settingsProblems() const
 {
     // Read with the values they are about, so that a file edited by hand
     // while the meter runs is told as it now is.
-    return CostSettings(m_folder).problems();
+    return Settings(m_folder).problems();
 }
 
 int CallSession::billFirstDay() const
 {
-    return CostSettings(m_folder).billFirstDay();
+    return Settings(m_folder).billFirstDay();
 }
 
 Preferences CallSession::preferences() const
 {
-    const CostSettings settings(m_folder);
+    const Settings settings(m_folder);
     return {settings.interfaceName(), Autostart::isOn(), settings.billFirstDay(), settings.holidays()};
 }
 
 TextFiles::WriteResult CallSession::savePreferences(const Preferences &chosen)
 {
-    CostSettings settings(m_folder);
+    Settings settings(m_folder);
     const int firstDayBefore = settings.billFirstDay();
     settings.setInterfaceName(chosen.interfaceName);
     settings.setBillFirstDay(chosen.billFirstDay);
@@ -138,17 +138,17 @@ void CallSession::showRateInForce()
 
 std::optional<Money> CallSession::monthlyLimit() const
 {
-    return CostSettings(m_folder).monthlyLimit();
+    return Settings(m_folder).monthlyLimit();
 }
 
 QString CallSession::monthlyLimitAsWritten() const
 {
-    return CostSettings(m_folder).monthlyLimitAsWritten();
+    return Settings(m_folder).monthlyLimitAsWritten();
 }
 
 TextFiles::WriteResult CallSession::setMonthlyLimit(std::optional<Money> limit)
 {
-    CostSettings settings(m_folder);
+    Settings settings(m_folder);
     if (limit && *limit <= Money())
         limit.reset();
     // The same limit is no change, unless one that cannot be taken is
@@ -186,7 +186,7 @@ void CallSession::forgetConnection()
 void CallSession::watchConnection()
 {
     forgetConnection();
-    const QString name = CostSettings(m_folder).interfaceName();
+    const QString name = Settings(m_folder).interfaceName();
     if (name.isEmpty() || m_ended) {
         emit connectionWatched({});
         return;
@@ -238,7 +238,7 @@ void CallSession::start()
     if (m_meter.isRunning() || m_ended || deferredWhileBusy(&CallSession::start))
         return;
     const QScopedValueRollback busy(m_busy, true);
-    const CostSettings settings(m_folder);
+    const Settings settings(m_folder);
     m_meter.setHolidays(settings.holidays());
     m_meter.start(m_clock.now(), m_clock.elapsedMs());
     m_toldNotKept = false;
@@ -420,7 +420,7 @@ void CallSession::sendNotices(const QList<CallNotices::Notice> &notices, int lim
         emit noticeDue(notice.kind, notice.title, notice.text);
     if (m_notices.limitNoticesSent() != limitNoticesBefore) {
         // Where the count cannot be kept, a restart tells the notices again: no harm.
-        CostSettings settings(m_folder);
+        Settings settings(m_folder);
         settings.setLimitNoticesSent(m_callMonth, m_notices.limitNoticesSent());
         settings.save();
     }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "calllog/billperiod.h"
-#include "calllog/costsettings.h"
 #include "calllog/pendingcalls.h"
+#include "foundations/billperiod.h"
 #include "foundations/clock.h"
 #include "foundations/textfiles.h"
 #include "metering/callmeter.h"
 #include "metering/callnotices.h"
 #include "metering/connectionwatcher.h"
 #include "metering/preferences.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QObject>
@@ -75,7 +75,7 @@ public:
     // is made and at each Start; a change takes effect at once.
     const Holidays &holidays() const { return m_meter.holidays(); }
     // What in "Tolvane.ini" cannot be taken as written, as of its last reading.
-    QList<CostSettings::Problem> settingsProblems() const;
+    QList<Settings::Problem> settingsProblems() const;
     // The rates or the log where they are another user's files: each told,
     // as Tolvane leaves it as it is.
     static QStringList filesNotOurs(const QDir &folder);

@@ -1,6 +1,6 @@
 #include "metering/frmpreferences.h"
 
-#include "calllog/billperiod.h"
+#include "foundations/billperiod.h"
 #include "foundations/ui.h"
 
 #include <QCheckBox>
@@ -43,7 +43,7 @@ QString firstOf(const QStringList &items, qsizetype count = 1, const QString &se
 } // namespace
 
 frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &interfaces, QDate today,
-                               MessageBoxes &boxes, const QList<CostSettings::Problem> &problems, QWidget *parent)
+                               MessageBoxes &boxes, const QList<Settings::Problem> &problems, QWidget *parent)
     : QDialog(parent, Gui::dialogFrame(true)), m_boxes(boxes), m_today(today)
 {
     setObjectName(QStringLiteral("frmPreferences"));
@@ -67,9 +67,9 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
                             this);
     hint->setWordWrap(true);
     // What the settings file holds that cannot be taken is said beside the field it is for.
-    auto problemLabel = [this, &problems](const char *name, std::initializer_list<CostSettings::Setting> settings) {
+    auto problemLabel = [this, &problems](const char *name, std::initializer_list<Settings::Setting> settings) {
         QStringList texts;
-        for (const CostSettings::Problem &problem : problems)
+        for (const Settings::Problem &problem : problems)
             if (std::find(settings.begin(), settings.end(), problem.setting) != settings.end())
                 texts.append(problem.text);
         auto *label = new QLabel(texts.join(u'\n'), this);
@@ -79,7 +79,7 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
         label->setVisible(!texts.isEmpty());
         return label;
     };
-    lblInterfaceProblem = problemLabel("lblInterfaceProblem", {CostSettings::Setting::Interface});
+    lblInterfaceProblem = problemLabel("lblInterfaceProblem", {Settings::Setting::Interface});
 
     chkStartAtLogin = new QCheckBox(tr("Start Tolvane when I log in"), this);
     chkStartAtLogin->setObjectName(QStringLiteral("chkStartAtLogin"));
@@ -115,9 +115,8 @@ frmPreferences::frmPreferences(const Preferences &inForce, const QStringList &in
     lblNextHolidays->setObjectName(QStringLiteral("lblNextHolidays"));
     lblNextHolidays->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblNextHolidays->setWordWrap(true);
-    lblBillProblem =
-        problemLabel("lblBillProblem", {CostSettings::Setting::BillFirstDay, CostSettings::Setting::HolidayRegion,
-                                        CostSettings::Setting::HolidayDates, CostSettings::Setting::File});
+    lblBillProblem = problemLabel("lblBillProblem", {Settings::Setting::BillFirstDay, Settings::Setting::HolidayRegion,
+                                                     Settings::Setting::HolidayDates, Settings::Setting::File});
     auto *billForm = new QFormLayout(bill);
     auto *firstDayCaption = new QLabel(tr("Each month starts on &day:"), bill);
     firstDayCaption->setBuddy(spnBillFirstDay);
@@ -206,8 +205,7 @@ void frmPreferences::fitHeight(QLabel *label)
 void frmPreferences::choose()
 {
     const QString interfaceName = cboInterface->currentText().trimmed();
-    if (const QString why = CostSettings::whyNoInterfaceName(interfaceName);
-        !interfaceName.isEmpty() && !why.isEmpty()) {
+    if (const QString why = Settings::whyNoInterfaceName(interfaceName); !interfaceName.isEmpty() && !why.isEmpty()) {
         m_boxes.tell(this,
                      tr("No network interface can be called '%1': %2. An interface's name has at most 15 "
                         "letters, and no '/', ':' or blank.")

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "calllog/costsettings.h"
 #include "foundations/messageboxes.h"
 #include "metering/preferences.h"
 #include "rates/holidays.h"
+#include "settings/settings.h"
 
 #include <QDate>
 #include <QDialog>
@@ -32,7 +32,7 @@ public:
     // `problems`: what in the settings file cannot be taken as written,
     // shown beside the field it is for.
     frmPreferences(const Preferences &inForce, const QStringList &interfaces, QDate today, MessageBoxes &boxes,
-                   const QList<CostSettings::Problem> &problems = {}, QWidget *parent = nullptr);
+                   const QList<Settings::Problem> &problems = {}, QWidget *parent = nullptr);
 
     void saveFailed(const QString &error);
 

@@ -199,16 +199,16 @@ void frmTolvane::startUp(bool show, bool minimized)
     // What was said while the window was made, and what is said while the
     // start's own work is done, is shown after it, a message at a time,
     // before the window.
-    const QList<CostSettings::Problem> problems = m_session->settingsProblems();
+    const QList<Settings::Problem> problems = m_session->settingsProblems();
     if (!problems.isEmpty()) {
         QStringList lines;
-        for (const CostSettings::Problem &problem : problems) {
+        for (const Settings::Problem &problem : problems) {
             lines.append(problem.text);
             sayOnStderr(problem.text);
         }
         m_startUpMessages.append(
             {tr("Some settings in '%1' cannot be taken as written:\r\n%2")
-                 .arg(m_appFolder.filePath(CostSettings::FileName), lines.join(QStringLiteral("\r\n"))),
+                 .arg(m_appFolder.filePath(Settings::FileName), lines.join(QStringLiteral("\r\n"))),
              MessageBoxes::Icon::Warning});
     }
     if (const QStringList notOurs = CallSession::filesNotOurs(m_session->folder()); !notOurs.isEmpty()) {

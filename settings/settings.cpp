@@ -1,4 +1,4 @@
-#include "calllog/costsettings.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,7 +22,7 @@ constexpr qint64 MostBytesRead = 1 << 20;
 
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("CostSettings", text);
+    return QCoreApplication::translate("Settings", text);
 }
 
 // A calendar month keeps the name it has always had in the file.
@@ -69,7 +69,7 @@ std::optional<int> firstDayOf(const QVariant &value)
 
 } // namespace
 
-CostSettings::CostSettings(QDir folder) : m_folder(std::move(folder))
+Settings::Settings(QDir folder) : m_folder(std::move(folder))
 {
     const QString path = TextFiles::findEntry(m_folder, FileName);
     if (path.isEmpty())
@@ -96,7 +96,7 @@ CostSettings::CostSettings(QDir folder) : m_folder(std::move(folder))
     m_ini = IniFile(text);
 }
 
-std::optional<QString> CostSettings::file() const
+std::optional<QString> Settings::file() const
 {
     const QString path = TextFiles::pathFor(m_folder, FileName);
     if (!TextFiles::notWritableAsAFile(path).isEmpty())
@@ -104,7 +104,7 @@ std::optional<QString> CostSettings::file() const
     return path;
 }
 
-QList<CostSettings::Problem> CostSettings::problems() const
+QList<Settings::Problem> Settings::problems() const
 {
     QList<Problem> problems;
     if (!m_readError.isEmpty()) {
@@ -165,7 +165,7 @@ QList<CostSettings::Problem> CostSettings::problems() const
     return problems;
 }
 
-QString CostSettings::problemsText() const
+QString Settings::problemsText() const
 {
     QStringList lines;
     for (const Problem &problem : problems())
@@ -173,7 +173,7 @@ QString CostSettings::problemsText() const
     return lines.join(u'\n');
 }
 
-void CostSettings::setValue(const QString &key, const QVariant &value)
+void Settings::setValue(const QString &key, const QVariant &value)
 {
     if (m_ini.value(key) == value || (!value.isValid() && !m_ini.contains(key)))
         return;
@@ -181,7 +181,7 @@ void CostSettings::setValue(const QString &key, const QVariant &value)
     m_changed = true;
 }
 
-TextFiles::WriteResult CostSettings::save()
+TextFiles::WriteResult Settings::save()
 {
     if (!m_changed)
         return {};
@@ -197,7 +197,7 @@ TextFiles::WriteResult CostSettings::save()
     return saved;
 }
 
-std::optional<Money> CostSettings::monthlyLimit() const
+std::optional<Money> Settings::monthlyLimit() const
 {
     const std::optional<Money::Parsed> parsed = limitOf(value(LimitKey));
     if (!parsed || parsed->reading != Money::Reading::Number || parsed->value <= Money())
@@ -205,7 +205,7 @@ std::optional<Money> CostSettings::monthlyLimit() const
     return parsed->value;
 }
 
-QString CostSettings::monthlyLimitAsWritten() const
+QString Settings::monthlyLimitAsWritten() const
 {
     const QVariant limit = value(LimitKey);
     if (!limit.isValid() || monthlyLimit())
@@ -217,12 +217,12 @@ QString CostSettings::monthlyLimitAsWritten() const
     return written(limit);
 }
 
-void CostSettings::setMonthlyLimit(std::optional<Money> limit)
+void Settings::setMonthlyLimit(std::optional<Money> limit)
 {
     setValue(LimitKey, limit && *limit > Money() ? QVariant(limit->plainForm()) : QVariant());
 }
 
-QString CostSettings::whyNoInterfaceName(const QString &name)
+QString Settings::whyNoInterfaceName(const QString &name)
 {
     const QByteArray bytes = name.toLocal8Bit();
     if (bytes.isEmpty())
@@ -242,35 +242,35 @@ QString CostSettings::whyNoInterfaceName(const QString &name)
     return {};
 }
 
-QString CostSettings::interfaceName() const
+QString Settings::interfaceName() const
 {
     const QString name = written(value(InterfaceKey)).trimmed();
     return whyNoInterfaceName(name).isEmpty() ? name : QString();
 }
 
-void CostSettings::setInterfaceName(const QString &name)
+void Settings::setInterfaceName(const QString &name)
 {
     setValue(InterfaceKey, name.trimmed().isEmpty() ? QVariant() : QVariant(name.trimmed()));
 }
 
-int CostSettings::billFirstDay() const
+int Settings::billFirstDay() const
 {
     return firstDayOf(value(FirstDayKey)).value_or(BillPeriod::DefaultFirstDay);
 }
 
-void CostSettings::setBillFirstDay(int day)
+void Settings::setBillFirstDay(int day)
 {
     day = BillPeriod::validFirstDay(day);
     setValue(FirstDayKey, day == BillPeriod::DefaultFirstDay ? QVariant() : QVariant(QString::number(day)));
 }
 
-Holidays CostSettings::holidays() const
+Holidays Settings::holidays() const
 {
     const Holidays::Region region = Holidays::regionFromKey(written(value(RegionKey))).value_or(Holidays::Region::None);
     return Holidays(region, Holidays::readDates(written(value(DatesKey))).dates);
 }
 
-void CostSettings::setHolidays(const Holidays &holidays)
+void Settings::setHolidays(const Holidays &holidays)
 {
     QStringList dates;
     for (QDate date : holidays.ownDates())
@@ -281,14 +281,14 @@ void CostSettings::setHolidays(const Holidays &holidays)
     setValue(DatesKey, dates.isEmpty() ? QVariant() : dates.size() == 1 ? QVariant(dates.first()) : QVariant(dates));
 }
 
-int CostSettings::limitNoticesSent(const BillPeriod &month) const
+int Settings::limitNoticesSent(const BillPeriod &month) const
 {
     if (value(NoticesMonthKey).toString() != keyOf(month))
         return 0;
     return std::clamp(value(NoticesSentKey).toString().toInt(), 0, 2);
 }
 
-void CostSettings::setLimitNoticesSent(const BillPeriod &month, int sent)
+void Settings::setLimitNoticesSent(const BillPeriod &month, int sent)
 {
     setValue(NoticesMonthKey, keyOf(month));
     setValue(NoticesSentKey, QString::number(sent));

@@ -1,4 +1,4 @@
-#include "calllog/billperiod.h"
+#include "foundations/billperiod.h"
 
 #include <QLocale>
 

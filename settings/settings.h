@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calllog/billperiod.h"
+#include "foundations/billperiod.h"
 #include "foundations/inifile.h"
 #include "foundations/money.h"
 #include "foundations/textfiles.h"
@@ -23,7 +23,7 @@
 // beside it (no lock of its own) that could make a later save wait.
 // A setting that cannot be taken as written is used as its default and said
 // so in problems(). CallSession is its one writer.
-class CostSettings
+class Settings
 {
 public:
     static inline const QString FileName = QStringLiteral("Tolvane.ini");
@@ -39,7 +39,7 @@ public:
         QString wrong;
     };
 
-    explicit CostSettings(QDir folder);
+    explicit Settings(QDir folder);
 
     // The settings that cannot be taken as written, one line each; the file
     // itself where it cannot be read (then every setting is its default).
