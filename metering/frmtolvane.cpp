@@ -1,4 +1,5 @@
 #include "metering/frmtolvane.h"
+#include "metering/statusicon.h"
 
 #include "about/frmabout.h"
 #include "calllog/calllog.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -82,15 +82,15 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     connect(session, &CallSession::callsRecovered, this, [this](const QString &message) {
         tell(message, MessageBoxes::Icon::Information, QStringLiteral("recovered"));
     });
-    connect(session, &CallSession::connectionWatched, this, &frmTolvane::updateStatusIcon);
-    // A notification area that comes after the program (a panel started
-    // after it at login), or goes and comes back, is told on X11 by the
-    // platform; the icon then docks there, waiting or in a call.
-    // (The platform's native interface is a QObject and nothing more; its
-    // class is in Qt's private headers, so it is reached by that base.)
-    if (auto *platform = reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface());
-        platform && platform->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") >= 0)
-        connect(platform, SIGNAL(systemTrayWindowChanged(QScreen *)), this, SLOT(notificationAreaChanged()));
+    m_statusIcon = new StatusIcon(*session, this);
+    connect(m_statusIcon, &StatusIcon::windowWanted, this, [this](bool fromMenu) {
+        if (isMinimized())
+            showNormal();
+        if (fromMenu)
+            comeForward();
+        else
+            bringForward(this);
+    });
 
     // The calls an earlier run left behind go in the log before anything
     // can start another; what is said of them waits for the start.
@@ -182,7 +182,7 @@ void frmTolvane::showAtStartup(bool minimized)
         return;
     // Started at login: in the notification area alone where it waits
     // there for the connection, or else minimised.
-    if (minimized && m_statusIcon)
+    if (minimized && m_statusIcon->icon())
         return;
     if (minimized)
         showMinimized();
@@ -269,24 +269,8 @@ void frmTolvane::showCost()
     const Money cost = m_session->meter().cost();
     lblCosts->setValue(cost.shortForm());
     showTitle();
-    updateToolTip();
     if (m_costsSummary && m_session->isRunning())
         m_costsSummary->setRunningCall(cost);
-}
-
-void frmTolvane::updateToolTip()
-{
-    const Money cost = m_session->meter().cost();
-    if (m_statusIcon) {
-        const int minutes = m_session->meter().minutesCharged();
-        QString tip = !m_session->isRunning() && !m_session->watchedInterface().isEmpty()
-                          ? tr("%1: waiting for %2").arg(Program::Title, m_session->watchedInterface())
-                      : minutes == 1 ? tr("%1: %2, 1 minute").arg(Program::Title, cost.shortForm())
-                                     : tr("%1: %2, %3 minutes").arg(Program::Title, cost.shortForm()).arg(minutes);
-        if (!m_unansweredNotice.isEmpty())
-            tip += u'\n' + m_unansweredNotice;
-        m_statusIcon->setToolTip(tip);
-    }
 }
 
 // Minimised, the title shows the cost.
@@ -308,84 +292,18 @@ void frmTolvane::showButtonsForCall(bool running)
 
 void frmTolvane::callStarted(int startTime)
 {
-    m_unansweredNotice.clear();
     lblStart->setValue(timeOfDayText(startTime));
     showButtonsForCall(true);
-    updateStatusIcon();
 }
 
-// Where the window is not told it is minimised (Wayland), or is hidden
-// behind others, the cost is still in sight beside the clock, and the call
-// can be stopped from there.
-void frmTolvane::updateStatusIcon()
+QSystemTrayIcon *frmTolvane::statusIcon() const
 {
-    const bool running = m_session->isRunning();
-    const bool wanted = running || !m_session->watchedInterface().isEmpty();
-    if (!wanted || m_ended) {
-        // Not deleted at once: Stop may have been chosen from the icon's own menu.
-        if (m_statusIcon) {
-            m_statusIcon->hide();
-            m_statusIcon->deleteLater();
-            m_statusIcon = nullptr;
-        }
-        return;
-    }
-    if (!m_statusIcon && QSystemTrayIcon::isSystemTrayAvailable())
-        createStatusIcon();
-    if (!m_statusIcon)
-        return;
-    // A call running shows as a clock with a red mark; waiting, the clock alone.
-    m_statusIcon->setIcon(running ? Gui::programIconInCall() : Gui::programIcon());
-    m_statusStart->setVisible(!running);
-    m_statusStop->setVisible(running);
-    updateToolTip();
+    return m_statusIcon->icon();
 }
 
-void frmTolvane::notificationAreaChanged()
-{
-    if (m_statusIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
-        // Shown again, it docks in the new one; Qt moves one already docked.
-        m_statusIcon->hide();
-        m_statusIcon->show();
-        return;
-    }
-    updateStatusIcon();
-}
-
-void frmTolvane::createStatusIcon()
-{
-    if (!m_statusMenu) {
-        m_statusMenu = new QMenu(this);
-        m_statusMenu->setObjectName(QStringLiteral("statusMenu"));
-        connect(m_statusMenu->addAction(tr("Show Tolvane")), &QAction::triggered, this, [this] {
-            if (isMinimized())
-                showNormal();
-            comeForward();
-        });
-        m_statusStart = m_statusMenu->addAction(tr("Start"));
-        m_statusStart->setObjectName(QStringLiteral("statusStart"));
-        connect(m_statusStart, &QAction::triggered, m_session, &CallSession::start);
-        m_statusStop = m_statusMenu->addAction(tr("Stop"));
-        m_statusStop->setObjectName(QStringLiteral("statusStop"));
-        connect(m_statusStop, &QAction::triggered, m_session, &CallSession::stop);
-    }
-    m_statusIcon = new QSystemTrayIcon(Gui::programIcon(), this);
-    m_statusIcon->setContextMenu(m_statusMenu);
-    connect(m_statusIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Context)
-            return;
-        if (isMinimized())
-            showNormal();
-        bringForward(this);
-    });
-    m_statusIcon->show();
-}
-
-// The meter is idle again: no status icon.
 void frmTolvane::callStopped()
 {
     showButtonsForCall(false);
-    updateStatusIcon();
     if (m_costsSummary)
         m_costsSummary->setRunningCall(std::nullopt);
 }
@@ -394,7 +312,7 @@ void frmTolvane::callStopped()
 // it, and the minimised title goes on showing the cost.
 void frmTolvane::noticeUnanswered(const QString &text)
 {
-    m_unansweredNotice = text;
+    m_statusIcon->setUnansweredNotice(text);
     showCost();
 }
 
@@ -520,7 +438,7 @@ void frmTolvane::finish()
     if (m_finished)
         return;
     m_finished = true;
-    updateStatusIcon();
+    m_statusIcon->end();
     // Exit destroys the Change Rates window in whatever state it is. The
     // question after a save can lead here while the dialog's own handler
     // is still on the stack, so it is deleted once control is back in the event loop.

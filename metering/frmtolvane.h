@@ -19,6 +19,7 @@ class frmCostsLog;
 class frmCostsSummary;
 class frmPreferences;
 class DesktopNotices;
+class StatusIcon;
 class QAction;
 class QLabel;
 class QMenu;
@@ -75,7 +76,7 @@ public:
     // The status icon in the desktop's notification area while a call is
     // metered or the connection is waited for; none otherwise, or where the
     // desktop has no such area.
-    QSystemTrayIcon *statusIcon() const { return m_statusIcon; }
+    QSystemTrayIcon *statusIcon() const;
 
     // Shows the window at start-up unless the Change Rates window was opened
     // while it was being created: then that window alone is on screen.
@@ -116,10 +117,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
-private slots:
-    // The desktop's notification area has appeared, gone, or come back.
-    void notificationAreaChanged();
-
 private:
     void createControls();
     void createMenu();
@@ -132,9 +129,6 @@ private:
     void showCost();
     void showTitle();
     void showButtonsForCall(bool running);
-    void updateStatusIcon();
-    void createStatusIcon();
-    void updateToolTip();
     void savePreferences(const Preferences &chosen);
     // A message; one of a kind still up shows the new text instead.
     void tell(const QString &message, MessageBoxes::Icon icon, const QString &kind);
@@ -162,11 +156,7 @@ private:
     QPointer<frmPreferences> m_preferences;
     DesktopNotices *m_notices = nullptr;
     // The last notice no notification service took, kept in the status icon's tooltip.
-    QString m_unansweredNotice;
-    QSystemTrayIcon *m_statusIcon = nullptr;
-    QMenu *m_statusMenu = nullptr;
-    QAction *m_statusStart = nullptr;
-    QAction *m_statusStop = nullptr;
+    StatusIcon *m_statusIcon = nullptr;
     // The start: messages still to show, whether the rates were read, and
     // how the window is then shown.
     QList<std::pair<QString, MessageBoxes::Icon>> m_startUpMessages;

@@ -51,7 +51,7 @@ start_display() {
     # answered. A window of the test's own, shown and seen on screen, shows
     # that it maps windows.
     if command -v xmessage >/dev/null && command -v xdotool >/dev/null; then
-      xmessage -name tolvane-test-probe -title tolvane-test-probe probe >/dev/null 2>&1 &
+      xmessage -name tolvane-test-probe -title tolvane-test-probe probe >"$logs/probe" 2>&1 &
       local probe=$!
       wait_for "openbox to map a window" 'xdotool search --onlyvisible --name "^tolvane-test-probe\$" >/dev/null 2>&1' \
         || { kill $probe 2>/dev/null; return 1; }
