@@ -33,28 +33,54 @@ start_display() {
   pids=()
   unset TOLVANE_TEST_WM_PID
   rm -f "$logs"/*
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$logs/display" >"$logs/Xvfb" 2>&1 &
-  pids+=($!)
-  wait_for "Xvfb to start" '[ -s "$logs/display" ]' || return 1
-  export DISPLAY=":$(cat "$logs/display")"
+  # A display number of its own, far from those servers pick for
+  # themselves (-displayfd counts up from 0): servers started at the same
+  # moment by tests side by side were seen to take each other's socket file
+  # as they tried the same number, so that one's clients could not reach
+  # it. A number already taken makes Xvfb end at once (its lock file).
+  local display=$((100 + (RANDOM * 32768 + RANDOM) % 20000))
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$logs/Xvfb" 2>&1 &
+  local server=$!
+  pids+=($server)
+  wait_for "Xvfb to take display :$display" \
+    '[ -S "/tmp/.X11-unix/X$display" ] || ! kill -0 '"$server"' 2>/dev/null' || return 1
+  kill -0 "$server" 2>/dev/null || { echo "Xvfb: display :$display is taken"; return 1; }
+  echo "$display" >"$logs/display"
+  export DISPLAY=":$display"
   export QT_QPA_PLATFORM=xcb
   # The window manager, where there is one, is up once it names itself on the root window.
   if command -v openbox >/dev/null; then
     openbox >"$logs/openbox" 2>&1 &
-    pids+=($!)
-    export TOLVANE_TEST_WM_PID=$!
+    local manager=$!
+    pids+=($manager)
+    export TOLVANE_TEST_WM_PID=$manager
     if command -v xprop >/dev/null; then
-      wait_for "openbox to manage the screen" 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || return 1
+      wait_for "openbox to manage the screen" \
+        'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || ! kill -0 '"$manager"' 2>/dev/null' \
+        || return 1
+      kill -0 "$manager" 2>/dev/null || return 1
     fi
-    # Named on the root window, it may still be starting: a window the
-    # program made then was seen to stay unmapped, its map request never
-    # answered. A window of the test's own, shown and seen on screen, shows
-    # that it maps windows.
+    # Named on the root window, it may still be starting: a window made then
+    # was seen to stay unmapped, its map request never answered (the window
+    # left a plain child of the root, in no frame). A window of the test's
+    # own, seen on screen, shows that it maps windows; one that openbox lost
+    # is closed and another shown, every few seconds.
     if command -v xmessage >/dev/null && command -v xdotool >/dev/null; then
-      xmessage -name tolvane-test-probe -title tolvane-test-probe probe >"$logs/probe" 2>&1 &
-      local probe=$!
-      wait_for "openbox to map a window" 'xdotool search --onlyvisible --name "^tolvane-test-probe\$" >/dev/null 2>&1' \
-        || { kill $probe 2>/dev/null; return 1; }
+      local probe= shown_at=0
+      probe_mapped() {
+        if xdotool search --onlyvisible --name "^tolvane-test-probe\$" >/dev/null 2>&1; then
+          return 0
+        fi
+        if [ -z "$probe" ] || [ $((SECONDS - shown_at)) -ge 5 ]; then
+          [ -n "$probe" ] && kill "$probe" 2>/dev/null
+          xmessage -name tolvane-test-probe -title tolvane-test-probe probe >>"$logs/probe" 2>&1 &
+          probe=$!
+          shown_at=$SECONDS
+        fi
+        return 1
+      }
+      wait_for "openbox to map a window" probe_mapped \
+        || { xwininfo -root -tree 2>&1 | grep -i -B1 -A1 "probe" >"$logs/windows"; kill $probe 2>/dev/null; return 1; }
       kill $probe 2>/dev/null
       wait $probe 2>/dev/null || true
     fi
