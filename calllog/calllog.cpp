@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace CallLog {
 
@@ -221,8 +219,7 @@ QString linesLeftOut(qsizetype count)
 QString cannotBeRead(const QDir &folder)
 {
     const QString path = TextFiles::pathFor(folder, FileName);
-    struct stat st = {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid())
+    if (TextFiles::belongsToAnotherUser(path))
         return QCoreApplication::translate("CallLog",
                                            "the log '%1' belongs to another user, so Tolvane does not read it.")
             .arg(path);

@@ -119,6 +119,12 @@ void removeTemporaries(const QDir &folder)
     }
 }
 
+bool belongsToAnotherUser(const QString &path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid();
+}
+
 QString notWritableAsAFile(const QString &path)
 {
     struct stat st = {};

@@ -39,6 +39,8 @@ bool openExisting(const QDir &folder, const QString &name, QFile &file, Owner ow
 // another user's), or an empty string where it is a regular file of the
 // user's own or there is nothing yet.
 QString notWritableAsAFile(const QString &path);
+// Whether the entry at `path` is a regular file of another user's.
+bool belongsToAnotherUser(const QString &path);
 
 // Whether the two paths name the same file (the same device and inode),
 // whatever names, links or letter cases lead to it.

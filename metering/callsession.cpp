@@ -13,8 +13,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -100,9 +98,7 @@ QStringList CallSession::filesNotOurs(const QDir &folder)
 {
     QStringList told;
     for (const QString &name : {RatesFile::FileName, CallLog::FileName}) {
-        const QString path = TextFiles::pathFor(folder, name);
-        struct stat st = {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != ::geteuid())
+        if (const QString path = TextFiles::pathFor(folder, name); TextFiles::belongsToAnotherUser(path))
             told.append(TextFiles::notWritableAsAFile(path));
     }
     return told;

@@ -57,6 +57,14 @@ std::optional<Money::Parsed> limitOf(const QVariant &value)
     return Money::fromFileField(text.toLatin1());
 }
 
+// A limit written that cannot be taken: not an amount, or below zero. No
+// value at all, or zero, is no limit, and nothing wrong.
+bool isWrongLimit(const QVariant &value)
+{
+    const std::optional<Money::Parsed> parsed = limitOf(value);
+    return parsed && (parsed->reading != Money::Reading::Number || parsed->value < Money());
+}
+
 std::optional<int> firstDayOf(const QVariant &value)
 {
     bool ok = false;
@@ -116,13 +124,10 @@ QList<Settings::Problem> Settings::problems() const
     auto said = [&file](const QString &key, const QVariant &value, const QString &why) {
         return tr("%1=%2 in '%3' %4").arg(shownKey(key), written(value), file, why);
     };
-    if (const QVariant limit = value(LimitKey); limit.isValid()) {
-        const std::optional<Money::Parsed> parsed = limitOf(limit);
-        if (parsed && (parsed->reading != Money::Reading::Number || parsed->value < Money()))
-            problems.append({Setting::MonthlyLimit,
-                             said(LimitKey, limit, tr("is not an amount in pounds: no monthly limit is watched.")),
-                             {}});
-    }
+    if (const QVariant limit = value(LimitKey); limit.isValid() && isWrongLimit(limit))
+        problems.append({Setting::MonthlyLimit,
+                         said(LimitKey, limit, tr("is not an amount in pounds: no monthly limit is watched.")),
+                         {}});
     if (const QVariant name = value(InterfaceKey); name.isValid()) {
         const QString why = whyNoInterfaceName(written(name).trimmed());
         if (!written(name).trimmed().isEmpty() && !why.isEmpty())
@@ -208,13 +213,7 @@ std::optional<Money> Settings::monthlyLimit() const
 QString Settings::monthlyLimitAsWritten() const
 {
     const QVariant limit = value(LimitKey);
-    if (!limit.isValid() || monthlyLimit())
-        return {};
-    const std::optional<Money::Parsed> parsed = limitOf(limit);
-    // Zero, or no value at all, is no limit, and nothing wrong.
-    if (parsed && parsed->reading == Money::Reading::Number && parsed->value >= Money())
-        return {};
-    return written(limit);
+    return limit.isValid() && isWrongLimit(limit) ? written(limit) : QString();
 }
 
 void Settings::setMonthlyLimit(std::optional<Money> limit)
