@@ -26,7 +26,7 @@ MeterService::MeterService(CallSession &session, QObject *parent) : QObject(pare
     // month it started in: after a call across the month's turn, the new
     // month is read from the log instead.
     connect(&session, &CallSession::stopped, this, [this] {
-        if (m_monthLogged && m_monthLogged->month == billMonth(m_session.meter().startDate()))
+        if (m_monthLogged && m_monthLogged->holds(m_session.meter().startDate()))
             m_monthLogged->spent = addedUp(m_monthLogged->spent, m_session.meter().cost());
         else
             m_monthLogged.reset();
@@ -120,19 +120,16 @@ QString MeterService::rateInForce() const
     return exactPounds(m_session.rateInForce());
 }
 
-int MeterService::billMonth(QDate day) const
-{
-    return BillPeriod::indexOf(day, m_session.billFirstDay());
-}
-
 QString MeterService::monthSpent() const
 {
     // The running call's bill month, or today's: read again once the clock
     // has moved into another.
     const QDate day = m_session.isRunning() ? m_session.meter().startDate() : m_session.today();
-    if (!m_monthLogged || m_monthLogged->month != billMonth(day))
-        m_monthLogged = MonthLogged{
-            billMonth(day), summarizeLog(m_session.folder(), day, m_session.billFirstDay()).summary.thisMonth.cost};
+    if (!m_monthLogged || !m_monthLogged->holds(day)) {
+        const int firstDay = m_session.billFirstDay();
+        m_monthLogged = MonthLogged{firstDay, BillPeriod::indexOf(day, firstDay),
+                                    summarizeLog(m_session.folder(), day, firstDay).summary.thisMonth.cost};
+    }
     Money spent = m_monthLogged->spent;
     if (m_session.isRunning())
         spent = addedUp(spent, m_session.meter().cost());
