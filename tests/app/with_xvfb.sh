@@ -38,14 +38,15 @@ start_display() {
   # moment by tests side by side were seen to take each other's socket file
   # as they tried the same number, so that one's clients could not reach
   # it. A number already taken makes Xvfb end at once (its lock file).
+  # It writes the number once it takes clients (its socket file is there
+  # before that).
   local display=$((100 + (RANDOM * 32768 + RANDOM) % 20000))
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$logs/Xvfb" 2>&1 &
+  Xvfb ":$display" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$logs/display" >"$logs/Xvfb" 2>&1 &
   local server=$!
   pids+=($server)
   wait_for "Xvfb to take display :$display" \
-    '[ -S "/tmp/.X11-unix/X$display" ] || ! kill -0 '"$server"' 2>/dev/null' || return 1
+    '[ -s "$logs/display" ] || ! kill -0 '"$server"' 2>/dev/null' || return 1
   kill -0 "$server" 2>/dev/null || { echo "Xvfb: display :$display is taken"; return 1; }
-  echo "$display" >"$logs/display"
   export DISPLAY=":$display"
   export QT_QPA_PLATFORM=xcb
   # The window manager, where there is one, is up once it names itself on the root window.
