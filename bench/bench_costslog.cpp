@@ -5,13 +5,13 @@
 //   bench_costslog RECORDS plain    the same text put in a QPlainTextEdit
 #include "benchsupport.h"
 
+#include "app/faces/frmtolvane.h"
 #include "calllog/calllog.h"
 #include "calllog/frmcostslog.h"
 #include "calllog/logview.h"
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
 #include "foundations/ui.h"
-#include "metering/frmtolvane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

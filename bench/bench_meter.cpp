@@ -14,9 +14,9 @@
 //       the minute shortened as given, so that ten minutes of a call take SECONDS
 #include "benchsupport.h"
 
+#include "app/faces/frmtolvane.h"
 #include "foundations/clock.h"
 #include "foundations/ui.h"
-#include "metering/frmtolvane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,10 +4,10 @@
 // Both link the same libraries, so loading them costs the same.
 #include "benchsupport.h"
 
-#include "app/singleinstance.h"
+#include "app/faces/frmtolvane.h"
+#include "app/start/singleinstance.h"
 #include "foundations/clock.h"
 #include "foundations/ui.h"
-#include "metering/frmtolvane.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -4,12 +4,12 @@
 //   bench_summary RECORDS [FIRSTDAY]   (the bill's first day of the month, 1 by default)
 #include "benchsupport.h"
 
+#include "app/faces/frmtolvane.h"
 #include "calllog/callscsv.h"
 #include "calllog/costssummary.h"
 #include "calllog/frmcostssummary.h"
 #include "foundations/clock.h"
 #include "foundations/ui.h"
-#include "metering/frmtolvane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

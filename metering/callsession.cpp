@@ -3,9 +3,9 @@
 #include "calllog/costssummary.h"
 #include "foundations/clockvalues.h"
 #include "foundations/terminal.h"
-#include "metering/autostart.h"
 #include "metering/connectionwatcher.h"
 #include "rates/ratesfile.h"
+#include "settings/autostart.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "metering/callmeter.h"
 #include "metering/callnotices.h"
 #include "metering/connectionwatcher.h"
-#include "metering/preferences.h"
+#include "settings/preferences.h"
 #include "settings/settings.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "recordingmessageboxes.h"
 #include "testdata.h"
 
-#include "metering/frmtolvane.h"
+#include "app/faces/frmtolvane.h"
 
 #include <memory>
 

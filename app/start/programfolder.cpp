@@ -1,4 +1,4 @@
-#include "app/programfolder.h"
+#include "app/start/programfolder.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "app/exitsignals.h"
+#include "app/start/exitsignals.h"
 
 #include <QSocketNotifier>
 

@@ -3,7 +3,7 @@
 // during a call and after Stop; Start and Stop from the bus as the buttons;
 // PropertiesChanged once a charged minute, never once a second; and the
 // interface as its XML in the repository says.
-#include "app/meterservice.h"
+#include "app/faces/meterservice.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 

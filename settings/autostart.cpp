@@ -1,4 +1,4 @@
-#include "metering/autostart.h"
+#include "settings/autostart.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Where the files live: beside the program where it can be written, else in
 // the user's data folder, first given a copy of the program folder's files.
-#include "app/filesfolder.h"
+#include "app/start/filesfolder.h"
 
 #include "appfolder.h"
 #include "scratchdisk.h"

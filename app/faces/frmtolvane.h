@@ -4,7 +4,7 @@
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
 #include "metering/callsession.h"
-#include "metering/preferences.h"
+#include "settings/preferences.h"
 
 #include <QDir>
 #include <QLocale>

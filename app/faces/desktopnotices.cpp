@@ -1,6 +1,6 @@
-#include "metering/desktopnotices.h"
+#include "app/faces/desktopnotices.h"
 
-#include "foundations/notifier.h"
+#include "app/faces/notifier.h"
 #include "metering/callsession.h"
 
 DesktopNotices::DesktopNotices(CallSession &session, QObject *parent) : QObject(parent), m_notifier(new Notifier(this))

@@ -1,9 +1,9 @@
-#include "app/run.h"
+#include "app/start/run.h"
 
-#include "app/exitsignals.h"
-#include "app/meterservice.h"
-#include "app/singleinstance.h"
-#include "metering/frmtolvane.h"
+#include "app/faces/frmtolvane.h"
+#include "app/faces/meterservice.h"
+#include "app/start/exitsignals.h"
+#include "app/start/singleinstance.h"
 
 #include "foundations/messageboxes.h"
 #include "foundations/program.h"

@@ -1,8 +1,8 @@
 // tolvane --summary: what it prints of a hand-made log and settings, and
 // the exit status a script reads (0 below 80 % of the limit, 2 from 80 %,
 // 3 from 100 %, 1 where the log cannot be read).
-#include "app/commandline.h"
-#include "app/meterstatus.h"
+#include "app/commandline/commandline.h"
+#include "app/commandline/meterstatus.h"
 #include "calllog/callscsv.h"
 #include "calllog/pendingcalls.h"
 

@@ -1,12 +1,12 @@
-#include "app/headless.h"
+#include "app/start/headless.h"
 
-#include "app/exitsignals.h"
-#include "app/meterservice.h"
-#include "app/singleinstance.h"
+#include "app/faces/desktopnotices.h"
+#include "app/faces/meterservice.h"
+#include "app/start/exitsignals.h"
+#include "app/start/singleinstance.h"
 #include "foundations/terminal.h"
 #include "foundations/textfiles.h"
 #include "metering/callsession.h"
-#include "metering/desktopnotices.h"
 #include "rates/ratesfile.h"
 #include "settings/settings.h"
 

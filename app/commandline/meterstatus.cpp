@@ -1,4 +1,4 @@
-#include "app/meterstatus.h"
+#include "app/commandline/meterstatus.h"
 
 #include <cstdlib>
 

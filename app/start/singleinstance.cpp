@@ -1,4 +1,4 @@
-#include "app/singleinstance.h"
+#include "app/start/singleinstance.h"
 
 #include "foundations/terminal.h"
 #include "foundations/textfiles.h"

@@ -1,4 +1,4 @@
-#include "app/filesfolder.h"
+#include "app/start/filesfolder.h"
 
 #include "calllog/calllog.h"
 #include "calllog/pendingcalls.h"

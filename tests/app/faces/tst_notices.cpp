@@ -1,9 +1,9 @@
 // Notices reach the desktop's notification service: a service of this
 // test's own on a private session bus (run under dbus-run-session) records
 // what arrives. Each notice comes once, when due, driven by the fake clock.
+#include "app/faces/desktopnotices.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
-#include "metering/desktopnotices.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

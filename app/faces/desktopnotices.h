@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundations/notifier.h"
+#include "app/faces/notifier.h"
 #include "metering/callnotices.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "app/meterservice.h"
+#include "app/faces/meterservice.h"
 
-#include "app/meterstatus.h"
+#include "app/commandline/meterstatus.h"
 #include "calllog/costssummary.h"
 #include "metering/callsession.h"
 

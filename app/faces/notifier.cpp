@@ -1,4 +1,4 @@
-#include "foundations/notifier.h"
+#include "app/faces/notifier.h"
 
 #include "foundations/program.h"
 

@@ -1,11 +1,11 @@
 // The program's start: the main window on its clock and message boxes, the
 // event loop, and an end before any window when the user says No.
-#include "app/run.h"
-#include "app/singleinstance.h"
+#include "app/faces/frmtolvane.h"
+#include "app/start/run.h"
+#include "app/start/singleinstance.h"
 #include "appfolder.h"
 #include "fakeclock.h"
 #include "foundations/ui.h"
-#include "metering/frmtolvane.h"
 #include "recordingmessageboxes.h"
 #include "scratchdisk.h"
 #include "testdata.h"

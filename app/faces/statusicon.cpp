@@ -1,4 +1,4 @@
-#include "metering/statusicon.h"
+#include "app/faces/statusicon.h"
 
 #include "foundations/program.h"
 #include "foundations/ui.h"

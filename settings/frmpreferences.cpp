@@ -1,4 +1,4 @@
-#include "metering/frmpreferences.h"
+#include "settings/frmpreferences.h"
 
 #include "foundations/billperiod.h"
 #include "foundations/ui.h"

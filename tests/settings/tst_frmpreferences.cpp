@@ -3,9 +3,9 @@
 // does with them.
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
-#include "metering/autostart.h"
 #include "metering/connectionwatcher.h"
-#include "metering/frmpreferences.h"
+#include "settings/autostart.h"
+#include "settings/frmpreferences.h"
 
 #include <QCheckBox>
 #include <QComboBox>

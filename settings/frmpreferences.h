@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundations/messageboxes.h"
-#include "metering/preferences.h"
 #include "rates/holidays.h"
+#include "settings/preferences.h"
 #include "settings/settings.h"
 
 #include <QDate>

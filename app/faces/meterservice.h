@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/meterbus.h"
+#include "app/faces/meterbus.h"
 #include "foundations/billperiod.h"
 
 #include "foundations/money.h"

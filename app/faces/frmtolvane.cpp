@@ -1,7 +1,8 @@
-#include "metering/frmtolvane.h"
-#include "metering/statusicon.h"
+#include "app/faces/frmtolvane.h"
+#include "app/faces/statusicon.h"
 
 #include "about/frmabout.h"
+#include "app/faces/desktopnotices.h"
 #include "calllog/calllog.h"
 #include "calllog/callscsv.h"
 #include "calllog/frmcostslog.h"
@@ -11,9 +12,8 @@
 #include "foundations/terminal.h"
 #include "foundations/ui.h"
 #include "metering/callsession.h"
-#include "metering/desktopnotices.h"
-#include "metering/frmpreferences.h"
 #include "rates/frmchangerates.h"
+#include "settings/frmpreferences.h"
 
 #include <QAction>
 #include <QCloseEvent>
