@@ -6,6 +6,7 @@
 #include "benchsupport.h"
 
 #include "app/faces/frmtolvane.h"
+#include "app/start/startupreport.h"
 #include "calllog/calllog.h"
 #include "calllog/frmcostslog.h"
 #include "calllog/logview.h"
@@ -61,7 +62,9 @@ int main(int argc, char *argv[])
 
     SystemClock clock;
     SilentBoxes boxes;
-    frmTolvane main(clock, boxes, QDir(dir.path()));
+    CallSession session(clock, QDir(dir.path()));
+    frmTolvane main(session, boxes);
+    main.startUp(StartUpReport::begin(session), false);
     main.show();
     (void)QTest::qWaitForWindowExposed(&main);
     QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include "benchsupport.h"
 
 #include "app/faces/frmtolvane.h"
+#include "app/start/startupreport.h"
 #include "foundations/clock.h"
 #include "foundations/ui.h"
 
@@ -93,8 +94,9 @@ int main(int argc, char *argv[])
     }
     SystemClock clock;
     SilentBoxes boxes;
-    frmTolvane window(clock, boxes, QDir(dir.path()));
-    window.startUp();
+    CallSession session(clock, QDir(dir.path()));
+    frmTolvane window(session, boxes);
+    window.startUp(StartUpReport::begin(session));
     QElapsedTimer since;
 
     if (mode == "cpu") {
@@ -126,7 +128,8 @@ int main(int argc, char *argv[])
         else if (state == "minimized")
             window.setWindowState(Qt::WindowMinimized);
         int fired = 0;
-        QObject::connect(window.session().timer(), &QTimer::timeout, &app, [&] { ++fired; });
+        QObject::connect(window.session().findChild<QTimer *>(QStringLiteral("timSecond")), &QTimer::timeout, &app,
+                         [&] { ++fired; });
         auto switches = [] {
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
@@ -158,7 +161,7 @@ int main(int argc, char *argv[])
     const double tickMs = minuteMs / 60.0;
     Lateness late;
     qint64 tickCount = 0;
-    QObject::connect(window.session().timer(), &QTimer::timeout, &app, [&] {
+    QObject::connect(window.session().findChild<QTimer *>(QStringLiteral("timSecond")), &QTimer::timeout, &app, [&] {
         ++tickCount;
         late.late.push_back(since.nsecsElapsed() / 1e6 - double(tickCount) * tickMs);
         if (tickCount >= ticks)

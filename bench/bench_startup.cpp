@@ -5,7 +5,7 @@
 #include "benchsupport.h"
 
 #include "app/faces/frmtolvane.h"
-#include "app/start/singleinstance.h"
+#include "app/start/meterstart.h"
 #include "foundations/clock.h"
 #include "foundations/ui.h"
 
@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
     writeRatesFile(dir.path());
     SystemClock clock;
     SilentBoxes boxes;
-    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<MeterStart> start;
     std::unique_ptr<QMainWindow> window;
     if (bare) {
         window = std::make_unique<QMainWindow>();
@@ -46,11 +46,12 @@ int main(int argc, char *argv[])
     } else {
         Gui::setUpApplication();
         // As the program starts: it claims its folder first.
-        instance = std::make_unique<SingleInstance>(QDir(dir.path()));
-        instance->claim();
-        auto *main = new frmTolvane(clock, boxes, QDir(dir.path()));
+        start = std::make_unique<MeterStart>(clock, QDir(dir.path()));
+        start->claim(SingleInstance::Asking::ToComeForward);
+        const StartUpReport report = start->begin();
+        auto *main = new frmTolvane(start->session(), boxes);
         window.reset(main);
-        main->startUp();
+        main->startUp(report);
     }
     // Idle: the window is on screen and the event loop has nothing left to do.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app, [&] {

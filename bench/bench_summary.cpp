@@ -5,6 +5,7 @@
 #include "benchsupport.h"
 
 #include "app/faces/frmtolvane.h"
+#include "app/start/startupreport.h"
 #include "calllog/callscsv.h"
 #include "calllog/costssummary.h"
 #include "calllog/frmcostssummary.h"
@@ -63,7 +64,9 @@ int main(int argc, char *argv[])
     }
     SystemClock clock;
     SilentBoxes boxes;
-    frmTolvane main(clock, boxes, QDir(dir.path()));
+    CallSession session(clock, QDir(dir.path()));
+    frmTolvane main(session, boxes);
+    main.startUp(StartUpReport::begin(session), false);
     main.show();
     if (!QTest::qWaitForWindowExposed(&main))
         return 1;

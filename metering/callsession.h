@@ -46,7 +46,6 @@ public:
 
     const CallMeter &meter() const { return m_meter; }
     bool isRunning() const { return m_meter.isRunning(); }
-    const QTimer *timer() const { return m_timer; }
     const QDir &folder() const { return m_folder; }
 
     // Reads the rates file; each rate read takes its value. False where the
@@ -86,7 +85,6 @@ public:
     void watchConnection();
     // The interface watched; empty where none is.
     QString watchedInterface() const;
-    ConnectionWatcher *connection() const { return m_connection; }
 
     // Whether the window showing the call is in sight; coming into sight
     // shows the values as they are now at once.
@@ -111,7 +109,6 @@ public:
     // After end(): whether the calls it could not log are kept beside the
     // log for the next start; where not, they are lost when the program ends.
     bool owedAreKept() const { return m_pending.isKept(); }
-    const QList<CallRecord> &owedCalls() const { return m_pending.owed(); }
     // The question for the user where calls would be lost at the end.
     QString lostCallsQuestion() const;
     // One more try at logging the calls owed; true once none is owed.

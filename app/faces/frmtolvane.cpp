@@ -2,7 +2,6 @@
 #include "app/faces/statusicon.h"
 
 #include "about/frmabout.h"
-#include "app/faces/desktopnotices.h"
 #include "calllog/calllog.h"
 #include "calllog/callscsv.h"
 #include "calllog/frmcostslog.h"
@@ -38,10 +37,9 @@ void bringForward(QWidget *window)
 
 } // namespace
 
-frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent)
-    : QMainWindow(parent), m_boxes(boxes), m_appFolder(std::move(appFolder)),
-      m_timeOfDayFormat(ClockValues::timeOfDayFormat(m_locale)),
-      m_durationFormat(ClockValues::durationFormat(m_locale)), m_session(new CallSession(clock, m_appFolder, this))
+frmTolvane::frmTolvane(CallSession &session, MessageBoxes &boxes, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_boxes(boxes),
+      m_timeOfDayFormat(ClockValues::timeOfDayFormat(m_locale)), m_durationFormat(ClockValues::durationFormat(m_locale))
 {
     setObjectName(QStringLiteral("frmTolvane"));
     setWindowTitle(Program::Title);
@@ -49,40 +47,36 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
     setFont(Gui::msSansSerif(Gui::DefaultPoints));
     createMenu();
     createControls();
-    m_notices = new DesktopNotices(*m_session, this);
-    connect(m_notices, &DesktopNotices::unanswered, this,
-            [this](const QString &, const QString &text) { noticeUnanswered(text); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     Gui::centreOnScreen(this);
 
-    CallSession *session = m_session;
-    connect(session, &CallSession::started, this, &frmTolvane::callStarted);
-    connect(session, &CallSession::stopped, this, &frmTolvane::callStopped);
-    connect(session, &CallSession::costChanged, this, &frmTolvane::showCost);
-    connect(session, &CallSession::timeNowChanged, this,
+    connect(&session, &CallSession::started, this, &frmTolvane::callStarted);
+    connect(&session, &CallSession::stopped, this, &frmTolvane::callStopped);
+    connect(&session, &CallSession::costChanged, this, &frmTolvane::showCost);
+    connect(&session, &CallSession::timeNowChanged, this,
             [this](int time) { lblTimeNow->setValue(timeOfDayText(time)); });
-    connect(session, &CallSession::timeOnlineChanged, this, [this](int seconds) {
+    connect(&session, &CallSession::timeOnlineChanged, this, [this](int seconds) {
         lblTimeOnline->setValue(ClockValues::displayForm(seconds, m_locale, m_durationFormat));
     });
-    connect(session, &CallSession::rateInForceChanged, this,
+    connect(&session, &CallSession::rateInForceChanged, this,
             [this](Money rate) { lblRate->setValue(rate.shortForm()); });
-    connect(session, &CallSession::costOverflowed, this,
+    connect(&session, &CallSession::costOverflowed, this,
             [this](const QString &message) { tell(message, MessageBoxes::Icon::Error, QStringLiteral("overflow")); });
     // Messages of one kind still up take the new text: a storm of
     // failures is one box whose count grows, never a stack of them.
-    connect(session, &CallSession::notLogged, this,
+    connect(&session, &CallSession::notLogged, this,
             [this](const QString &message) { tell(message, MessageBoxes::Icon::Error, QStringLiteral("notLogged")); });
     // An open summary shows a call stopped as logged rather than running.
-    connect(session, &CallSession::callsLogged, this, [this] {
+    connect(&session, &CallSession::callsLogged, this, [this] {
         if (m_costsSummary)
             m_costsSummary->load();
     });
-    connect(session, &CallSession::notKept, this,
+    connect(&session, &CallSession::notKept, this,
             [this](const QString &message) { tell(message, MessageBoxes::Icon::Error, QStringLiteral("notKept")); });
-    connect(session, &CallSession::callsRecovered, this, [this](const QString &message) {
+    connect(&session, &CallSession::callsRecovered, this, [this](const QString &message) {
         tell(message, MessageBoxes::Icon::Information, QStringLiteral("recovered"));
     });
-    m_statusIcon = new StatusIcon(*session, this);
+    m_statusIcon = new StatusIcon(session, this);
     connect(m_statusIcon, &StatusIcon::windowWanted, this, [this](bool fromMenu) {
         if (isMinimized())
             showNormal();
@@ -92,12 +86,13 @@ frmTolvane::frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidge
             bringForward(this);
     });
 
-    // The calls an earlier run left behind go in the log before anything
-    // can start another; what is said of them waits for the start.
-    m_startingUp = true;
-    session->logCallsLeftBehind();
-    m_ratesRead = session->readRates();
-    session->showRateInForce();
+    // The session as it is now: the rate in force, and a call already running.
+    lblRate->setValue(m_session.rateInForce().shortForm());
+    lblTimeNow->setValue(timeOfDayText(ClockValues::timeOfDay(m_session.now())));
+    if (m_session.isRunning()) {
+        callStarted(m_session.meter().startTime());
+        showCost();
+    }
 }
 
 frmTolvane::~frmTolvane() = default;
@@ -139,8 +134,8 @@ void frmTolvane::createControls()
     setTabOrder(cmdStart, cmdStop);
     cmdExit->setFocus();
 
-    connect(cmdStart, &QPushButton::clicked, m_session, &CallSession::start);
-    connect(cmdStop, &QPushButton::clicked, m_session, &CallSession::stop);
+    connect(cmdStart, &QPushButton::clicked, &m_session, &CallSession::start);
+    connect(cmdStop, &QPushButton::clicked, &m_session, &CallSession::stop);
     connect(cmdExit, &QPushButton::clicked, this, &frmTolvane::exitProgram);
 }
 
@@ -190,44 +185,28 @@ void frmTolvane::showAtStartup(bool minimized)
         show();
 }
 
-void frmTolvane::startUp(bool show, bool minimized)
+void frmTolvane::startUp(const StartUpReport &report, bool show, bool minimized)
 {
-    if (m_ended || !m_startingUp)
+    if (m_session.hasEnded())
         return;
     m_showWhenStarted = show;
     m_minimizedWhenStarted = minimized;
-    // What was said while the window was made, and what is said while the
-    // start's own work is done, is shown after it, a message at a time,
-    // before the window.
-    const QList<Settings::Problem> problems = m_session->settingsProblems();
-    if (!problems.isEmpty()) {
-        QStringList lines;
-        for (const Settings::Problem &problem : problems) {
-            lines.append(problem.text);
-            sayOnStderr(problem.text);
-        }
-        m_startUpMessages.append(
-            {tr("Some settings in '%1' cannot be taken as written:\r\n%2")
-                 .arg(m_appFolder.filePath(Settings::FileName), lines.join(QStringLiteral("\r\n"))),
-             MessageBoxes::Icon::Warning});
-    }
-    if (const QStringList notOurs = CallSession::filesNotOurs(m_session->folder()); !notOurs.isEmpty()) {
-        for (const QString &line : notOurs)
-            sayOnStderr(line);
-        m_startUpMessages.append({notOurs.join(QStringLiteral("\r\n")), MessageBoxes::Icon::Warning});
-    }
-    m_session->watchConnection();
-    m_startingUp = false;
+    m_startUpMessages = report.messages;
+    m_ratesRead = report.ratesRead;
     nextStartUpStep();
 }
 
 void frmTolvane::nextStartUpStep()
 {
-    if (m_ended)
+    if (m_session.hasEnded())
         return;
     if (!m_startUpMessages.isEmpty()) {
-        const auto [message, icon] = m_startUpMessages.takeFirst();
-        m_boxes.tell(nullptr, message, Program::Title, icon, {}, this, [this] { nextStartUpStep(); });
+        const StartUpReport::Message message = m_startUpMessages.takeFirst();
+        const MessageBoxes::Icon icon =
+            message.severity == StartUpReport::Severity::Information ? MessageBoxes::Icon::Information
+            : message.severity == StartUpReport::Severity::Warning   ? MessageBoxes::Icon::Warning
+                                                                     : MessageBoxes::Icon::Error;
+        m_boxes.tell(nullptr, message.text, Program::Title, icon, {}, this, [this] { nextStartUpStep(); });
         return;
     }
     if (!m_ratesRead) {
@@ -237,7 +216,7 @@ void frmTolvane::nextStartUpStep()
                        "Reply 'Yes' to create a new one, reply 'No' to exit the program."),
                     tr("File not found, create a new one?"), MessageBoxes::Icon::Error, MessageBoxes::Answer::Yes, this,
                     [this](MessageBoxes::Answer answer) {
-                        if (m_ended)
+                        if (m_session.hasEnded())
                             return;
                         if (answer != MessageBoxes::Answer::Yes)
                             return exitProgram();
@@ -259,24 +238,22 @@ void frmTolvane::tell(const QString &message, MessageBoxes::Icon icon, const QSt
 {
     if (!m_windowsCanBeShown)
         return;
-    if (m_startingUp)
-        return m_startUpMessages.append({message, icon});
     m_boxes.tell(isVisible() ? this : nullptr, message, Program::Title, icon, kind);
 }
 
 void frmTolvane::showCost()
 {
-    const Money cost = m_session->meter().cost();
+    const Money cost = m_session.meter().cost();
     lblCosts->setValue(cost.shortForm());
     showTitle();
-    if (m_costsSummary && m_session->isRunning())
+    if (m_costsSummary && m_session.isRunning())
         m_costsSummary->setRunningCall(cost);
 }
 
 // Minimised, the title shows the cost.
 void frmTolvane::showTitle()
 {
-    setWindowTitle(isMinimized() ? m_session->meter().cost().shortForm() : Program::Title);
+    setWindowTitle(isMinimized() ? m_session.meter().cost().shortForm() : Program::Title);
 }
 
 void frmTolvane::showButtonsForCall(bool running)
@@ -308,8 +285,6 @@ void frmTolvane::callStopped()
         m_costsSummary->setRunningCall(std::nullopt);
 }
 
-// No notification service took the notice: the status icon's tooltip shows
-// it, and the minimised title goes on showing the cost.
 void frmTolvane::noticeUnanswered(const QString &text)
 {
     m_statusIcon->setUnansweredNotice(text);
@@ -319,29 +294,30 @@ void frmTolvane::noticeUnanswered(const QString &text)
 void frmTolvane::openCostsSummary()
 {
     if (!m_costsSummary) {
-        m_costsSummary = new frmCostsSummary(m_boxes, m_appFolder, m_session->today(), m_session->billFirstDay(), this);
+        m_costsSummary =
+            new frmCostsSummary(m_boxes, m_session.folder(), m_session.today(), m_session.billFirstDay(), this);
         connect(m_costsSummary, &frmCostsSummary::limitChosen, this, &frmTolvane::saveLimit);
         connect(m_costsSummary, &frmCostsSummary::exportChosen, this, &frmTolvane::exportCsv);
         m_costsSummary->load();
-        m_costsSummary->setLimit(m_session->monthlyLimit(), m_session->monthlyLimitAsWritten());
+        m_costsSummary->setLimit(m_session.monthlyLimit(), m_session.monthlyLimitAsWritten());
     }
-    const CallMeter &meter = m_session->meter();
+    const CallMeter &meter = m_session.meter();
     m_costsSummary->setRunningCall(meter.isRunning() ? std::optional(meter.cost()) : std::nullopt);
     bringForward(m_costsSummary);
 }
 
 void frmTolvane::saveLimit(std::optional<Money> limit)
 {
-    if (const TextFiles::WriteResult saved = m_session->setMonthlyLimit(limit); !saved.ok) {
+    if (const TextFiles::WriteResult saved = m_session.setMonthlyLimit(limit); !saved.ok) {
         m_costsSummary->limitNotSaved(saved.error);
-        m_costsSummary->setLimit(m_session->monthlyLimit(), m_session->monthlyLimitAsWritten());
+        m_costsSummary->setLimit(m_session.monthlyLimit(), m_session.monthlyLimitAsWritten());
     }
 }
 
 void frmTolvane::exportCsv(const QString &path)
 {
     // The file dialog has asked before a file there is replaced.
-    const CallsCsv::OfLog exported = CallsCsv::exportLog(m_appFolder, path, CallsCsv::Replace::Any);
+    const CallsCsv::OfLog exported = CallsCsv::exportLog(m_session.folder(), path, CallsCsv::Replace::Any);
     if (!exported.ok)
         m_costsSummary->exportFailed(exported.error);
     else
@@ -378,7 +354,7 @@ void frmTolvane::hideEvent(QHideEvent *event)
 // The clock ticks each second only while someone can see it.
 void frmTolvane::updateInSight()
 {
-    m_session->setInSight(isVisible() && !isMinimized() && !m_ended);
+    m_session.setInSight(isVisible() && !isMinimized() && !m_session.hasEnded());
 }
 
 void frmTolvane::exitProgram()
@@ -391,20 +367,12 @@ void frmTolvane::endWithoutWindows()
     endProgram(false);
 }
 
-int frmTolvane::exitCode() const
-{
-    return m_session->exitCode();
-}
-
 void frmTolvane::endProgram(bool windowsCanBeShown)
 {
     if (m_finished)
         return;
     m_windowsCanBeShown = m_windowsCanBeShown && windowsCanBeShown;
-    if (!m_ended) {
-        m_ended = true;
-        m_session->end(windowsCanBeShown ? CallSession::Ending::Exit : CallSession::Ending::Asked);
-    }
+    m_session.end(windowsCanBeShown ? CallSession::Ending::Exit : CallSession::Ending::Asked);
     if (!windowsCanBeShown) {
         // Whatever is on screen, the program ends now; what it said is not lost.
         for (const QString &text : m_boxes.closeAll()) {
@@ -422,13 +390,13 @@ void frmTolvane::offerRetryOrFinish()
 {
     if (m_finished)
         return;
-    if (m_session->exitCode() == 0 || m_session->owedAreKept())
+    if (m_session.exitCode() == 0 || m_session.owedAreKept())
         return finish();
-    m_boxes.ask(isVisible() ? this : nullptr, m_session->lostCallsQuestion(), Program::Title, MessageBoxes::Icon::Error,
+    m_boxes.ask(isVisible() ? this : nullptr, m_session.lostCallsQuestion(), Program::Title, MessageBoxes::Icon::Error,
                 MessageBoxes::Answer::Yes, this, [this](MessageBoxes::Answer answer) {
                     if (answer != MessageBoxes::Answer::Yes)
                         return finish();
-                    m_session->retryLogging();
+                    m_session.retryLogging();
                     offerRetryOrFinish();
                 });
 }
@@ -462,7 +430,7 @@ void frmTolvane::closeEvent(QCloseEvent *event)
 void frmTolvane::openChangeRates()
 {
     if (!m_changeRates) {
-        m_changeRates = new frmChangeRates(m_session->meter().rates(), m_boxes, this);
+        m_changeRates = new frmChangeRates(m_session.meter().rates(), m_boxes, this);
         connect(m_changeRates, &QDialog::finished, this, &QWidget::show);
         connect(m_changeRates, &frmChangeRates::ratesChosen, this, &frmTolvane::saveRates);
     }
@@ -474,7 +442,7 @@ void frmTolvane::openChangeRates()
 // fails the dialog stays open with what was typed.
 void frmTolvane::saveRates(const Rates &rates)
 {
-    const TextFiles::WriteResult saved = m_session->saveRates(rates);
+    const TextFiles::WriteResult saved = m_session.saveRates(rates);
     if (saved.ok)
         m_changeRates->accept();
     else
@@ -489,8 +457,8 @@ void frmTolvane::openPreferences()
         for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces())
             if (!(interface.flags() & QNetworkInterface::IsLoopBack))
                 interfaces << interface.name();
-        m_preferences = new frmPreferences(m_session->preferences(), interfaces, m_session->today(), m_boxes,
-                                           m_session->settingsProblems(), this);
+        m_preferences = new frmPreferences(m_session.preferences(), interfaces, m_session.today(), m_boxes,
+                                           m_session.settingsProblems(), this);
         connect(m_preferences, &QDialog::finished, this, &QWidget::show);
         connect(m_preferences, &frmPreferences::chosen, this, &frmTolvane::savePreferences);
     }
@@ -501,7 +469,7 @@ void frmTolvane::openPreferences()
 // open with what was chosen, and says why.
 void frmTolvane::savePreferences(const Preferences &chosen)
 {
-    const TextFiles::WriteResult saved = m_session->savePreferences(chosen);
+    const TextFiles::WriteResult saved = m_session.savePreferences(chosen);
     if (!saved.ok)
         return m_preferences->saveFailed(saved.error);
     m_preferences->accept();
@@ -512,7 +480,7 @@ void frmTolvane::openCostsLog()
     hide();
     if (m_costsLog)
         return bringForward(m_costsLog);
-    m_costsLog = new frmCostsLog(m_boxes, m_appFolder, this);
+    m_costsLog = new frmCostsLog(m_boxes, m_session.folder(), this);
     connect(m_costsLog, &QDialog::finished, this, &QWidget::show);
     connect(m_costsLog, &frmCostsLog::noLogShown, this, &QWidget::show);
     m_costsLog->load();

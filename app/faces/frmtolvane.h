@@ -1,12 +1,11 @@
 #pragma once
 
+#include "app/start/startupreport.h"
 #include "foundations/autosizelabel.h"
-#include "foundations/clock.h"
 #include "foundations/messageboxes.h"
 #include "metering/callsession.h"
 #include "settings/preferences.h"
 
-#include <QDir>
 #include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
@@ -18,7 +17,6 @@ class frmChangeRates;
 class frmCostsLog;
 class frmCostsSummary;
 class frmPreferences;
-class DesktopNotices;
 class StatusIcon;
 class QAction;
 class QLabel;
@@ -26,30 +24,33 @@ class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 
-// The main window: it shows the call that its CallSession meters, forwards
-// Start, Stop and Exit to it, and opens the other windows from its menu. It
-// tells the session whether it is in sight, so that the clock ticks each
-// second only while someone can see it. Every way out of the program ends
-// the session first, which logs a running call.
+// The main window: a face of the call session the start made. It shows the
+// call the session meters, forwards Start, Stop and Exit to it, and opens
+// the other windows from its menu. It tells the session whether it is in
+// sight, so that the clock ticks each second only while someone can see it.
+// Every way out of the program ends the session first, which logs a running
+// call; the session outlives the window.
 class frmTolvane : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    frmTolvane(Clock &clock, MessageBoxes &boxes, QDir appFolder, QWidget *parent = nullptr);
+    // Shows the session as it is now, running call included.
+    frmTolvane(CallSession &session, MessageBoxes &boxes, QWidget *parent = nullptr);
     ~frmTolvane() override;
 
-    CallSession &session() const { return *m_session; }
+    CallSession &session() const { return m_session; }
 
-    // The start, once the event loop runs (the calls an earlier run left
-    // behind went in the log as the window was made): the connection is
-    // watched, the messages of the start (the calls recovered, settings that
-    // cannot be taken) are shown one after the other, then the question
-    // about the rates file where it cannot be read; once they are answered
-    // the window is shown (where `show`), minimised as at login where
+    // The start, once the event loop runs: the messages of the start's
+    // report are shown one after the other, then the question about the
+    // rates file where it could not be read; once they are answered the
+    // window is shown (where `show`), minimised as at login where
     // `minimized`. Nothing waits: meanwhile the meter meters and a signal to
     // end ends.
-    void startUp(bool show = true, bool minimized = false);
+    void startUp(const StartUpReport &report, bool show = true, bool minimized = false);
+    // No notification service took a notice: the status icon's tooltip
+    // shows it, and the minimised title goes on showing the cost.
+    void noticeUnanswered(const QString &text);
 
     // Ends the program at the user's wish (Exit, File > Exit, the close box).
     void exitProgram();
@@ -57,17 +58,11 @@ public:
     // end, or the end of the desktop session. It ends at once, whatever is
     // on screen; what a message still up said goes to stderr.
     void endWithoutWindows();
-    // Non-zero when the call running at the end could not be logged.
-    int exitCode() const;
-
     void openChangeRates();
     void openCostsLog();
     void openCostsSummary();
     void openAbout();
     void openPreferences();
-
-    // True once the program is ending.
-    bool hasEnded() const { return m_ended; }
 
     frmChangeRates *changeRatesWindow() const;
     // Brings forward the window that is on screen (this one, or the dialog
@@ -108,7 +103,7 @@ public:
     QAction *mnuAbout = nullptr;
 
 signals:
-    // The program is to end.
+    // The window is done: the program is to end, with the session's exit code.
     void ended();
 
 protected:
@@ -132,7 +127,6 @@ private:
     void savePreferences(const Preferences &chosen);
     // A message; one of a kind still up shows the new text instead.
     void tell(const QString &message, MessageBoxes::Icon icon, const QString &kind);
-    void noticeUnanswered(const QString &text);
     void saveRates(const Rates &rates);
     void saveLimit(std::optional<Money> limit);
     void exportCsv(const QString &path);
@@ -142,29 +136,24 @@ private:
     void finish();
     void updateInSight();
 
+    CallSession &m_session;
     MessageBoxes &m_boxes;
-    QDir m_appFolder;
     QLocale m_locale;
     QString m_timeOfDayFormat;
     QString m_durationFormat;
-    CallSession *m_session = nullptr;
     // Each window exists at most once; opening it again brings it forward.
     QPointer<frmChangeRates> m_changeRates;
     QPointer<frmCostsLog> m_costsLog;
     QPointer<frmAbout> m_about;
     QPointer<frmCostsSummary> m_costsSummary;
     QPointer<frmPreferences> m_preferences;
-    DesktopNotices *m_notices = nullptr;
-    // The last notice no notification service took, kept in the status icon's tooltip.
     StatusIcon *m_statusIcon = nullptr;
     // The start: messages still to show, whether the rates were read, and
     // how the window is then shown.
-    QList<std::pair<QString, MessageBoxes::Icon>> m_startUpMessages;
-    bool m_startingUp = false;
+    QList<StartUpReport::Message> m_startUpMessages;
     bool m_ratesRead = true;
     bool m_showWhenStarted = false;
     bool m_minimizedWhenStarted = false;
     bool m_windowsCanBeShown = true;
-    bool m_ended = false;
     bool m_finished = false;
 };

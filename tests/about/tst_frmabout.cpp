@@ -1,6 +1,7 @@
 #include "about/frmabout.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
+#include "sessionparts.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -50,7 +51,7 @@ private slots:
         frmAbout *about = openAbout(f);
         QVERIFY(about->isVisible());
         QVERIFY(!f.window->isVisible());
-        QVERIFY(f.window->session().timer()->isActive());
+        QVERIFY(secondTimer(f.window->session())->isActive());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Tolvane"));
         QCOMPARE(about->lblTitle->text(), QStringLiteral("Tolvane"));
         QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 1.0.0"));

@@ -63,8 +63,9 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
     boxes.whileShown = whileAsked;
     Outcome outcome;
     {
-        frmTolvane w(clock, boxes, folder);
-        w.startUp();
+        CallSession session(clock, folder);
+        frmTolvane w(session, boxes);
+        w.startUp(StartUpReport::begin(session));
         switch (operation) {
         case Operation::RatesSave:
             w.mnuChangeRates->trigger();
@@ -91,7 +92,7 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
             outcome.boxes << box.title + QStringLiteral(": ") + box.text;
         outcome.idle = w.cmdStart->isEnabled() && !w.session().meter().isRunning();
         outcome.ratesAsBefore = w.session().meter().rates().standard == Money::fromTenThousandths(400);
-        outcome.running = !w.hasEnded();
+        outcome.running = !w.session().hasEnded();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return outcome;

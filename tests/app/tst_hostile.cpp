@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(f.boxes.shown.last().icon, MessageBoxes::Icon::Error);
         QCOMPARE(kindOf(path), before);
         QCOMPARE(kindOf(outsideFile), QStringLiteral("file of %1 bytes").arg(outsideBytes.size()));
-        QVERIFY(!w.hasEnded());
+        QVERIFY(!w.session().hasEnded());
         QVERIFY(!w.session().meter().isRunning());
     }
 
@@ -186,7 +186,7 @@ private slots:
         frmTolvane &w = f.open();
         QCOMPARE(f.boxes.shown.size(), 1);
         QVERIFY(f.boxes.shown[0].question);
-        QVERIFY(w.hasEnded());
+        QVERIFY(w.session().hasEnded());
         QCOMPARE(w.session().meter().rates(), Rates{});
     }
 

@@ -7,6 +7,7 @@
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 #include "rates/frmchangerates.h"
+#include "sessionparts.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -535,7 +536,7 @@ private slots:
         f.boxes.answers = {MessageBoxes::Answer::No};
         QTest::keyClick(control, Qt::Key_Return);
         if (then == QLatin1String("metering"))
-            QVERIFY(main.session().timer()->isActive());
+            QVERIFY(secondTimer(main.session())->isActive());
         else if (then == QLatin1String("ended"))
             QCOMPARE(ended.count(), 1);
         else if (then == QLatin1String("main shown"))

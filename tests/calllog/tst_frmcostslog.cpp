@@ -3,6 +3,7 @@
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 #include "scratchdisk.h"
+#include "sessionparts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -111,8 +112,9 @@ private slots:
         disk.write(QStringLiteral("Calls.log"), old);
         FakeClock clock;
         RecordingMessageBoxes boxes;
-        frmTolvane w(clock, boxes, disk.dir());
-        w.startUp();
+        CallSession session(clock, disk.dir());
+        frmTolvane w(session, boxes);
+        w.startUp(StartUpReport::begin(session));
         w.session().start();
         clock.advance(60);
         w.session().tick();
@@ -161,7 +163,7 @@ private slots:
         QVERIFY(log);
         QVERIFY(log->isVisible());
         QVERIFY(!f.window->isVisible());
-        QVERIFY(f.window->session().timer()->isActive());
+        QVERIFY(secondTimer(f.window->session())->isActive());
         QVERIFY(f.boxes.shown.isEmpty());
         QCOMPARE(log->windowTitle(), QStringLiteral("Costs Log"));
         QCOMPARE(log->Text1->text(), Line1 + "\r\n" + Line2 + "\r\n");

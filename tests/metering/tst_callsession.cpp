@@ -3,6 +3,7 @@
 // notices at their second, calls left behind by a run that was cut short,
 // and when the timer wakes the program. All on the fake clock.
 #include "metering/callsession.h"
+#include "sessionparts.h"
 
 #include "appfolder.h"
 #include "fakeclock.h"
@@ -74,7 +75,7 @@ struct Session
     // sets; gives how many times it woke.
     int runOnTimer(qint64 ms)
     {
-        const QTimer *timer = session->timer();
+        const QTimer *timer = secondTimer(*session);
         int wakes = 0;
         while (timer->isActive() && timer->interval() <= ms) {
             ms -= timer->interval();
@@ -178,7 +179,7 @@ private slots:
         QCOMPARE(s.log(), logLine("09/12/2026", "10:00:00", "0.09"));
         QVERIFY(session.hasEnded());
         QCOMPARE(session.exitCode(), 0);
-        QVERIFY(!session.timer()->isActive());
+        QVERIFY(!secondTimer(session)->isActive());
         session.start(); // nothing starts once it has ended
         QVERIFY(!session.isRunning());
     }
@@ -263,7 +264,7 @@ private slots:
         session.end();
         QCOMPARE(session.exitCode(), 1);
         QVERIFY(!session.owedAreKept());
-        QCOMPARE(session.owedCalls().size(), 1);
+        QCOMPARE(owedCalls(session), 1);
         QVERIFY(!session.retryLogging());
         QVERIFY(disk.putRight(QStringLiteral("full")));
         QVERIFY(session.retryLogging());
@@ -1054,17 +1055,17 @@ private slots:
     {
         Session s;
         CallSession &session = s.open();
-        QVERIFY(!session.timer()->isActive());
-        QCOMPARE(session.timer()->timerType(), Qt::PreciseTimer);
+        QVERIFY(!secondTimer(session)->isActive());
+        QCOMPARE(secondTimer(session)->timerType(), Qt::PreciseTimer);
         session.setInSight(true);
-        QCOMPARE(session.timer()->interval(), 1000);
+        QCOMPARE(secondTimer(session)->interval(), 1000);
         session.setInSight(false);
-        QVERIFY(!session.timer()->isActive());
+        QVERIFY(!secondTimer(session)->isActive());
 
         s.clock.set(Wednesday, 7, 49, 30);
         session.start();
-        QVERIFY(session.timer()->isActive());
-        QCOMPARE(session.timer()->interval(), 60'000);
+        QVERIFY(secondTimer(session)->isActive());
+        QCOMPARE(secondTimer(session)->interval(), 60'000);
         // Ten minutes out of sight: ten minutes charged in ten wakes, and one
         // more for the notice five minutes before 08:00.
         QCOMPARE(s.runOnTimer(600'000), 11);
@@ -1076,13 +1077,13 @@ private slots:
         session.setInSight(true);
         QCOMPARE(online.size(), 1);
         QCOMPARE(online.first().first().toInt(), 612);
-        QCOMPARE(session.timer()->interval(), 655);
+        QCOMPARE(secondTimer(session)->interval(), 655);
         QCOMPARE(s.runOnTimer(60'000), 60);
-        QCOMPARE(session.timer()->interval(), 1000);
+        QCOMPARE(secondTimer(session)->interval(), 1000);
         session.setInSight(false);
-        QCOMPARE(session.timer()->interval(), 47'655); // to the end of the twelfth minute
+        QCOMPARE(secondTimer(session)->interval(), 47'655); // to the end of the twelfth minute
         session.stop();
-        QVERIFY(!session.timer()->isActive());
+        QVERIFY(!secondTimer(session)->isActive());
     }
 };
 

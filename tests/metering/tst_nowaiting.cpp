@@ -6,6 +6,7 @@
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 #include "metering/connectionwatcher.h"
+#include "sessionparts.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -81,7 +82,7 @@ private slots:
         frmTolvane &w = f.open();
         QSignalSpy started(&w.session(), &CallSession::started);
         QSignalSpy ended(&w, &frmTolvane::ended);
-        ConnectionWatcher *connection = w.session().connection();
+        ConnectionWatcher *connection = watcherOf(w.session());
         QVERIFY(connection);
         const bool atStart = question || callsBefore > 0;
         if (!atStart) {
@@ -143,7 +144,7 @@ private slots:
             log.putRight();
         }
         // The window shows what the session says, whatever is on screen.
-        if (!w.hasEnded()) {
+        if (!w.session().hasEnded()) {
             QCOMPARE(w.cmdStop->isEnabled(), w.session().isRunning());
             QCOMPARE(w.cmdStart->isEnabled(), !w.session().isRunning());
         }
@@ -183,7 +184,7 @@ private slots:
         f.folder.write(QStringLiteral("Tolvane.ini"), "[Connection]\nInterface=" + Interface.toLatin1() + "\n");
         frmTolvane &w = f.open();
         w.show();
-        ConnectionWatcher *connection = w.session().connection();
+        ConnectionWatcher *connection = watcherOf(w.session());
         constexpr int Cycles = 400;
         {
             const TextFiles::SimulatedFault full(TextFiles::SimulatedFault::At::Write, 0, ENOSPC,
@@ -198,7 +199,7 @@ private slots:
         QCOMPARE(f.boxes.shown.size(), 2);
         QVERIFY2(f.boxes.shown[1].text.contains(QStringLiteral("This call and %1 before it").arg(Cycles - 1)),
                  qPrintable(f.boxes.shown[1].text));
-        QCOMPARE(w.session().owedCalls().size(), Cycles);
+        QCOMPARE(owedCalls(w.session()), Cycles);
         QVERIFY(!f.folder.exists(QStringLiteral("Calls.log")));
         // Space again: the next call's Stop logs them all, in order, and itself.
         connection->take(Up);

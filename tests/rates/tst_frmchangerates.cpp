@@ -2,6 +2,7 @@
 #include "mainwindowfixture.h"
 #include "rates/frmchangerates.h"
 #include "scratchdisk.h"
+#include "sessionparts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,7 +56,7 @@ private slots:
         QCOMPARE(f.boxes.shown[0].title, QuestionTitle);
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);
         QVERIFY(f.boxes.shown[0].question);
-        QVERIFY(w.hasEnded());
+        QVERIFY(w.session().hasEnded());
         QVERIFY(!w.isVisible());
         QVERIFY(!w.changeRatesWindow());
         QVERIFY(QApplication::topLevelWidgets().size() <= 1 || !QApplication::activeWindow());
@@ -73,7 +74,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QVERIFY(!w.isVisible());
-        QVERIFY(!w.hasEnded());
+        QVERIFY(!w.session().hasEnded());
         for (QLineEdit *box : dialog->txtRate)
             QCOMPARE(box->text(), QStringLiteral("0"));
         QCOMPARE(w.lblRate->text(), QStringLiteral("£0"));
@@ -134,7 +135,7 @@ private slots:
         frmChangeRates *dialog = w.changeRatesWindow();
         QVERIFY(dialog->isVisible());
         QVERIFY(!w.isVisible());
-        QVERIFY(w.session().timer()->isActive());
+        QVERIFY(secondTimer(w.session())->isActive());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Change Phone Rates"));
         QCOMPARE(dialog->txtRate[0]->text(), QStringLiteral("0.04"));
         QCOMPARE(dialog->txtRate[1]->text(), QStringLiteral("0.015"));
@@ -360,7 +361,7 @@ private slots:
         QCOMPARE(w.lblRate->text(), QStringLiteral("£0.1"));
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
         QCOMPARE(w.lblTimeNow->text(), QStringLiteral("10:01:30"));
-        QVERIFY(w.session().timer()->isActive());
+        QVERIFY(secondTimer(w.session())->isActive());
         f.run(30);
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.19"));
     }
@@ -403,7 +404,7 @@ private slots:
         QPointer<frmChangeRates> watch(&dialog);
         dialog.CancelButton->click();
         f.window->cmdExit->click();
-        QVERIFY(f.window->hasEnded());
+        QVERIFY(f.window->session().hasEnded());
         QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), LongWait);
     }
 
@@ -433,8 +434,9 @@ private slots:
         disk.write(QStringLiteral("phonerates.TXT"), old);
         FakeClock clock;
         RecordingMessageBoxes boxes;
-        frmTolvane w(clock, boxes, disk.dir());
-        w.startUp();
+        CallSession session(clock, disk.dir());
+        frmTolvane w(session, boxes);
+        w.startUp(StartUpReport::begin(session));
         w.mnuChangeRates->trigger();
         frmChangeRates *dialog = w.changeRatesWindow();
         QVERIFY(disk.bringAbout(fault));

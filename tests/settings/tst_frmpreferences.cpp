@@ -4,6 +4,7 @@
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 #include "metering/connectionwatcher.h"
+#include "sessionparts.h"
 #include "settings/autostart.h"
 #include "settings/frmpreferences.h"
 
@@ -370,7 +371,7 @@ private slots:
         MainWindowFixture f;
         f.folder.write(QStringLiteral("Tolvane.ini"), "[Connection]\nInterface=tolvane-ppp\n");
         frmTolvane &w = f.open();
-        auto *connection = w.findChild<ConnectionWatcher *>();
+        auto *connection = watcherOf(w.session());
         QVERIFY(connection);
         QCOMPARE(connection->interfaceName(), QStringLiteral("tolvane-ppp"));
         QVERIFY(!w.session().isRunning());

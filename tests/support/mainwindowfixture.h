@@ -5,18 +5,24 @@
 #include "recordingmessageboxes.h"
 #include "testdata.h"
 
+#include "app/faces/desktopnotices.h"
 #include "app/faces/frmtolvane.h"
+#include "app/start/startupreport.h"
+#include "metering/callsession.h"
 
 #include <memory>
 
-// A main window on a fake clock in a temporary application folder, the way
-// the program would start there. Wednesday 9 December 2026, 10:00:00 unless
-// the test says otherwise.
+// A main window on a fake clock in a temporary application folder, with
+// the faces the program attaches to its session, the way the program would
+// start there (the folder unclaimed). Wednesday 9 December 2026, 10:00:00
+// unless the test says otherwise.
 struct MainWindowFixture
 {
     AppFolder folder;
     FakeClock clock;
     RecordingMessageBoxes boxes;
+    std::unique_ptr<CallSession> session;
+    std::unique_ptr<DesktopNotices> notices;
     std::unique_ptr<frmTolvane> window;
 
     explicit MainWindowFixture(const QByteArray &rates = UsualRates)
@@ -25,12 +31,20 @@ struct MainWindowFixture
             folder.write(QStringLiteral("PhoneRates.Txt"), rates);
     }
 
-    // Makes the window and runs its start, as the program does, without
-    // showing it.
+    // Makes the session and its window and runs the start, as the program
+    // does, without showing the window.
     frmTolvane &open()
     {
-        window = std::make_unique<frmTolvane>(clock, boxes, folder.dir());
-        window->startUp(false);
+        window.reset();
+        notices.reset();
+        session = std::make_unique<CallSession>(clock, folder.dir());
+        const StartUpReport report = StartUpReport::begin(*session);
+        notices = std::make_unique<DesktopNotices>(*session);
+        window = std::make_unique<frmTolvane>(*session, boxes);
+        QObject::connect(notices.get(), &DesktopNotices::unanswered, window.get(),
+                         [w = window.get()](const QString &, const QString &text) { w->noticeUnanswered(text); });
+        session->watchConnection();
+        window->startUp(report, false);
         return *window;
     }
 
@@ -39,7 +53,7 @@ struct MainWindowFixture
     {
         for (int i = 0; i < seconds; ++i) {
             clock.advance(1);
-            window->session().tick();
+            session->tick();
         }
     }
 
@@ -53,5 +67,5 @@ struct MainWindowFixture
         return *window;
     }
 
-    void start() { window->session().start(); }
+    void start() { session->start(); }
 };

@@ -1,6 +1,7 @@
 #include "foundations/clockvalues.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
+#include "sessionparts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -53,7 +54,7 @@ private slots:
         QCOMPARE(w.session().meter().cost(), pounds("0.05"));
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
-        QVERIFY(!w.session().timer()->isActive());
+        QVERIFY(!secondTimer(w.session())->isActive());
         QVERIFY(f.boxes.shown.isEmpty());
     }
 
@@ -68,13 +69,13 @@ private slots:
     {
         MainWindowFixture f;
         frmTolvane &w = f.open();
-        QCOMPARE(w.session().timer()->timerType(), Qt::PreciseTimer);
+        QCOMPARE(secondTimer(w.session())->timerType(), Qt::PreciseTimer);
         f.start();
-        QVERIFY(w.session().timer()->isActive());
+        QVERIFY(secondTimer(w.session())->isActive());
         QVERIFY(!w.cmdStart->isEnabled());
         QVERIFY(w.cmdStop->isEnabled());
         w.session().stop();
-        QVERIFY(!w.session().timer()->isActive());
+        QVERIFY(!secondTimer(w.session())->isActive());
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
     }
@@ -87,8 +88,9 @@ private slots:
         folder.write(QStringLiteral("PhoneRates.Txt"), "0.04,0.04,0.04\r\n"); // one rate at any hour
         SystemClock clock;
         RecordingMessageBoxes boxes;
-        frmTolvane w(clock, boxes, folder.dir());
-        w.startUp(false);
+        CallSession session(clock, folder.dir());
+        frmTolvane w(session, boxes);
+        w.startUp(StartUpReport::begin(session), false);
         w.session().setMinuteLength(200);
         w.session().start();
         // Out of sight, the timer fires at the end of each (short) minute.
@@ -161,11 +163,11 @@ private slots:
         w.session().tick();
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.12"));
         QCOMPARE(text(w, "lblTimeOnline"), QStringLiteral("00:03:10"));
-        QCOMPARE(w.session().timer()->interval(), 700);
+        QCOMPARE(secondTimer(w.session())->interval(), 700);
         f.clock.advanceMs(700);
         w.session().tick();
-        QCOMPARE(w.session().timer()->interval(), 1000);
-        QVERIFY(w.session().timer()->isActive());
+        QCOMPARE(secondTimer(w.session())->interval(), 1000);
+        QVERIFY(secondTimer(w.session())->isActive());
     }
 
     // Calls through the things a real clock does. Time Online is the real
@@ -305,9 +307,9 @@ private slots:
         else
             w.close();
         QCOMPARE(ended.count(), 1);
-        QVERIFY(w.hasEnded());
+        QVERIFY(w.session().hasEnded());
         QVERIFY(!w.isVisible());
-        QVERIFY(!w.session().timer()->isActive());
+        QVERIFY(!secondTimer(w.session())->isActive());
     }
 
     // Every way out of the program during a call logs the call as Stop
@@ -335,8 +337,8 @@ private slots:
             w.close();
         else
             w.endWithoutWindows();
-        QVERIFY(w.hasEnded());
-        QCOMPARE(w.exitCode(), 0);
+        QVERIFY(w.session().hasEnded());
+        QCOMPARE(w.session().exitCode(), 0);
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logLine("12/12/2026", "10:00:00", "1.00"));
         QVERIFY(!f.folder.exists(QStringLiteral("Calls.pending")));
         QVERIFY(f.boxes.shown.isEmpty());
@@ -352,8 +354,8 @@ private slots:
         w.show();
         f.run(60);
         w.close();
-        QVERIFY(w.hasEnded());
-        QCOMPARE(w.exitCode(), 1);
+        QVERIFY(w.session().hasEnded());
+        QCOMPARE(w.session().exitCode(), 1);
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);
         QVERIFY2(f.boxes.shown[0].text.contains(QStringLiteral("Calls.pending")), qPrintable(f.boxes.shown[0].text));
@@ -390,8 +392,8 @@ private slots:
         f.run(60);
         f.boxes.answers << MessageBoxes::Answer::Yes << MessageBoxes::Answer::No;
         w.close();
-        QVERIFY(w.hasEnded());
-        QCOMPARE(w.exitCode(), 1);
+        QVERIFY(w.session().hasEnded());
+        QCOMPARE(w.session().exitCode(), 1);
         const QStringList questions = [&] {
             QStringList texts;
             for (const RecordingMessageBoxes::Shown &box : f.boxes.shown)
@@ -498,11 +500,11 @@ private slots:
         MainWindowFixture f;
         f.clock.set(Wednesday, 17, 59, 58);
         frmTolvane &w = f.open();
-        QVERIFY(!w.session().timer()->isActive());
+        QVERIFY(!secondTimer(w.session())->isActive());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w, LongWait));
-        QVERIFY(w.session().timer()->isActive());
-        QCOMPARE(w.session().timer()->interval(), 1000);
+        QVERIFY(secondTimer(w.session())->isActive());
+        QCOMPARE(secondTimer(w.session())->interval(), 1000);
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.04"));
         f.clock.advance(2);
         w.session().tick();
@@ -510,16 +512,16 @@ private slots:
         QCOMPARE(text(w, "lblRate"), QStringLiteral("£0.015"));
         QCOMPARE(text(w, "lblCosts"), QStringLiteral("£0.00"));
         w.setWindowState(Qt::WindowMinimized);
-        QVERIFY(!w.session().timer()->isActive());
+        QVERIFY(!secondTimer(w.session())->isActive());
         w.setWindowState(Qt::WindowNoState);
-        QVERIFY(w.session().timer()->isActive());
+        QVERIFY(secondTimer(w.session())->isActive());
         w.hide();
-        QVERIFY(!w.session().timer()->isActive());
+        QVERIFY(!secondTimer(w.session())->isActive());
         // During a call the timer runs in any case.
         f.start();
-        QVERIFY(w.session().timer()->isActive());
+        QVERIFY(secondTimer(w.session())->isActive());
         w.session().stop();
-        QVERIFY(!w.session().timer()->isActive());
+        QVERIFY(!secondTimer(w.session())->isActive());
     }
 
     // The call is logged at the largest amount, never lost.
@@ -542,10 +544,10 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logLine("09/12/2026", "10:00:00", "922337203685477.58"));
         QVERIFY(!f.folder.exists(QStringLiteral("Calls.pending")));
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£922337203685477.58"));
-        QVERIFY(!w.session().timer()->isActive());
+        QVERIFY(!secondTimer(w.session())->isActive());
         QVERIFY(w.cmdStart->isEnabled());
         QVERIFY(!w.cmdStop->isEnabled());
-        QVERIFY(!w.hasEnded());
+        QVERIFY(!w.session().hasEnded());
     }
 
     void windowLayout()

@@ -1,0 +1,55 @@
+#include "app/start/meterstart.h"
+
+#include "foundations/textfiles.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+MeterStart::MeterStart(Clock &clock, QDir folder) : m_clock(clock), m_folder(std::move(folder)), m_instance(m_folder) {}
+
+MeterStart::~MeterStart() = default;
+
+bool MeterStart::claim(SingleInstance::Asking asking)
+{
+    switch (m_instance.claim(asking)) {
+    case SingleInstance::Claim::Claimed:
+        return true;
+    case SingleInstance::Claim::NoLock:
+        m_refusal = m_instance.why();
+        return false;
+    case SingleInstance::Claim::CameForward:
+        if (asking == SingleInstance::Asking::ToComeForward)
+            return false; // the meter already running in this folder comes forward instead
+        break;
+    case SingleInstance::Claim::HeldSilent:
+        if (asking == SingleInstance::Asking::ToComeForward) {
+            m_refusal =
+                QCoreApplication::translate(
+                    "main", "Tolvane is already running for the folder '%1', but it does not answer, so this start "
+                            "ends rather than meter a second call into the same log.")
+                    .arg(m_folder.path());
+            return false;
+        }
+        break;
+    }
+    m_refusal = QCoreApplication::translate("main", "Tolvane is already running for the folder '%1', so this start "
+                                                    "ends rather than meter a second call into the same log.")
+                    .arg(m_folder.path());
+    return false;
+}
+
+StartUpReport MeterStart::begin()
+{
+    // A save that was cut short leaves its temporary file; this meter holds
+    // the folder now, so no save of another is under way.
+    TextFiles::removeTemporaries(m_folder);
+    // A running call is logged first, whatever asks the program to end.
+    // The signals are taken before the session is made; nothing of the
+    // start waits, so one that comes at any moment after is handled at once.
+    m_exitSignals = std::make_unique<ExitSignals>();
+    connect(m_exitSignals.get(), &ExitSignals::received, this, &MeterStart::endAsked);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MeterStart::endAsked);
+    m_session = std::make_unique<CallSession>(m_clock, m_folder);
+    return StartUpReport::begin(*m_session);
+}
