@@ -30,13 +30,13 @@ constexpr qint64 OnTimeMs = 50;
 } // namespace
 
 CallSession::CallSession(Clock &clock, QDir folder, QObject *parent)
-    : QObject(parent), m_clock(clock), m_folder(std::move(folder)), m_pending(m_folder), m_timer(new QTimer(this))
+    : QObject(parent), m_clock(clock), m_folder(std::move(folder)), m_settings(m_folder), m_pending(m_folder),
+      m_timer(new QTimer(this))
 {
     m_timer->setObjectName(QStringLiteral("timSecond"));
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &CallSession::tick);
-    const Settings settings(m_folder);
-    m_meter.setHolidays(settings.holidays());
+    m_meter.setHolidays(m_settings.holidays());
 }
 
 CallSession::~CallSession() = default;
@@ -51,42 +51,50 @@ bool CallSession::deferredWhileBusy(void (CallSession::*slot)())
 
 QList<Settings::Problem> CallSession::settingsProblems() const
 {
-    // Read with the values they are about, so that a file edited by hand
-    // while the meter runs is told as it now is.
-    return Settings(m_folder).problems();
+    return m_settings.problems();
 }
 
 int CallSession::billFirstDay() const
 {
-    return Settings(m_folder).billFirstDay();
+    return m_settings.billFirstDay();
 }
 
 Preferences CallSession::preferences() const
 {
-    const Settings settings(m_folder);
-    return {settings.interfaceName(), Autostart::isOn(), settings.billFirstDay(), settings.holidays()};
+    return {m_settings.interfaceName(), Autostart::isOn(), m_settings.billFirstDay(), m_settings.holidays()};
+}
+
+TextFiles::WriteResult CallSession::saveSettings(const std::function<void(Settings &)> &change)
+{
+    Settings settings(m_folder);
+    change(settings);
+    const TextFiles::WriteResult saved = settings.save();
+    if (saved.ok)
+        m_settings = settings;
+    return saved;
 }
 
 TextFiles::WriteResult CallSession::savePreferences(const Preferences &chosen)
 {
-    Settings settings(m_folder);
-    const int firstDayBefore = settings.billFirstDay();
-    settings.setInterfaceName(chosen.interfaceName);
-    settings.setBillFirstDay(chosen.billFirstDay);
-    settings.setHolidays(chosen.holidays);
+    const int firstDayBefore = m_settings.billFirstDay();
     // The settings first, all together; the autostart entry, in the user's
     // own folder, after them.
-    if (const TextFiles::WriteResult saved = settings.save(); !saved.ok)
+    if (const TextFiles::WriteResult saved = saveSettings([&chosen](Settings &settings) {
+            settings.setInterfaceName(chosen.interfaceName);
+            settings.setBillFirstDay(chosen.billFirstDay);
+            settings.setHolidays(chosen.holidays);
+        });
+        !saved.ok)
         return saved;
     // What the file holds is what is charged.
-    m_meter.setHolidays(settings.holidays());
+    m_meter.setHolidays(m_settings.holidays());
     showRateInForce();
     // The running call now counts in another month, with its own notices.
-    if (m_meter.isRunning() && settings.billFirstDay() != firstDayBefore) {
-        m_callMonth = BillPeriod::containing(m_meter.startDate(), settings.billFirstDay());
-        watchLimit(settings.monthlyLimit(), settings.limitNoticesSent(m_callMonth));
+    if (m_meter.isRunning() && m_settings.billFirstDay() != firstDayBefore) {
+        m_callMonth = BillPeriod::containing(m_meter.startDate(), m_settings.billFirstDay());
+        watchLimit(m_settings.monthlyLimit(), m_settings.limitNoticesSent(m_callMonth));
     }
-    if (settings.interfaceName() != watchedInterface())
+    if (m_settings.interfaceName() != watchedInterface())
         watchConnection();
     emit settingsChanged();
     if (chosen.startAtLogin != Autostart::isOn())
@@ -134,29 +142,31 @@ void CallSession::showRateInForce()
 
 std::optional<Money> CallSession::monthlyLimit() const
 {
-    return Settings(m_folder).monthlyLimit();
+    return m_settings.monthlyLimit();
 }
 
 QString CallSession::monthlyLimitAsWritten() const
 {
-    return Settings(m_folder).monthlyLimitAsWritten();
+    return m_settings.monthlyLimitAsWritten();
 }
 
 TextFiles::WriteResult CallSession::setMonthlyLimit(std::optional<Money> limit)
 {
-    Settings settings(m_folder);
     if (limit && *limit <= Money())
         limit.reset();
     // The same limit is no change, unless one that cannot be taken is
     // written in its place.
-    if (limit == settings.monthlyLimit() && settings.monthlyLimitAsWritten().isEmpty())
+    if (limit == m_settings.monthlyLimit() && m_settings.monthlyLimitAsWritten().isEmpty())
         return {};
     // A new limit is told of afresh, during a call or at the next: its
     // notices have not gone out yet.
     const bool running = m_meter.isRunning();
-    settings.setMonthlyLimit(limit);
-    settings.setLimitNoticesSent(running ? m_callMonth : BillPeriod::containing(today(), settings.billFirstDay()), 0);
-    if (const TextFiles::WriteResult saved = settings.save(); !saved.ok)
+    const BillPeriod month = running ? m_callMonth : BillPeriod::containing(today(), m_settings.billFirstDay());
+    if (const TextFiles::WriteResult saved = saveSettings([&](Settings &settings) {
+            settings.setMonthlyLimit(limit);
+            settings.setLimitNoticesSent(month, 0);
+        });
+        !saved.ok)
         return saved;
     if (running)
         watchLimit(limit, 0);
@@ -182,7 +192,7 @@ void CallSession::forgetConnection()
 void CallSession::watchConnection()
 {
     forgetConnection();
-    const QString name = Settings(m_folder).interfaceName();
+    const QString name = m_settings.interfaceName();
     if (name.isEmpty() || m_ended) {
         emit connectionWatched({});
         return;
@@ -213,9 +223,27 @@ void CallSession::watchConnection()
 // The month's calls so far are read only where there is a limit to watch.
 void CallSession::watchLimit(std::optional<Money> limit, int noticesSent)
 {
-    const Money logged =
-        limit ? summarizeLog(m_folder, m_meter.startDate(), m_callMonth.first.day()).summary.thisMonth.cost : Money();
-    m_notices.setLimit(limit, logged, noticesSent);
+    m_notices.setLimit(limit, limit ? loggedIn(m_callMonth) : Money(), noticesSent);
+}
+
+Money CallSession::loggedIn(const BillPeriod &month) const
+{
+    if (!m_monthLogged || !(m_monthLogged->month == month))
+        m_monthLogged =
+            MonthLogged{month, summarizeLog(m_folder, month.first, month.first.day()).summary.thisMonth.cost};
+    return m_monthLogged->spent;
+}
+
+Money CallSession::monthSpent() const
+{
+    const BillPeriod month =
+        m_meter.isRunning() ? m_callMonth : BillPeriod::containing(today(), m_settings.billFirstDay());
+    // The calls owed to the log count from their Stop, as the log will hold them.
+    Money spent = loggedIn(month);
+    for (const CallRecord &owed : m_pending.owed())
+        if (month.contains(owed.date))
+            spent = addedUp(spent, owed.cost);
+    return m_meter.isRunning() ? addedUp(spent, m_meter.cost()) : spent;
 }
 
 void CallSession::setInSight(bool inSight)
@@ -234,17 +262,17 @@ void CallSession::start()
     if (m_meter.isRunning() || m_ended || deferredWhileBusy(&CallSession::start))
         return;
     const QScopedValueRollback busy(m_busy, true);
-    const Settings settings(m_folder);
-    m_meter.setHolidays(settings.holidays());
+    m_monthLogged.reset(); // the log as it is at the start of the call
+    m_meter.setHolidays(m_settings.holidays());
     m_meter.start(m_clock.now(), m_clock.elapsedMs());
     m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
     schedule();
     const TextFiles::WriteResult kept = keepRunningCall();
-    m_callMonth = BillPeriod::containing(m_meter.startDate(), settings.billFirstDay());
+    m_callMonth = BillPeriod::containing(m_meter.startDate(), m_settings.billFirstDay());
     m_notices.startCall(std::nullopt, Money(), 0);
-    const int noticesSent = settings.limitNoticesSent(m_callMonth);
-    watchLimit(settings.monthlyLimit(), noticesSent);
+    const int noticesSent = m_settings.limitNoticesSent(m_callMonth);
+    watchLimit(m_settings.monthlyLimit(), noticesSent);
     // The call is shown first; what is to be said of it follows.
     emit started(m_meter.startTime());
     emit costChanged(m_meter.cost(), 0);
@@ -416,9 +444,8 @@ void CallSession::sendNotices(const QList<CallNotices::Notice> &notices, int lim
         emit noticeDue(notice.kind, notice.title, notice.text);
     if (m_notices.limitNoticesSent() != limitNoticesBefore) {
         // Where the count cannot be kept, a restart tells the notices again: no harm.
-        Settings settings(m_folder);
-        settings.setLimitNoticesSent(m_callMonth, m_notices.limitNoticesSent());
-        settings.save();
+        const int sent = m_notices.limitNoticesSent();
+        saveSettings([this, sent](Settings &settings) { settings.setLimitNoticesSent(m_callMonth, sent); });
     }
 }
 
@@ -455,8 +482,14 @@ void CallSession::logCallsLeftBehind()
 bool CallSession::logCalls(std::optional<CallMeter::Record> stopped)
 {
     const PendingCalls::Logged logged = m_pending.log(stopped);
-    if (!logged.calls.isEmpty())
+    if (!logged.calls.isEmpty()) {
+        // The month's spend takes the calls just logged.
+        for (const CallRecord &call : logged.calls) {
+            if (m_monthLogged && m_monthLogged->month.contains(call.date))
+                m_monthLogged->spent = addedUp(m_monthLogged->spent, call.cost);
+        }
         emit callsLogged();
+    }
     // The file goes only once the log holds its calls for good.
     const TextFiles::WriteResult settled = m_pending.settle();
     if (!logged.result.ok) {

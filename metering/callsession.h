@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 #include <optional>
 
 class QTimer;
@@ -73,8 +75,13 @@ public:
     // The bank holidays charged at the weekend rate, read when the session
     // is made and at each Start; a change takes effect at once.
     const Holidays &holidays() const { return m_meter.holidays(); }
-    // What in "Tolvane.ini" cannot be taken as written, as of its last reading.
+    // What in "Tolvane.ini" cannot be taken as written.
     QList<Settings::Problem> settingsProblems() const;
+    // This bill month's spend, as the meter shows it to others: the calls
+    // of the running call's bill month (today's when idle), logged or owed
+    // to the log, and the running call. The log is read at most once a call or a bill month;
+    // the calls logged since are added as they go in.
+    Money monthSpent() const;
     // The rates or the log where they are another user's files: each told,
     // as Tolvane leaves it as it is.
     static QStringList filesNotOurs(const QDir &folder);
@@ -163,13 +170,28 @@ private:
     bool logCalls(std::optional<CallMeter::Record> stopped);
     void sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore);
     void watchLimit(std::optional<Money> limit, int noticesSent);
+    // What the log holds for the bill month.
+    Money loggedIn(const BillPeriod &month) const;
+    // Saves the settings as the file holds them now with `change` made, so
+    // that what was written there by hand since is kept, and takes them.
+    TextFiles::WriteResult saveSettings(const std::function<void(Settings &)> &change);
 
     Clock &m_clock;
     QDir m_folder;
+    // "Tolvane.ini" as read at the start and as saved since.
+    Settings m_settings;
     CallMeter m_meter;
     PendingCalls m_pending;
     CallNotices m_notices;
     BillPeriod m_callMonth; // the bill's month the running call counts in
+    // What the log held for a bill month when last read, with the calls
+    // logged since.
+    struct MonthLogged
+    {
+        BillPeriod month;
+        Money spent;
+    };
+    mutable std::optional<MonthLogged> m_monthLogged;
     QTimer *m_timer = nullptr;
     QPointer<ConnectionWatcher> m_connection;
     bool m_inSight = false;

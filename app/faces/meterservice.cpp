@@ -17,27 +17,13 @@ MeterService::MeterService(CallSession &session, QObject *parent) : QObject(pare
     // What can change a property: a call starting or ending, a minute
     // charged, the log taking calls, the settings, the connection watched.
     // The clock's every second is not among them.
-    connect(&session, &CallSession::started, this, [this] {
-        m_monthLogged.reset();
-        tellChanges();
-    });
-    // A call stopped counts in the month's spend from that moment, logged
-    // or about to be (or owed, where the log cannot take it), in the bill
-    // month it started in: after a call across the month's turn, the new
-    // month is read from the log instead.
-    connect(&session, &CallSession::stopped, this, [this] {
-        if (m_monthLogged && m_monthLogged->holds(m_session.meter().startDate()))
-            m_monthLogged->spent = addedUp(m_monthLogged->spent, m_session.meter().cost());
-        else
-            m_monthLogged.reset();
-        tellChanges();
-    });
+    connect(&session, &CallSession::started, this, &MeterService::tellChanges);
     connect(&session, &CallSession::costChanged, this, &MeterService::tellChanges);
-
-    connect(&session, &CallSession::settingsChanged, this, [this] {
-        m_monthLogged.reset();
-        tellChanges();
-    });
+    // A call stopped is told once it is logged, or owed where the log
+    // cannot take it: the month's spend then holds it either way.
+    connect(&session, &CallSession::callsLogged, this, &MeterService::tellChanges);
+    connect(&session, &CallSession::notLogged, this, &MeterService::tellChanges);
+    connect(&session, &CallSession::settingsChanged, this, &MeterService::tellChanges);
     connect(&session, &CallSession::connectionWatched, this, &MeterService::tellChanges);
     m_monthTurn.setSingleShot(true);
     connect(&m_monthTurn, &QTimer::timeout, this, [this] {
@@ -122,18 +108,7 @@ QString MeterService::rateInForce() const
 
 QString MeterService::monthSpent() const
 {
-    // The running call's bill month, or today's: read again once the clock
-    // has moved into another.
-    const QDate day = m_session.isRunning() ? m_session.meter().startDate() : m_session.today();
-    if (!m_monthLogged || !m_monthLogged->holds(day)) {
-        const int firstDay = m_session.billFirstDay();
-        m_monthLogged = MonthLogged{firstDay, BillPeriod::indexOf(day, firstDay),
-                                    summarizeLog(m_session.folder(), day, firstDay).summary.thisMonth.cost};
-    }
-    Money spent = m_monthLogged->spent;
-    if (m_session.isRunning())
-        spent = addedUp(spent, m_session.meter().cost());
-    return exactPounds(spent);
+    return exactPounds(m_session.monthSpent());
 }
 
 QString MeterService::monthlyLimit() const

@@ -76,17 +76,6 @@ private:
     // Arms the timer for the bill month's turn, or a day from now.
     void watchMonthTurn();
 
-    // What the log holds for the running call's bill month (today's when
-    // idle), read once a call or a month; the bill's first day as it was
-    // read with it (a change of settings reads it again).
-    struct MonthLogged
-    {
-        int firstDay;
-        int month;
-        Money spent;
-        bool holds(QDate day) const { return BillPeriod::indexOf(day, firstDay) == month; }
-    };
-    mutable std::optional<MonthLogged> m_monthLogged;
     // The month's spend changes at the month's turn with no call: told
     // then, by a timer that looks again at least once a day.
     QTimer m_monthTurn;

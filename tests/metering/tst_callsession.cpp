@@ -682,18 +682,27 @@ private slots:
         QCOMPARE(session.monthlyLimit(), std::nullopt);
         QCOMPARE(session.preferences().interfaceName, QString());
     }
-    // Written by hand while the meter runs: told as the file now is, with
-    // the values Preferences is then shown.
+    // Written by hand while the meter runs: the session goes on with the
+    // settings it started with, and its next save keeps what was written by
+    // hand (never the old values over it) and takes it from then on.
     void settingsWrittenByHandWhileRunning()
     {
         Session s;
         CallSession &session = s.open();
         QCOMPARE(session.settingsProblems().size(), 0);
-        s.folder.write(QStringLiteral("Tolvane.ini"), "[Bill]\nFirstDay=29\n");
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[Bill]\nFirstDay=29\n[Holidays]\nDates=2027-06-07\n");
+        QCOMPARE(session.settingsProblems().size(), 0);
+        QCOMPARE(session.holidays().ownDates(), QList<QDate>{});
+        QVERIFY(session.setMonthlyLimit(pounds("5")).ok);
+        const QByteArray saved = s.folder.read(QStringLiteral("Tolvane.ini"));
+        QVERIFY2(saved.contains("FirstDay=29") && saved.contains("2027-06-07") && saved.contains("MonthlyLimit=5"),
+                 saved.constData());
+        QCOMPARE(session.monthlyLimit(), std::optional(pounds("5")));
         QCOMPARE(session.preferences().billFirstDay, 1);
         QCOMPARE(session.settingsProblems().size(), 1);
         QVERIFY(session.settingsProblems()[0].text.startsWith(
             QStringLiteral("[Bill] FirstDay=29 in '%1'").arg(s.folder.path(QStringLiteral("Tolvane.ini")))));
+        QCOMPARE(session.preferences().holidays.ownDates(), QList<QDate>{QDate(2027, 6, 7)});
     }
 
     // A limit set during a call is watched in that call, its notices due afresh.
@@ -720,6 +729,33 @@ private slots:
         QVERIFY(!s.folder.read(QStringLiteral("Tolvane.ini")).contains("MonthlyLimit"));
         s.run(600);
         QCOMPARE(s.notices.size(), 3);
+    }
+
+    // The month's spend follows the calls: the log's, the running call, a
+    // call the log could not take (owed to it), and a new bill month.
+    void theMonthsSpend()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Calls.log"), SixtyPenceThisMonth);
+        CallSession &session = s.open();
+        s.clock.set(Wednesday, 10, 0, 0);
+        QCOMPARE(session.monthSpent(), pounds("0.60"));
+        session.start();
+        s.run(60); // 0.05 + 0.04
+        QCOMPARE(session.monthSpent(), pounds("0.69"));
+        {
+            const TextFiles::SimulatedFault full(TextFiles::SimulatedFault::At::Write, 0, ENOSPC,
+                                                 TextFiles::SimulatedFault::Times::Always);
+            session.stop();
+        }
+        QCOMPARE(session.monthSpent(), pounds("0.69"));
+        session.start();
+        s.run(60); // the owed call goes in the log at this Stop, with this one
+        session.stop();
+        QCOMPARE(session.monthSpent(), pounds("0.78"));
+        QCOMPARE(s.folder.read(QStringLiteral("Calls.log")).count('\n'), 3);
+        s.clock.set(QDate(2027, 1, 1), 10, 0, 0);
+        QCOMPARE(session.monthSpent(), Money());
     }
 
     // A limit changed between calls is told of afresh at the next call,
