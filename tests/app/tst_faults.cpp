@@ -66,6 +66,7 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
         CallSession session(clock, folder);
         frmTolvane w(session, boxes);
         w.startUp(StartUpReport::begin(session));
+        boxes.settle();
         switch (operation) {
         case Operation::RatesSave:
             w.mnuChangeRates->trigger();
@@ -88,6 +89,7 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
             w.mnuOptionsDisplayLog->trigger();
             break;
         }
+        boxes.settle();
         for (const auto &box : boxes.shown)
             outcome.boxes << box.title + QStringLiteral(": ") + box.text;
         outcome.idle = w.cmdStart->isEnabled() && !w.session().meter().isRunning();

@@ -216,6 +216,7 @@ private slots:
         frmCostsLog *costs = w.findChild<frmCostsLog *>();
         f.boxes.answers = {MessageBoxes::Answer::Yes, yes ? MessageBoxes::Answer::Yes : MessageBoxes::Answer::No};
         costs->cmdClear->click();
+        f.boxes.settle();
         QCOMPARE(f.boxes.shown.size(), 2);
         QVERIFY2(f.boxes.shown[1].text.contains(QStringLiteral("Delete it for good?")),
                  qPrintable(f.boxes.shown[1].text));

@@ -115,6 +115,7 @@ private slots:
         CallSession session(clock, disk.dir());
         frmTolvane w(session, boxes);
         w.startUp(StartUpReport::begin(session));
+        boxes.settle();
         w.session().start();
         clock.advance(60);
         w.session().tick();
@@ -270,6 +271,7 @@ private slots:
         frmCostsLog *log = displayLog(f);
         f.boxes.answers = {MessageBoxes::Answer::Yes};
         log->cmdClear->click();
+        f.boxes.settle();
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown[0].text, QStringLiteral("Are you sure?"));
         QCOMPARE(f.boxes.shown[0].title, QStringLiteral("Clear Log?"));
@@ -309,6 +311,7 @@ private slots:
         QVERIFY(QFile::remove(f.folder.path(QStringLiteral("Calls.log")))); // gone while the window is open
         f.boxes.answers = {MessageBoxes::Answer::Yes};
         log->cmdClear->click();
+        f.boxes.settle();
         QCOMPARE(f.boxes.shown.size(), 2);
         QCOMPARE(f.boxes.shown[0].text, QStringLiteral("Are you sure?"));
         QCOMPARE(f.boxes.shown[1].text, QStringLiteral("No log exists at the moment!"));

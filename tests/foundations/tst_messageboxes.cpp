@@ -1,6 +1,7 @@
 // The real message boxes, checked on the live QMessageBox while it waits
 // for its answer: buttons, icon, title, text and the button Enter presses.
 #include "foundations/messageboxes.h"
+#include "recordingmessageboxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -129,6 +130,77 @@ private slots:
         QCOMPARE(boxes_shown(), 0);
         QCOMPARE(closed, 0);
         QVERIFY(!answered);
+    }
+
+    // Which messages share a box, on the real boxes and on the recording
+    // ones the window tests use (boxes left up, as a user who has not
+    // clicked yet), so that those tests count boxes as a user would. A step
+    // is a message "kind:text" (no kind before the colon: a kind of its
+    // own), a question "?text", or "click" (the user closes every box up).
+    void whichMessagesShareABox_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("up"); // the texts on screen after, in any order
+        QTest::newRow("two of no kind") << QStringList{":first", ":second"} << QStringList{"first", "second"};
+        QTest::newRow("two of one kind") << QStringList{"owed:1 call owed", "owed:2 calls owed"}
+                                         << QStringList{"2 calls owed"};
+        QTest::newRow("two kinds") << QStringList{"owed:owed", "kept:not kept"} << QStringList{"owed", "not kept"};
+        QTest::newRow("a kind, then none") << QStringList{"owed:owed", ":plain"} << QStringList{"owed", "plain"};
+        QTest::newRow("none, then a kind") << QStringList{":plain", "owed:owed"} << QStringList{"plain", "owed"};
+        QTest::newRow("a kind after its box was closed")
+            << QStringList{"owed:1 call owed", "click", "owed:2 calls owed"} << QStringList{"2 calls owed"};
+        QTest::newRow("a question between two of a kind")
+            << QStringList{"owed:1 call owed", "?Try again?", "owed:2 calls owed"}
+            << QStringList{"2 calls owed", "Try again?"};
+        QTest::newRow("a question is never merged")
+            << QStringList{"?Try again?", "?Try again?"} << QStringList{"Try again?", "Try again?"};
+    }
+    void whichMessagesShareABox()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, up);
+        std::sort(up.begin(), up.end());
+        QObject receiver;
+        auto play = [&](MessageBoxes &boxes, const std::function<void()> &click) {
+            for (const QString &step : steps) {
+                if (step == QLatin1String("click")) {
+                    click();
+                } else if (step.startsWith(u'?')) {
+                    boxes.ask(nullptr, step.mid(1), QStringLiteral("Tolvane"), MessageBoxes::Icon::None,
+                              MessageBoxes::Answer::Yes, &receiver, [](MessageBoxes::Answer) {});
+                } else {
+                    const qsizetype colon = step.indexOf(u':');
+                    boxes.tell(nullptr, step.mid(colon + 1), QStringLiteral("Tolvane"), MessageBoxes::Icon::Error,
+                               step.left(colon), &receiver, {});
+                }
+            }
+        };
+        {
+            QtMessageBoxes real;
+            play(real, [] {
+                for (QMessageBox *box : visibleBoxes())
+                    box->button(QMessageBox::Ok)->click();
+            });
+            QStringList texts;
+            for (QMessageBox *box : visibleBoxes())
+                texts << box->text();
+            std::sort(texts.begin(), texts.end());
+            QCOMPARE(texts, up);
+            real.closeAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        RecordingMessageBoxes recording;
+        recording.holdOpen = true;
+        play(recording, [&recording] {
+            while (recording.openCount() > 0)
+                recording.closeOldest();
+        });
+        QStringList texts;
+        for (int i = 0; i < recording.openCount(); ++i)
+            texts << recording.open(i).text;
+        std::sort(texts.begin(), texts.end());
+        QCOMPARE(texts, up);
+        recording.closeAll();
     }
 
 private:

@@ -437,6 +437,7 @@ private slots:
         CallSession session(clock, disk.dir());
         frmTolvane w(session, boxes);
         w.startUp(StartUpReport::begin(session));
+        boxes.settle();
         w.mnuChangeRates->trigger();
         frmChangeRates *dialog = w.changeRatesWindow();
         QVERIFY(disk.bringAbout(fault));

@@ -45,6 +45,7 @@ struct MainWindowFixture
                          [w = window.get()](const QString &, const QString &text) { w->noticeUnanswered(text); });
         session->watchConnection();
         window->startUp(report, false);
+        boxes.settle(); // the start's boxes answered, as a user would
         return *window;
     }
 

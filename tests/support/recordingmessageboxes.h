@@ -11,8 +11,10 @@
 #include <optional>
 
 // Records every message box a window shows. By default a box is answered
-// as soon as it is shown (a message is closed, a question answered from the
-// queue the test fills; a question with no answer queued fails the test).
+// from the event loop once the call that showed it has returned, as a user
+// would answer the real one (a message is closed, a question answered from
+// the queue the test fills; a question with no answer queued fails the
+// test); boxes.settle() lets those answers in.
 // With holdOpen, boxes stay up until the test closes or answers them, as a
 // user who has not clicked yet: meanwhile a message of the same kind takes
 // the new text (counted in its updates), as the real boxes do.
@@ -55,7 +57,7 @@ public:
         if (holdOpen)
             m_waiting.append(std::move(waiting));
         else
-            finish(waiting, Answer::Yes);
+            later(std::move(waiting), Answer::Yes);
     }
 
     void ask(QWidget *, const QString &text, const QString &title, Icon icon, Answer byDefault, QObject *receiver,
@@ -69,9 +71,16 @@ public:
             return m_waiting.append(std::move(waiting));
         if (answers.isEmpty()) {
             QTest::qFail(qPrintable(QStringLiteral("unanswered question: ") + text), __FILE__, __LINE__);
-            return finish(waiting, Answer::No);
+            return later(std::move(waiting), Answer::No);
         }
-        finish(waiting, answers.takeFirst());
+        later(std::move(waiting), answers.takeFirst());
+    }
+
+    // Lets the answers of the boxes shown so far in, and of any they lead to.
+    void settle()
+    {
+        while (m_pending > 0)
+            QCoreApplication::processEvents();
     }
 
     QStringList closeAll() override
@@ -102,6 +111,17 @@ private:
         std::function<void()> closed;
         std::function<void(Answer)> answered;
     };
+    void later(Waiting waiting, Answer answer)
+    {
+        ++m_pending;
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, waiting = std::move(waiting), answer] {
+                --m_pending;
+                finish(waiting, answer);
+            },
+            Qt::QueuedConnection);
+    }
     static void finish(const Waiting &waiting, Answer answer)
     {
         if (waiting.hadReceiver && !waiting.receiver)
@@ -112,4 +132,6 @@ private:
             waiting.answered(answer);
     }
     QList<Waiting> m_waiting;
+    int m_pending = 0;
+    QObject m_context; // answers not yet given go with the boxes
 };

@@ -392,6 +392,7 @@ private slots:
         f.run(60);
         f.boxes.answers << MessageBoxes::Answer::Yes << MessageBoxes::Answer::No;
         w.close();
+        f.boxes.settle();
         QVERIFY(w.session().hasEnded());
         QCOMPARE(w.session().exitCode(), 1);
         const QStringList questions = [&] {
