@@ -6,13 +6,13 @@
 #include "benchsupport.h"
 
 #include "app/faces/frmtolvane.h"
-#include "app/start/startupreport.h"
 #include "calllog/calllog.h"
 #include "calllog/frmcostslog.h"
 #include "calllog/logview.h"
 #include "foundations/clock.h"
 #include "foundations/messageboxes.h"
 #include "foundations/ui.h"
+#include "metering/startupreport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -15,9 +15,9 @@
 #include "benchsupport.h"
 
 #include "app/faces/frmtolvane.h"
-#include "app/start/startupreport.h"
 #include "foundations/clock.h"
 #include "foundations/ui.h"
+#include "metering/startupreport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

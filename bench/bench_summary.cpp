@@ -5,12 +5,12 @@
 #include "benchsupport.h"
 
 #include "app/faces/frmtolvane.h"
-#include "app/start/startupreport.h"
 #include "calllog/callscsv.h"
 #include "calllog/costssummary.h"
 #include "calllog/frmcostssummary.h"
 #include "foundations/clock.h"
 #include "foundations/ui.h"
+#include "metering/startupreport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,6 +2,8 @@
 
 #include <QTime>
 
+#include <cstdlib>
+
 namespace ClockValues {
 
 int weekdayNumber(QDate date)
@@ -80,3 +82,16 @@ QString displayForm(int seconds, const QLocale &locale, const QString &format)
 }
 
 } // namespace ClockValues
+
+QString isoTime(const QDateTime &moment)
+{
+    // Always with its offset as digits, "+00:00" included: Qt's own form
+    // writes "Z" for that one alone, which a reader of one form misses.
+    const int offset = moment.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return moment.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
+           + QStringLiteral("%1%2:%3")
+                 .arg(QChar(offset < 0 ? u'-' : u'+'))
+                 .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                 .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}

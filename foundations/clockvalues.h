@@ -41,3 +41,6 @@ QString durationFormat(const QLocale &locale);
 QString displayForm(int seconds, const QLocale &locale, const QString &format);
 
 } // namespace ClockValues
+
+// A moment as the JSON and the bus give it: "2026-12-09T10:00:34+00:00".
+QString isoTime(const QDateTime &moment);

@@ -214,3 +214,8 @@ QString Money::twoDecimalForm() const
     const QString text = QString::number(pennies / 100) + u'.' + QString::number(pennies % 100).rightJustified(2, u'0');
     return (m_count < 0 && pennies != 0 ? QStringLiteral("-£") : QStringLiteral("£")) + text;
 }
+
+QString exactPounds(Money amount)
+{
+    return amount.plainForm();
+}

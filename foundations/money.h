@@ -56,3 +56,6 @@ struct Money::Parsed
     Money value;
     qsizetype length = 0; // characters taken by the number, leading blanks included
 };
+
+// An exact amount in pounds, as the JSON and the bus give it ("0.065").
+QString exactPounds(Money amount);

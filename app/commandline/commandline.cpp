@@ -1,8 +1,8 @@
 #include "app/commandline/commandline.h"
 
 #include "app/commandline/meterstatus.h"
-#include "app/faces/meterbus.h"
 #include "app/start/singleinstance.h"
+#include "foundations/meterbus.h"
 
 #include "calllog/callscsv.h"
 #include "calllog/costssummary.h"

@@ -1,9 +1,8 @@
 #include "app/commandline/meterstatus.h"
 
-#include <cstdlib>
-
 #include "calllog/costssummary.h"
 #include "calllog/pendingcalls.h"
+#include "foundations/clockvalues.h"
 #include "foundations/textfiles.h"
 #include "settings/settings.h"
 
@@ -37,24 +36,6 @@ QJsonValue shownOrNull(const std::optional<Money> &amount)
 }
 
 } // namespace
-
-QString exactPounds(Money amount)
-{
-    return amount.plainForm();
-}
-
-QString isoTime(const QDateTime &moment)
-{
-    // Always with its offset as digits, "+00:00" included: Qt's own form
-    // writes "Z" for that one alone, which a reader of one form misses.
-    const int offset = moment.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return moment.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
-           + QStringLiteral("%1%2:%3")
-                 .arg(QChar(offset < 0 ? u'-' : u'+'))
-                 .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                 .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
 
 QString MeterStatus::line(const QDateTime &now) const
 {

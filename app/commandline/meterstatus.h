@@ -38,8 +38,3 @@ struct MeterStatus
     // for longer than that is a call cut off or owed, not running.
     static MeterStatus fromFiles(const QDir &folder, bool meterRunning, const QDateTime &now, bool withMonth);
 };
-
-// An exact amount in pounds, as the JSON gives it ("0.065").
-QString exactPounds(Money amount);
-// A moment as the JSON gives it: "2026-12-09T10:00:34+00:00".
-QString isoTime(const QDateTime &moment);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/start/startupreport.h"
 #include "foundations/autosizelabel.h"
 #include "foundations/messageboxes.h"
 #include "metering/callsession.h"
+#include "metering/startupreport.h"
 #include "settings/preferences.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "app/faces/meterservice.h"
 
-#include "app/commandline/meterstatus.h"
-#include "calllog/costssummary.h"
+#include "foundations/clockvalues.h"
+#include "foundations/money.h"
 #include "metering/callsession.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/faces/meterbus.h"
 #include "foundations/billperiod.h"
+#include "foundations/meterbus.h"
 
 #include "foundations/money.h"
 

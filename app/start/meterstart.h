@@ -2,9 +2,9 @@
 
 #include "app/start/exitsignals.h"
 #include "app/start/singleinstance.h"
-#include "app/start/startupreport.h"
 #include "foundations/clock.h"
 #include "metering/callsession.h"
+#include "metering/startupreport.h"
 
 #include <QDir>
 #include <QObject>

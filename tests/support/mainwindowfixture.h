@@ -7,8 +7,8 @@
 
 #include "app/faces/desktopnotices.h"
 #include "app/faces/frmtolvane.h"
-#include "app/start/startupreport.h"
 #include "metering/callsession.h"
+#include "metering/startupreport.h"
 
 #include <memory>
 

@@ -5,6 +5,7 @@
 #include "app/commandline/meterstatus.h"
 #include "calllog/callscsv.h"
 #include "calllog/pendingcalls.h"
+#include "foundations/clockvalues.h"
 
 #include "appfolder.h"
 #include "testdata.h"

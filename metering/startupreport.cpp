@@ -1,4 +1,4 @@
-#include "app/start/startupreport.h"
+#include "metering/startupreport.h"
 
 #include "metering/callsession.h"
 #include "settings/settings.h"
