@@ -5,7 +5,6 @@
 #include "foundations/terminal.h"
 #include "metering/connectionwatcher.h"
 #include "rates/ratesfile.h"
-#include "settings/autostart.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -61,7 +60,7 @@ int CallSession::billFirstDay() const
 
 Preferences CallSession::preferences() const
 {
-    return {m_settings.interfaceName(), Autostart::isOn(), m_settings.billFirstDay(), m_settings.holidays()};
+    return {m_settings.interfaceName(), false, m_settings.billFirstDay(), m_settings.holidays()};
 }
 
 TextFiles::WriteResult CallSession::saveSettings(const std::function<void(Settings &)> &change)
@@ -77,8 +76,6 @@ TextFiles::WriteResult CallSession::saveSettings(const std::function<void(Settin
 TextFiles::WriteResult CallSession::savePreferences(const Preferences &chosen)
 {
     const int firstDayBefore = m_settings.billFirstDay();
-    // The settings first, all together; the autostart entry, in the user's
-    // own folder, after them.
     if (const TextFiles::WriteResult saved = saveSettings([&chosen](Settings &settings) {
             settings.setInterfaceName(chosen.interfaceName);
             settings.setBillFirstDay(chosen.billFirstDay);
@@ -97,8 +94,6 @@ TextFiles::WriteResult CallSession::savePreferences(const Preferences &chosen)
     if (m_settings.interfaceName() != watchedInterface())
         watchConnection();
     emit settingsChanged();
-    if (chosen.startAtLogin != Autostart::isOn())
-        return chosen.startAtLogin ? Autostart::turnOn(QCoreApplication::applicationFilePath()) : Autostart::turnOff();
     return {};
 }
 

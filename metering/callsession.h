@@ -65,10 +65,10 @@ public:
     QString monthlyLimitAsWritten() const;
     TextFiles::WriteResult setMonthlyLimit(std::optional<Money> limit);
 
-    // What Options > Preferences shows and sets: the connection's interface,
-    // the autostart entry, the bill's first day and the holidays. The
-    // settings are saved in one write, or not at all; a new interface is
-    // watched at once.
+    // What Options > Preferences shows and sets of the settings: the
+    // connection's interface, the bill's first day and the holidays (the
+    // start at login is the desktop's, and left to the window). They are
+    // saved in one write, or not at all; a new interface is watched at once.
     Preferences preferences() const;
     TextFiles::WriteResult savePreferences(const Preferences &chosen);
     int billFirstDay() const;

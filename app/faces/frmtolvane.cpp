@@ -12,6 +12,7 @@
 #include "foundations/ui.h"
 #include "metering/callsession.h"
 #include "rates/frmchangerates.h"
+#include "settings/autostart.h"
 #include "settings/frmpreferences.h"
 
 #include <QAction>
@@ -457,19 +458,24 @@ void frmTolvane::openPreferences()
         for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces())
             if (!(interface.flags() & QNetworkInterface::IsLoopBack))
                 interfaces << interface.name();
-        m_preferences = new frmPreferences(m_session.preferences(), interfaces, m_session.today(), m_boxes,
-                                           m_session.settingsProblems(), this);
+        Preferences inForce = m_session.preferences();
+        inForce.startAtLogin = Autostart::isOn();
+        m_preferences =
+            new frmPreferences(inForce, interfaces, m_session.today(), m_boxes, m_session.settingsProblems(), this);
         connect(m_preferences, &QDialog::finished, this, &QWidget::show);
         connect(m_preferences, &frmPreferences::chosen, this, &frmTolvane::savePreferences);
     }
     bringForward(m_preferences);
 }
 
-// The session saves the preferences; where that fails the dialog stays
-// open with what was chosen, and says why.
+// The session saves the settings; the autostart entry, in the user's own
+// folder, follows them. Where either fails the dialog stays open with what
+// was chosen, and says why.
 void frmTolvane::savePreferences(const Preferences &chosen)
 {
-    const TextFiles::WriteResult saved = m_session.savePreferences(chosen);
+    TextFiles::WriteResult saved = m_session.savePreferences(chosen);
+    if (saved.ok && chosen.startAtLogin != Autostart::isOn())
+        saved = chosen.startAtLogin ? Autostart::turnOn(QCoreApplication::applicationFilePath()) : Autostart::turnOff();
     if (!saved.ok)
         return m_preferences->saveFailed(saved.error);
     m_preferences->accept();
