@@ -82,7 +82,7 @@ std::optional<Call> parseRecord(QByteArrayView text)
     return Call{date, hours * 3600 + minutes * 60 + seconds, value};
 }
 
-TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls)
+TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls, Disk &disk)
 {
     // Append to the log that is there whatever its letter case; only a
     // folder without one gets a new "Calls.log".
@@ -94,7 +94,7 @@ TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls)
     log.close();
     for (const Call &call : calls)
         bytes += record(call);
-    return TextFiles::appendDurably(path, bytes);
+    return TextFiles::appendDurably(path, bytes, disk);
 }
 
 namespace {

@@ -55,7 +55,7 @@ QString cannotBeRead(const QDir &folder);
 
 // Appends the calls' records in one durable write. Where the log's last
 // line was cut short (a power cut during an append), they start on a line of their own.
-TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls);
+TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls, Disk &disk = Disk::system());
 
 // Moves the log, whatever the letter case of its name, into the desktop's
 // trash, so that it can be put back. Where no trash takes it, the log is

@@ -156,7 +156,7 @@ TextFiles::WriteResult PendingCalls::write()
             m_holdsCalls = false;
             return {};
         }
-        const QString error = TextFiles::removeFile(path);
+        const QString error = TextFiles::removeFile(path, m_disk);
         if (error.isEmpty()) {
             m_holdsCalls = false;
             return {};
@@ -173,11 +173,11 @@ TextFiles::WriteResult PendingCalls::write()
         m_holdsCalls = false;
         return {};
     }
-    TextFiles::WriteResult replaced = TextFiles::replaceFile(path, contents());
+    TextFiles::WriteResult replaced = TextFiles::replaceFile(path, contents(), m_disk);
     // Where no new file can be made beside it (a full disk, a folder the
     // user may no longer change), the file that holds calls is brought up to
     // date in place, so that what it says stays true.
-    if (!replaced.ok && m_holdsCalls && TextFiles::rewriteInPlace(path, contents()).ok)
+    if (!replaced.ok && m_holdsCalls && TextFiles::rewriteInPlace(path, contents(), m_disk).ok)
         replaced = {};
     if (replaced.ok)
         m_holdsCalls = true;
@@ -208,7 +208,7 @@ PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped)
         m_logSizeBefore.reset();
         return {noted, {}};
     }
-    Logged result{CallLog::append(m_folder, m_owed), m_owed};
+    Logged result{CallLog::append(m_folder, m_owed, m_disk), m_owed};
     m_logSizeBefore.reset();
     if (result.result.ok) {
         m_owed.clear();

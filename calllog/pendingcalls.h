@@ -23,7 +23,8 @@ public:
     using Call = CallLog::Call;
     static inline const QString FileName = QStringLiteral("Calls.pending");
 
-    explicit PendingCalls(QDir folder) : m_folder(std::move(folder)) {}
+    // Written to `disk`.
+    explicit PendingCalls(QDir folder, Disk &disk = Disk::system()) : m_folder(std::move(folder)), m_disk(disk) {}
 
     // Reads what an earlier run left behind: calls it could not log, less
     // those its last append had logged. A file that cannot be read whole
@@ -74,6 +75,7 @@ private:
     QByteArray contents() const; // the file's bytes: the note, the calls owed, the running one
 
     QDir m_folder;
+    Disk &m_disk;
     QString m_leftAsItIs;      // why the entry under the name is not Tolvane's to write
     bool m_holdsCalls = false; // the file on the disk names calls owed or running
     QList<Call> m_owed;

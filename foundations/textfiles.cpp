@@ -147,49 +147,12 @@ QString notWritableAsAFile(const QString &path)
 
 namespace {
 
-// The faults a test has asked for, as a disk meeting them would give them.
-SimulatedFault::Fault *g_fault = nullptr;
-
-// Each step that writes to the disk goes through these, so that a test can
-// make one of them fail as a failing or full disk would.
-bool failsNow(SimulatedFault::At at)
-{
-    for (SimulatedFault::Fault *fault = g_fault; fault; fault = fault->outer) {
-        if (fault->at != at || (fault->failed && !fault->always) || fault->countdown-- > 0)
-            continue;
-        fault->failed = true;
-        errno = fault->error;
-        return true;
-    }
-    return false;
-}
-
-ssize_t writeSome(int fd, const char *data, size_t size)
-{
-    for (SimulatedFault::Fault *fault = g_fault; fault; fault = fault->outer) {
-        if (fault->at != SimulatedFault::At::Write || (fault->failed && !fault->always))
-            continue;
-        // The disk takes the bytes up to the fault, then refuses the rest.
-        if (fault->bytesLeft <= 0) {
-            fault->failed = true;
-            errno = fault->error;
-            return -1;
-        }
-        size = size_t(std::min<qint64>(qint64(size), fault->bytesLeft));
-        const ssize_t wrote = ::write(fd, data, size);
-        if (wrote > 0)
-            fault->bytesLeft -= wrote;
-        return wrote;
-    }
-    return ::write(fd, data, size);
-}
-
 // Writes every byte, however many calls that takes; false with errno set
 // where the disk refuses.
-bool writeAll(int fd, const char *data, qint64 size)
+bool writeAll(Disk &disk, int fd, const char *data, qint64 size)
 {
     while (size > 0) {
-        const ssize_t wrote = writeSome(fd, data, size_t(size));
+        const ssize_t wrote = disk.write(fd, data, size_t(size));
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0) {
@@ -203,31 +166,16 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
-bool syncToDisk(int fd)
+bool syncToDisk(Disk &disk, int fd)
 {
-    if (failsNow(SimulatedFault::At::Sync))
-        return false;
-    return ::fsync(fd) == 0;
+    return disk.fsync(fd) == 0;
 }
 
 // Closes a file written to: false with errno set where the system reports
 // a write that failed late (a network file system does so at the close).
-bool closeFile(int fd)
+bool closeFile(Disk &disk, int fd)
 {
-    if (failsNow(SimulatedFault::At::Close)) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return false;
-    }
-    return ::close(fd) == 0;
-}
-
-bool renameOver(const QByteArray &from, const QByteArray &to)
-{
-    if (failsNow(SimulatedFault::At::Rename))
-        return false;
-    return ::rename(from.constData(), to.constData()) == 0;
+    return disk.close(fd) == 0;
 }
 
 QString systemError(int error)
@@ -243,7 +191,7 @@ QString systemError(int error)
 class Replacement
 {
 public:
-    explicit Replacement(const QString &path) : m_path(QFile::encodeName(path))
+    Replacement(const QString &path, Disk &disk) : m_disk(disk), m_path(QFile::encodeName(path))
     {
         if (const QString refused = notWritableAsAFile(path); !refused.isEmpty()) {
             m_error = refused;
@@ -278,20 +226,20 @@ public:
 
     bool write(const char *data, qint64 size)
     {
-        if (ok() && !writeAll(m_fd, data, size))
+        if (ok() && !writeAll(m_disk, m_fd, data, size))
             fail(errno);
         return ok();
     }
 
     WriteResult commit()
     {
-        if (ok() && !syncToDisk(m_fd))
+        if (ok() && !syncToDisk(m_disk, m_fd))
             fail(errno);
         if (ok()) {
-            if (!closeFile(std::exchange(m_fd, -1)))
+            if (!closeFile(m_disk, std::exchange(m_fd, -1)))
                 fail(errno);
         }
-        if (ok() && !renameOver(m_temporary, m_path))
+        if (ok() && m_disk.rename(m_temporary.constData(), m_path.constData()) != 0)
             fail(errno);
         if (!ok())
             return result();
@@ -304,7 +252,7 @@ public:
         const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir < 0)
             return {};
-        const bool synced = syncToDisk(dir) || errno == EINVAL || errno == EROFS;
+        const bool synced = syncToDisk(m_disk, dir) || errno == EINVAL || errno == EROFS;
         const int error = errno;
         ::close(dir);
         return synced ? WriteResult{} : WriteResult{false, systemError(error)};
@@ -325,6 +273,7 @@ private:
             ::unlink(std::exchange(m_temporary, QByteArray()).constData());
     }
 
+    Disk &m_disk;
     QByteArray m_path;
     QByteArray m_temporary;
     int m_fd = -1;
@@ -333,37 +282,21 @@ private:
 
 } // namespace
 
-SimulatedFault::SimulatedFault(At at, qint64 after, int error, Times times)
+QString removeFile(const QString &path, Disk &disk)
 {
-    m_fault.always = times == Times::Always;
-    m_fault.at = at;
-    m_fault.error = error;
-    m_fault.bytesLeft = at == At::Write ? after : 0;
-    m_fault.countdown = at == At::Write ? 0 : int(after);
-    m_fault.outer = g_fault;
-    g_fault = &m_fault;
-}
-
-SimulatedFault::~SimulatedFault()
-{
-    g_fault = m_fault.outer;
-}
-
-QString removeFile(const QString &path)
-{
-    if (failsNow(SimulatedFault::At::Remove) || ::unlink(QFile::encodeName(path).constData()) != 0)
+    if (disk.unlink(QFile::encodeName(path).constData()) != 0)
         return systemError(errno);
     return {};
 }
 
-WriteResult replaceFile(const QString &path, const QByteArray &bytes)
+WriteResult replaceFile(const QString &path, const QByteArray &bytes, Disk &disk)
 {
-    Replacement file(path);
+    Replacement file(path, disk);
     file.write(bytes.constData(), bytes.size());
     return file.commit();
 }
 
-WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes)
+WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes, Disk &disk)
 {
     const int fd = openRegular(path, O_RDWR);
     if (fd < 0)
@@ -377,23 +310,23 @@ WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes)
         return {false, systemError(error)};
     }
     old.truncate(got);
-    auto writeOver = [fd](const QByteArray &with) {
-        return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, with.constData(), with.size())
-               && ::ftruncate(fd, with.size()) == 0 && syncToDisk(fd);
+    auto writeOver = [fd, &disk](const QByteArray &with) {
+        return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(disk, fd, with.constData(), with.size())
+               && ::ftruncate(fd, with.size()) == 0 && syncToDisk(disk, fd);
     };
     int error = 0;
     if (!writeOver(bytes)) {
         error = errno;
         writeOver(old);
     }
-    if (!closeFile(fd) && error == 0)
+    if (!closeFile(disk, fd) && error == 0)
         error = errno;
     return error == 0 ? WriteResult{} : WriteResult{false, systemError(error)};
 }
 
-WriteResult copyInto(QFile &from, const QString &path)
+WriteResult copyInto(QFile &from, const QString &path, Disk &disk)
 {
-    Replacement file(path);
+    Replacement file(path, disk);
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     for (qint64 got = 0; file.ok() && (got = from.read(chunk.data(), chunk.size())) != 0;) {
         if (got < 0)
@@ -403,7 +336,7 @@ WriteResult copyInto(QFile &from, const QString &path)
     return file.commit();
 }
 
-WriteResult appendDurably(const QString &path, const QByteArray &bytes)
+WriteResult appendDurably(const QString &path, const QByteArray &bytes, Disk &disk)
 {
     if (const QString refused = notWritableAsAFile(path); !refused.isEmpty())
         return {false, refused};
@@ -417,7 +350,7 @@ WriteResult appendDurably(const QString &path, const QByteArray &bytes)
     // A write the disk takes only part of is followed by one for the rest,
     // which fails with the system's reason ("No space left on device").
     int error = 0;
-    if (!writeAll(fd, bytes.constData(), bytes.size()) || !syncToDisk(fd))
+    if (!writeAll(disk, fd, bytes.constData(), bytes.size()) || !syncToDisk(disk, fd))
         error = errno;
     if (error == 0) {
         ::close(fd);

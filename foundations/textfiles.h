@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundations/disk.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -60,37 +62,6 @@ QByteArray temporaryTemplate(const QString &path);
 // the name of the file being replaced, a point and six letters or digits.
 void removeTemporaries(const QDir &folder);
 
-// For tests: while one lives, the writes of the program's files meet a
-// fault as a failing or full disk would give it: a write that stops after
-// `after` bytes, or the `after`+1-th sync, close, rename or removal from now, fails with
-// `error`. It fails once, or every time (a disk that stays full) until it
-// goes; several may be laid at once.
-class SimulatedFault
-{
-public:
-    enum class At { Write, Sync, Close, Rename, Remove };
-    enum class Times { Once, Always };
-    explicit SimulatedFault(At at, qint64 after = 0, int error = 5 /* EIO */, Times times = Times::Once);
-    ~SimulatedFault();
-    SimulatedFault(const SimulatedFault &) = delete;
-    SimulatedFault &operator=(const SimulatedFault &) = delete;
-
-    struct Fault
-    {
-        At at = At::Write;
-        int error = 0;
-        qint64 bytesLeft = 0;
-        int countdown = 0;
-        bool failed = false;
-        bool always = false;
-        Fault *outer = nullptr; // faults may be laid one over another
-    };
-    bool hasFailed() const { return m_fault.failed; }
-
-private:
-    Fault m_fault;
-};
-
 struct WriteResult
 {
     bool ok = true;
@@ -101,24 +72,24 @@ struct WriteResult
 // it (every write checked, synced to the disk, then renamed over the old
 // one): the old file stays whole unless every byte of the new one reached
 // the disk. Only a regular file is replaced; it keeps its permissions.
-WriteResult replaceFile(const QString &path, const QByteArray &bytes);
+WriteResult replaceFile(const QString &path, const QByteArray &bytes, Disk &disk = Disk::system());
 
 // Writes `bytes` over what the regular file at `path` holds, in place, and
 // syncs it: for where no new file can be made beside it (a full disk, a
 // folder the user may no longer change). Where that fails, what the file
 // held is written back. Not whole on a power cut half way, as replaceFile is.
-WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes);
+WriteResult rewriteInPlace(const QString &path, const QByteArray &bytes, Disk &disk = Disk::system());
 
 // Removes the file at `path`; the system's words for why not, or an empty string.
-QString removeFile(const QString &path);
+QString removeFile(const QString &path, Disk &disk = Disk::system());
 
 // Copies what is left to read of `from` into a new file at `path`, whole or not at all.
-WriteResult copyInto(QFile &from, const QString &path);
+WriteResult copyInto(QFile &from, const QString &path, Disk &disk = Disk::system());
 
 // Appends `bytes` to the file at `path` (creating it) in one write and
 // flushes it to the disk; on any failure the file is cut back to its old
 // length (or removed again if this call created it). Only a regular file
 // is appended to.
-WriteResult appendDurably(const QString &path, const QByteArray &bytes);
+WriteResult appendDurably(const QString &path, const QByteArray &bytes, Disk &disk = Disk::system());
 
 } // namespace TextFiles

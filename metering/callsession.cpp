@@ -28,8 +28,8 @@ constexpr qint64 OnTimeMs = 50;
 
 } // namespace
 
-CallSession::CallSession(Clock &clock, QDir folder, QObject *parent)
-    : QObject(parent), m_clock(clock), m_folder(std::move(folder)), m_settings(m_folder), m_pending(m_folder),
+CallSession::CallSession(Clock &clock, QDir folder, Disk &disk)
+    : m_clock(clock), m_folder(std::move(folder)), m_disk(disk), m_settings(m_folder), m_pending(m_folder, m_disk),
       m_timer(new QTimer(this))
 {
     m_timer->setObjectName(QStringLiteral("timSecond"));
@@ -67,7 +67,7 @@ TextFiles::WriteResult CallSession::saveSettings(const std::function<void(Settin
 {
     Settings settings(m_folder);
     change(settings);
-    const TextFiles::WriteResult saved = settings.save();
+    const TextFiles::WriteResult saved = settings.save(m_disk);
     if (saved.ok)
         m_settings = settings;
     return saved;
@@ -120,7 +120,7 @@ bool CallSession::readRates()
 
 TextFiles::WriteResult CallSession::saveRates(const Rates &rates)
 {
-    const TextFiles::WriteResult saved = RatesFile::write(m_folder, rates);
+    const TextFiles::WriteResult saved = RatesFile::write(m_folder, rates, m_disk);
     if (saved.ok) {
         readRates();
         showRateInForce();

@@ -43,7 +43,8 @@ class CallSession : public QObject
     Q_OBJECT
 
 public:
-    CallSession(Clock &clock, QDir folder, QObject *parent = nullptr);
+    // Its files are written to `disk`.
+    CallSession(Clock &clock, QDir folder, Disk &disk = Disk::system());
     ~CallSession() override;
 
     const CallMeter &meter() const { return m_meter; }
@@ -178,6 +179,7 @@ private:
 
     Clock &m_clock;
     QDir m_folder;
+    Disk &m_disk;
     // "Tolvane.ini" as read at the start and as saved since.
     Settings m_settings;
     CallMeter m_meter;

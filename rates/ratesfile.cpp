@@ -158,11 +158,11 @@ QByteArray format(const Rates &rates)
     return bytes;
 }
 
-TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates)
+TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates, Disk &disk)
 {
     // Replace the file that is there whatever its letter case, so that one
     // rates file exists after a save and the reader never finds a stale one.
-    return TextFiles::replaceFile(TextFiles::pathFor(appFolder, FileName), format(rates));
+    return TextFiles::replaceFile(TextFiles::pathFor(appFolder, FileName), format(rates), disk);
 }
 
 } // namespace RatesFile

@@ -30,6 +30,6 @@ ReadResult read(const QDir &appFolder);
 
 QByteArray format(const Rates &rates);
 // Replaces the file whole, or leaves it as it was.
-TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates);
+TextFiles::WriteResult write(const QDir &appFolder, const Rates &rates, Disk &disk = Disk::system());
 
 } // namespace RatesFile

@@ -186,7 +186,7 @@ void Settings::setValue(const QString &key, const QVariant &value)
     m_changed = true;
 }
 
-TextFiles::WriteResult Settings::save()
+TextFiles::WriteResult Settings::save(Disk &disk)
 {
     if (!m_changed)
         return {};
@@ -196,7 +196,7 @@ TextFiles::WriteResult Settings::save()
     const std::optional<QString> path = file();
     if (!path)
         return {false, TextFiles::notWritableAsAFile(TextFiles::pathFor(m_folder, FileName))};
-    const TextFiles::WriteResult saved = TextFiles::replaceFile(*path, m_ini.text());
+    const TextFiles::WriteResult saved = TextFiles::replaceFile(*path, m_ini.text(), disk);
     if (saved.ok)
         m_changed = false;
     return saved;

@@ -79,7 +79,7 @@ public:
 
     // Writes the changes made since the file was read: the file replaced
     // whole, or left as it was and why said.
-    TextFiles::WriteResult save();
+    TextFiles::WriteResult save(Disk &disk = Disk::system());
 
 private:
     QVariant value(const QString &key) const { return m_ini.value(key); }

@@ -48,8 +48,9 @@ StartUpReport MeterStart::begin()
     // start waits, so one that comes at any moment after is handled at once.
     m_exitSignals = std::make_unique<ExitSignals>();
     connect(m_exitSignals.get(), &ExitSignals::received, this, &MeterStart::endAsked);
-    if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &MeterStart::endAsked);
+    // The desktop session ends only where there is one (not for --no-window).
+    if (auto *desktop = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(desktop, &QGuiApplication::commitDataRequest, this, &MeterStart::endAsked);
     m_session = std::make_unique<CallSession>(m_clock, m_folder);
     return StartUpReport::begin(*m_session);
 }

@@ -6,6 +6,7 @@
 // program as before, and the user told.
 #include "calllog/frmcostslog.h"
 #include "calllog/pendingcalls.h"
+#include "failingdisk.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 #include "rates/frmchangerates.h"
@@ -268,17 +269,17 @@ private slots:
     {
         QFETCH(bool, inPlaceFails);
         QFETCH(bool, appended);
-        using TextFiles::SimulatedFault;
         AppFolder folder;
+        FailingDisk disk;
         const CallLog::Call running{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900)};
         const CallLog::Call stopped{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(1300)};
         {
-            PendingCalls pending(folder.dir());
+            PendingCalls pending(folder.dir(), disk);
             QVERIFY(pending.keepRunning(running).ok);
-            const SimulatedFault noRoomForANewFile(SimulatedFault::At::Rename, 0, ENOSPC,
-                                                   SimulatedFault::Times::Always);
+            const FailingDisk::Fault noRoomForANewFile(disk, FailingDisk::At::Rename, 0, ENOSPC,
+                                                       FailingDisk::Times::Always);
             // The syncs: the new file's (#1), the note written in place (#2), the append (#3).
-            const SimulatedFault noRoomInPlace(SimulatedFault::At::Sync, inPlaceFails ? 1 : 1000, ENOSPC);
+            const FailingDisk::Fault noRoomInPlace(disk, FailingDisk::At::Sync, inPlaceFails ? 1 : 1000, ENOSPC);
             const PendingCalls::Logged logged = pending.log(stopped);
             QCOMPARE(logged.result.ok, appended);
             QCOMPARE(folder.exists(CallLog::FileName), appended);

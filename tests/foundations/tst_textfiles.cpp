@@ -1,3 +1,4 @@
+#include "failingdisk.h"
 #include "foundations/textfiles.h"
 
 #include "appfolder.h"
@@ -7,7 +8,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-Q_DECLARE_METATYPE(TextFiles::SimulatedFault::At)
+Q_DECLARE_METATYPE(FailingDisk::At)
 
 class TestTextFiles : public QObject
 {
@@ -74,26 +75,27 @@ private slots:
     // temporary file is left, and the reason is given.
     void aFailedStepLeavesTheOldFile_data()
     {
-        QTest::addColumn<TextFiles::SimulatedFault::At>("at");
+        QTest::addColumn<FailingDisk::At>("at");
         QTest::addColumn<int>("after");
         QTest::addColumn<int>("error");
-        QTest::newRow("first write") << TextFiles::SimulatedFault::At::Write << 0 << ENOSPC;
-        QTest::newRow("write after 5 bytes") << TextFiles::SimulatedFault::At::Write << 5 << ENOSPC;
-        QTest::newRow("sync") << TextFiles::SimulatedFault::At::Sync << 0 << EIO;
-        QTest::newRow("close") << TextFiles::SimulatedFault::At::Close << 0 << EIO;
-        QTest::newRow("rename") << TextFiles::SimulatedFault::At::Rename << 0 << EIO;
+        QTest::newRow("first write") << FailingDisk::At::Write << 0 << ENOSPC;
+        QTest::newRow("write after 5 bytes") << FailingDisk::At::Write << 5 << ENOSPC;
+        QTest::newRow("sync") << FailingDisk::At::Sync << 0 << EIO;
+        QTest::newRow("close") << FailingDisk::At::Close << 0 << EIO;
+        QTest::newRow("rename") << FailingDisk::At::Rename << 0 << EIO;
     }
     void aFailedStepLeavesTheOldFile()
     {
-        QFETCH(TextFiles::SimulatedFault::At, at);
+        QFETCH(FailingDisk::At, at);
         QFETCH(int, after);
         QFETCH(int, error);
         AppFolder folder;
         const QString path = folder.path(QStringLiteral("f.txt"));
         QVERIFY(TextFiles::replaceFile(path, "old\r\n").ok);
         {
-            TextFiles::SimulatedFault fault(at, after, error);
-            const TextFiles::WriteResult result = TextFiles::replaceFile(path, "a longer new text\r\n");
+            FailingDisk disk;
+            FailingDisk::Fault fault(disk, at, after, error);
+            const TextFiles::WriteResult result = TextFiles::replaceFile(path, "a longer new text\r\n", disk);
             QVERIFY(fault.hasFailed());
             QVERIFY(!result.ok);
             QCOMPARE(result.error, qt_error_string(error));
@@ -106,24 +108,25 @@ private slots:
     // sync), is cut back: no half record stays, nor a file that was not there.
     void aFailedAppendIsCutBack_data()
     {
-        QTest::addColumn<TextFiles::SimulatedFault::At>("at");
+        QTest::addColumn<FailingDisk::At>("at");
         QTest::addColumn<int>("after");
         QTest::addColumn<bool>("existed");
-        QTest::newRow("write after 5 bytes") << TextFiles::SimulatedFault::At::Write << 5 << true;
-        QTest::newRow("sync") << TextFiles::SimulatedFault::At::Sync << 0 << true;
-        QTest::newRow("sync of a new file") << TextFiles::SimulatedFault::At::Sync << 0 << false;
+        QTest::newRow("write after 5 bytes") << FailingDisk::At::Write << 5 << true;
+        QTest::newRow("sync") << FailingDisk::At::Sync << 0 << true;
+        QTest::newRow("sync of a new file") << FailingDisk::At::Sync << 0 << false;
     }
     void aFailedAppendIsCutBack()
     {
-        QFETCH(TextFiles::SimulatedFault::At, at);
+        QFETCH(FailingDisk::At, at);
         QFETCH(int, after);
         QFETCH(bool, existed);
         AppFolder folder;
         const QString path = folder.path(QStringLiteral("f.log"));
         if (existed)
             folder.write(QStringLiteral("f.log"), "first\r\n");
-        TextFiles::SimulatedFault fault(at, after, ENOSPC);
-        const TextFiles::WriteResult result = TextFiles::appendDurably(path, "second record\r\n");
+        FailingDisk disk;
+        FailingDisk::Fault fault(disk, at, after, ENOSPC);
+        const TextFiles::WriteResult result = TextFiles::appendDurably(path, "second record\r\n", disk);
         QVERIFY(!result.ok);
         QCOMPARE(result.error, qt_error_string(ENOSPC));
         QCOMPARE(folder.exists(QStringLiteral("f.log")), existed);
@@ -137,8 +140,9 @@ private slots:
     {
         AppFolder folder;
         const QString path = folder.path(QStringLiteral("f.txt"));
-        TextFiles::SimulatedFault fault(TextFiles::SimulatedFault::At::Sync, 1, EIO);
-        const TextFiles::WriteResult result = TextFiles::replaceFile(path, "new");
+        FailingDisk disk;
+        FailingDisk::Fault fault(disk, FailingDisk::At::Sync, 1, EIO);
+        const TextFiles::WriteResult result = TextFiles::replaceFile(path, "new", disk);
         QVERIFY(fault.hasFailed());
         QVERIFY(!result.ok);
         QCOMPARE(result.error, qt_error_string(EIO));

@@ -2,6 +2,7 @@
 // each minute, Stop and every way out logging once, the limit and the
 // notices at their second, calls left behind by a run that was cut short,
 // and when the timer wakes the program. All on the fake clock.
+#include "failingdisk.h"
 #include "metering/callsession.h"
 #include "sessionparts.h"
 
@@ -33,6 +34,7 @@ struct Session
 {
     AppFolder folder;
     FakeClock clock;
+    FailingDisk disk; // the session's files are written to it
     std::unique_ptr<CallSession> session;
     QStringList notices;
     QStringList notLogged;
@@ -42,7 +44,7 @@ struct Session
 
     CallSession &open()
     {
-        session = std::make_unique<CallSession>(clock, folder.dir());
+        session = std::make_unique<CallSession>(clock, folder.dir(), disk);
         QObject::connect(session.get(), &CallSession::noticeDue,
                          [this](CallNotices::Kind, const QString &, const QString &text) { notices << text; });
         QObject::connect(session.get(), &CallSession::notLogged, [this](const QString &text) { notLogged << text; });
@@ -111,7 +113,7 @@ QByteArray sizeNote(const QByteArray &logBefore)
 
 } // namespace
 
-Q_DECLARE_METATYPE(TextFiles::SimulatedFault::At)
+Q_DECLARE_METATYPE(FailingDisk::At)
 
 class TestCallSession : public QObject
 {
@@ -744,8 +746,7 @@ private slots:
         s.run(60); // 0.05 + 0.04
         QCOMPARE(session.monthSpent(), pounds("0.69"));
         {
-            const TextFiles::SimulatedFault full(TextFiles::SimulatedFault::At::Write, 0, ENOSPC,
-                                                 TextFiles::SimulatedFault::Times::Always);
+            const FailingDisk::Fault full(s.disk, FailingDisk::At::Write, 0, ENOSPC, FailingDisk::Times::Always);
             session.stop();
         }
         QCOMPARE(session.monthSpent(), pounds("0.69"));
@@ -863,9 +864,9 @@ private slots:
     void theSettingsAreSavedWholeOrNotAtAll_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<TextFiles::SimulatedFault::At>("at");
+        QTest::addColumn<FailingDisk::At>("at");
         QTest::addColumn<int>("after");
-        using At = TextFiles::SimulatedFault::At;
+        using At = FailingDisk::At;
         for (const char *change : {"the limit's notices at Start", "Preferences' OK", "the limit"}) {
             QTest::addRow("%s, a full disk", change) << change << At::Write << 0;
             QTest::addRow("%s, room for 1 byte", change) << change << At::Write << 1;
@@ -878,7 +879,7 @@ private slots:
     void theSettingsAreSavedWholeOrNotAtAll()
     {
         QFETCH(QString, change);
-        QFETCH(TextFiles::SimulatedFault::At, at);
+        QFETCH(FailingDisk::At, at);
         QFETCH(int, after);
         Session s;
         // A file of several kilobytes, as one with many holidays is.
@@ -895,9 +896,8 @@ private slots:
             // At Start the running call's record is written first: the disk
             // stays full for both.
             const bool atStart = change == QLatin1String("the limit's notices at Start");
-            TextFiles::SimulatedFault fault(at, after, ENOSPC,
-                                            atStart ? TextFiles::SimulatedFault::Times::Always
-                                                    : TextFiles::SimulatedFault::Times::Once);
+            FailingDisk::Fault fault(s.disk, at, after, ENOSPC,
+                                     atStart ? FailingDisk::Times::Always : FailingDisk::Times::Once);
             if (change == QLatin1String("the limit's notices at Start")) {
                 s.startAt(Wednesday, 10, 0, 0); // past 100 %: the notices counted
                 QCOMPARE(s.notices.size(), 1);
@@ -1070,10 +1070,9 @@ private slots:
         {
             // A folder the user may no longer change: no file can be made
             // or removed there, but the log and the record can be written.
-            const TextFiles::SimulatedFault cannotGo(TextFiles::SimulatedFault::At::Remove, 0, EACCES,
-                                                     TextFiles::SimulatedFault::Times::Always);
-            const TextFiles::SimulatedFault cannotBeMade(TextFiles::SimulatedFault::At::Rename, 0, EACCES,
-                                                         TextFiles::SimulatedFault::Times::Always);
+            const FailingDisk::Fault cannotGo(s.disk, FailingDisk::At::Remove, 0, EACCES, FailingDisk::Times::Always);
+            const FailingDisk::Fault cannotBeMade(s.disk, FailingDisk::At::Rename, 0, EACCES,
+                                                  FailingDisk::Times::Always);
             s.open();
             QVERIFY(cannotGo.hasFailed());
             QVERIFY(cannotBeMade.hasFailed());

@@ -3,6 +3,7 @@
 // buttons and a signal to end go on being handled at once, a message of a
 // kind already up takes the new text instead of stacking, and every call
 // ends in the log once. Boxes are held open as a user who has not clicked.
+#include "failingdisk.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 #include "metering/connectionwatcher.h"
@@ -187,8 +188,7 @@ private slots:
         ConnectionWatcher *connection = watcherOf(w.session());
         constexpr int Cycles = 400;
         {
-            const TextFiles::SimulatedFault full(TextFiles::SimulatedFault::At::Write, 0, ENOSPC,
-                                                 TextFiles::SimulatedFault::Times::Always);
+            const FailingDisk::Fault full(f.disk, FailingDisk::At::Write, 0, ENOSPC, FailingDisk::Times::Always);
             for (int i = 0; i < Cycles; ++i) {
                 connection->take(Up);
                 f.clock.advance(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appfolder.h"
+#include "failingdisk.h"
 #include "fakeclock.h"
 #include "recordingmessageboxes.h"
 #include "testdata.h"
@@ -20,6 +21,7 @@ struct MainWindowFixture
 {
     AppFolder folder;
     FakeClock clock;
+    FailingDisk disk; // the session's files are written to it
     RecordingMessageBoxes boxes;
     std::unique_ptr<CallSession> session;
     std::unique_ptr<DesktopNotices> notices;
@@ -37,7 +39,7 @@ struct MainWindowFixture
     {
         window.reset();
         notices.reset();
-        session = std::make_unique<CallSession>(clock, folder.dir());
+        session = std::make_unique<CallSession>(clock, folder.dir(), disk);
         const StartUpReport report = StartUpReport::begin(*session);
         notices = std::make_unique<DesktopNotices>(*session);
         window = std::make_unique<frmTolvane>(*session, boxes);
