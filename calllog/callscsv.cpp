@@ -170,7 +170,7 @@ QString refusedTarget(const QDir &logFolder, const QString &path)
     return {};
 }
 
-OfLog exportLog(const QDir &logFolder, const QString &path, Replace replace)
+OfLog exportLog(const QDir &logFolder, const QString &path, Replace replace, Disk &disk)
 {
     QString refused = refusedTarget(logFolder, path);
     if (refused.isEmpty() && replace == Replace::OnlyCsv)
@@ -183,7 +183,7 @@ OfLog exportLog(const QDir &logFolder, const QString &path, Replace replace)
     OfLog result = ofLog(logFolder);
     if (!result.ok)
         return result;
-    const TextFiles::WriteResult written = TextFiles::replaceFile(path, result.csv);
+    const TextFiles::WriteResult written = TextFiles::replaceFile(path, result.csv, disk);
     if (!written.ok) {
         result.ok = false;
         result.error = tr("'%1' could not be written: %2").arg(path, written.error);

@@ -43,6 +43,6 @@ enum class Replace { OnlyCsv, Any };
 // through a temporary file and a rename, so that a full disk or any failed
 // write leaves a file that was there before whole. Only a regular file or a
 // new name is written, and never one of the program's own files.
-OfLog exportLog(const QDir &logFolder, const QString &path, Replace replace);
+OfLog exportLog(const QDir &logFolder, const QString &path, Replace replace, Disk &disk = Disk::system());
 
 } // namespace CallsCsv

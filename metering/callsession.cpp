@@ -135,6 +135,11 @@ void CallSession::showRateInForce()
     emit rateInForceChanged(m_meter.rateAt(now));
 }
 
+CallsCsv::OfLog CallSession::exportCalls(const QString &path)
+{
+    return CallsCsv::exportLog(m_folder, path, CallsCsv::Replace::Any, m_disk);
+}
+
 std::optional<Money> CallSession::monthlyLimit() const
 {
     return m_settings.monthlyLimit();

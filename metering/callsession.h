@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calllog/callscsv.h"
 #include "calllog/pendingcalls.h"
 #include "foundations/billperiod.h"
 #include "foundations/clock.h"
@@ -57,6 +58,10 @@ public:
     // Writes the rates file, then reads it back so that the file stays the
     // one source of the rates, and shows the rate now in force.
     TextFiles::WriteResult saveRates(const Rates &rates);
+
+    // Exports the log as CSV to `path`, replacing what is there (the user
+    // has been asked), never the program or a file Tolvane keeps.
+    CallsCsv::OfLog exportCalls(const QString &path);
 
     // The monthly limit kept in "Tolvane.ini". A new one is watched from the
     // next tick of a running call, its notices due afresh; it is saved with

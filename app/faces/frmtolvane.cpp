@@ -3,7 +3,6 @@
 
 #include "about/frmabout.h"
 #include "calllog/calllog.h"
-#include "calllog/callscsv.h"
 #include "calllog/frmcostslog.h"
 #include "calllog/frmcostssummary.h"
 #include "foundations/clockvalues.h"
@@ -318,7 +317,7 @@ void frmTolvane::saveLimit(std::optional<Money> limit)
 void frmTolvane::exportCsv(const QString &path)
 {
     // The file dialog has asked before a file there is replaced.
-    const CallsCsv::OfLog exported = CallsCsv::exportLog(m_session.folder(), path, CallsCsv::Replace::Any);
+    const CallsCsv::OfLog exported = m_session.exportCalls(path);
     if (!exported.ok)
         m_costsSummary->exportFailed(exported.error);
     else
