@@ -22,7 +22,6 @@
 #include <QMenuBar>
 #include <QNetworkInterface>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 
 #include <cstdio>
 
@@ -273,11 +272,6 @@ void frmTolvane::callStarted(int startTime)
     showButtonsForCall(true);
 }
 
-QSystemTrayIcon *frmTolvane::statusIcon() const
-{
-    return m_statusIcon->icon();
-}
-
 void frmTolvane::callStopped()
 {
     showButtonsForCall(false);
@@ -514,9 +508,4 @@ void frmTolvane::comeForward()
         }
     }
     bringForward(this);
-}
-
-frmChangeRates *frmTolvane::changeRatesWindow() const
-{
-    return m_changeRates;
 }

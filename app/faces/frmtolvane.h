@@ -22,7 +22,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QSystemTrayIcon;
 
 // The main window: a face of the call session the start made. It shows the
 // call the session meters, forwards Start, Stop and Exit to it, and opens
@@ -64,14 +63,9 @@ public:
     void openAbout();
     void openPreferences();
 
-    frmChangeRates *changeRatesWindow() const;
     // Brings forward the window that is on screen (this one, or the dialog
     // open in its place), as when the program is started a second time.
     void comeForward();
-    // The status icon in the desktop's notification area while a call is
-    // metered or the connection is waited for; none otherwise, or where the
-    // desktop has no such area.
-    QSystemTrayIcon *statusIcon() const;
 
     // Shows the window at start-up unless the Change Rates window was opened
     // while it was being created: then that window alone is on screen.

@@ -12,6 +12,7 @@
 #include "rates/frmchangerates.h"
 #include "rates/ratesfile.h"
 #include "scratchdisk.h"
+#include "windowparts.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -71,8 +72,8 @@ Outcome perform(Operation operation, const QDir &folder, const std::function<voi
         switch (operation) {
         case Operation::RatesSave:
             w.mnuChangeRates->trigger();
-            w.changeRatesWindow()->txtRate[0]->setText(QStringLiteral("0.5"));
-            w.changeRatesWindow()->OKButton->click();
+            changeRatesOf(w)->txtRate[0]->setText(QStringLiteral("0.5"));
+            changeRatesOf(w)->OKButton->click();
             break;
         case Operation::LogAppend:
             w.session().start();

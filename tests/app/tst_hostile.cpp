@@ -9,6 +9,7 @@
 #include "mainwindowfixture.h"
 #include "rates/frmchangerates.h"
 #include "trashhome.h"
+#include "windowparts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,7 +103,7 @@ private slots:
         w.showAtStartup();
         if (rates) {
             QCOMPARE(f.boxes.shown.size(), 1);
-            frmChangeRates *dialog = w.changeRatesWindow();
+            frmChangeRates *dialog = changeRatesOf(w);
             dialog->txtRate[0]->setText(QStringLiteral("0.04"));
             dialog->OKButton->click();
             QVERIFY(dialog->isVisible()); // the dialog stays, with what was typed

@@ -8,6 +8,7 @@
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 #include "rates/frmchangerates.h"
+#include "windowparts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,8 +71,8 @@ private slots:
                             "0.09\"\r\n"));
 
         w.mnuChangeRates->trigger();
-        QVERIFY(QTest::qWaitForWindowExposed(w.changeRatesWindow(), LongWait));
-        w.changeRatesWindow()->CancelButton->click();
+        QVERIFY(QTest::qWaitForWindowExposed(changeRatesOf(w), LongWait));
+        changeRatesOf(w)->CancelButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.isVisible(), LongWait);
 
         w.mnuOptionsDisplayLog->trigger();

@@ -8,6 +8,7 @@
 #include "mainwindowfixture.h"
 #include "rates/frmchangerates.h"
 #include "sessionparts.h"
+#include "windowparts.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -34,7 +35,7 @@ QWidget *openWindow(MainWindowFixture &f, Window which)
         return &main;
     case Window::ChangeRates:
         main.mnuChangeRates->trigger();
-        return main.changeRatesWindow();
+        return changeRatesOf(main);
     case Window::CostsLog:
         main.mnuOptionsDisplayLog->trigger();
         return main.findChild<frmCostsLog *>();
@@ -356,7 +357,7 @@ private slots:
         QCOMPARE(said(w.Label4, QAccessible::Name), QStringLiteral("Current Costs:"));
 
         w.mnuChangeRates->trigger();
-        frmChangeRates *rates = w.changeRatesWindow();
+        frmChangeRates *rates = changeRatesOf(w);
         QCOMPARE(said(rates->txtRate[0], QAccessible::Name), QStringLiteral("Standard rate"));
         QCOMPARE(said(rates->txtRate[1], QAccessible::Name), QStringLiteral("Evening rate"));
         QCOMPARE(said(rates->txtRate[2], QAccessible::Name), QStringLiteral("Weekend rate"));
@@ -417,7 +418,7 @@ private slots:
             main.mnuAbout->trigger();
         } else {
             main.mnuChangeRates->trigger();
-            main.changeRatesWindow()->CancelButton->click();
+            changeRatesOf(main)->CancelButton->click();
             main.mnuChangeRates->trigger();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

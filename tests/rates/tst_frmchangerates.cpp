@@ -3,6 +3,7 @@
 #include "rates/frmchangerates.h"
 #include "scratchdisk.h"
 #include "sessionparts.h"
+#include "windowparts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,7 +31,7 @@ frmChangeRates &openChangeRates(MainWindowFixture &f)
     frmTolvane &w = f.open();
     w.showAtStartup();
     w.mnuChangeRates->trigger();
-    return *w.changeRatesWindow();
+    return *changeRatesOf(w);
 }
 
 } // namespace
@@ -58,7 +59,7 @@ private slots:
         QVERIFY(f.boxes.shown[0].question);
         QVERIFY(w.session().hasEnded());
         QVERIFY(!w.isVisible());
-        QVERIFY(!w.changeRatesWindow());
+        QVERIFY(!changeRatesOf(w));
         QVERIFY(QApplication::topLevelWidgets().size() <= 1 || !QApplication::activeWindow());
         QVERIFY(f.folder.entries().isEmpty());
     }
@@ -70,7 +71,7 @@ private slots:
         f.boxes.answers = {MessageBoxes::Answer::Yes};
         frmTolvane &w = f.open();
         w.showAtStartup();
-        frmChangeRates *dialog = w.changeRatesWindow();
+        frmChangeRates *dialog = changeRatesOf(w);
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QVERIFY(!w.isVisible());
@@ -119,7 +120,7 @@ private slots:
         frmTolvane &w = f.open();
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown[0].text, Question);
-        frmChangeRates *dialog = w.changeRatesWindow();
+        frmChangeRates *dialog = changeRatesOf(w);
         QCOMPARE(dialog->txtRate[0]->text(), standard);
         QCOMPARE(dialog->txtRate[1]->text(), evening);
         QCOMPARE(dialog->txtRate[2]->text(), weekend);
@@ -132,7 +133,7 @@ private slots:
         w.show();
         f.start();
         w.mnuChangeRates->trigger();
-        frmChangeRates *dialog = w.changeRatesWindow();
+        frmChangeRates *dialog = changeRatesOf(w);
         QVERIFY(dialog->isVisible());
         QVERIFY(!w.isVisible());
         QVERIFY(secondTimer(w.session())->isActive());
@@ -355,7 +356,7 @@ private slots:
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£0.09"));
         w.mnuChangeRates->trigger();
         f.run(30); // the meter runs on while the dialog is open
-        frmChangeRates *dialog = w.changeRatesWindow();
+        frmChangeRates *dialog = changeRatesOf(w);
         dialog->txtRate[0]->setText(QStringLiteral("0.1"));
         dialog->OKButton->click();
         QCOMPARE(w.lblRate->text(), QStringLiteral("£0.1"));
@@ -378,7 +379,7 @@ private slots:
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), before);
         QCOMPARE(f.window->session().meter().rates().evening, pounds("0.015"));
         f.window->mnuChangeRates->trigger();
-        QCOMPARE(f.window->changeRatesWindow(), &dialog);
+        QCOMPARE(changeRatesOf(*f.window), &dialog);
         QCOMPARE(dialog.txtRate[1]->text(), QStringLiteral("9.99"));
     }
 
@@ -391,9 +392,9 @@ private slots:
         dialog.close();
         QVERIFY(f.window->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), LongWait);
-        QVERIFY(!f.window->changeRatesWindow());
+        QVERIFY(!changeRatesOf(*f.window));
         f.window->mnuChangeRates->trigger();
-        QCOMPARE(f.window->changeRatesWindow()->txtRate[1]->text(), QStringLiteral("0.015"));
+        QCOMPARE(changeRatesOf(*f.window)->txtRate[1]->text(), QStringLiteral("0.015"));
         QCOMPARE(f.folder.read(QStringLiteral("PhoneRates.Txt")), UsualRates);
     }
 
@@ -439,7 +440,7 @@ private slots:
         w.startUp(StartUpReport::begin(session));
         boxes.settle();
         w.mnuChangeRates->trigger();
-        frmChangeRates *dialog = w.changeRatesWindow();
+        frmChangeRates *dialog = changeRatesOf(w);
         QVERIFY(disk.bringAbout(fault));
         dialog->txtRate[0]->setText(QStringLiteral("0.5"));
         dialog->OKButton->click();

@@ -7,6 +7,7 @@
 #include "sessionparts.h"
 #include "settings/autostart.h"
 #include "settings/frmpreferences.h"
+#include "windowparts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -300,8 +301,8 @@ private slots:
             entry.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\" --minimized"));
         // The meter now waits for the interface; nothing is metered yet.
         QVERIFY(!w.session().isRunning());
-        if (w.statusIcon())
-            QCOMPARE(w.statusIcon()->toolTip(), QStringLiteral("Tolvane: waiting for tolvane-ppp"));
+        if (statusIconOf(w))
+            QCOMPARE(statusIconOf(w)->toolTip(), QStringLiteral("Tolvane: waiting for tolvane-ppp"));
 
         // Opened again it shows what is saved; clearing both turns them off.
         QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<frmPreferences *>(), LongWait);

@@ -3,6 +3,7 @@
 // elsewhere it skips, as the program shows no icon there.
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
+#include "windowparts.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -42,9 +43,9 @@ private slots:
         MainWindowFixture f;
         frmTolvane &w = f.open();
         w.show();
-        QVERIFY(!w.statusIcon());
+        QVERIFY(!statusIconOf(w));
         f.start();
-        QSystemTrayIcon *icon = w.statusIcon();
+        QSystemTrayIcon *icon = statusIconOf(w);
         QVERIFY(icon);
         QVERIFY(icon->isVisible());
         QVERIFY(!icon->icon().isNull());
@@ -58,7 +59,7 @@ private slots:
         emit icon->activated(QSystemTrayIcon::Trigger);
         QTRY_VERIFY_WITH_TIMEOUT(w.isVisible() && !w.isMinimized(), LongWait);
         w.session().stop();
-        QVERIFY(!w.statusIcon());
+        QVERIFY(!statusIconOf(w));
     }
 
     // Its menu brings the window back or stops the call, logged as Stop logs it.
@@ -69,7 +70,7 @@ private slots:
         w.show();
         f.start();
         f.run(60);
-        QPointer<QSystemTrayIcon> icon = w.statusIcon();
+        QPointer<QSystemTrayIcon> icon = statusIconOf(w);
         QMenu *menu = icon->contextMenu();
         QVERIFY(menu);
         QCOMPARE(visibleItems(menu), (QStringList{"Show Tolvane", "Stop"}));
@@ -92,7 +93,7 @@ private slots:
         MainWindowFixture f;
         f.folder.write(QStringLiteral("Tolvane.ini"), "[Connection]\nInterface=tolvane-none\n");
         frmTolvane &w = f.open();
-        QSystemTrayIcon *icon = w.statusIcon();
+        QSystemTrayIcon *icon = statusIconOf(w);
         QVERIFY(icon);
         QCOMPARE(icon->toolTip(), QStringLiteral("Tolvane: waiting for tolvane-none"));
         const QImage plain = Gui::programIcon().pixmap(32).toImage();
@@ -104,8 +105,8 @@ private slots:
         QCOMPARE(visibleItems(icon->contextMenu()), (QStringList{"Show Tolvane", "Stop"}));
         w.findChild<QAction *>(QStringLiteral("statusStop"))->trigger();
         QVERIFY(!w.session().isRunning());
-        QCOMPARE(w.statusIcon()->icon().pixmap(32).toImage(), plain);
-        QCOMPARE(visibleItems(w.statusIcon()->contextMenu()), (QStringList{"Show Tolvane", "Start"}));
+        QCOMPARE(statusIconOf(w)->icon().pixmap(32).toImage(), plain);
+        QCOMPARE(visibleItems(statusIconOf(w)->contextMenu()), (QStringList{"Show Tolvane", "Start"}));
     }
 
     // With no notification service to take a notice, the icon's tooltip
@@ -120,7 +121,7 @@ private slots:
         f.run(60);
         const QString notice =
             QStringLiteral("This month's calls have cost £0.09 so far, 80\u00a0% of your monthly limit of £0.10.");
-        QTRY_COMPARE_WITH_TIMEOUT(w.statusIcon()->toolTip(), QStringLiteral("Tolvane: £0.09, 1 minute\n") + notice,
+        QTRY_COMPARE_WITH_TIMEOUT(statusIconOf(w)->toolTip(), QStringLiteral("Tolvane: £0.09, 1 minute\n") + notice,
                                   LongWait);
         QCOMPARE(w.windowTitle(), QStringLiteral("Tolvane"));
     }
@@ -130,9 +131,9 @@ private slots:
         MainWindowFixture f;
         frmTolvane &w = f.open();
         f.start();
-        QVERIFY(w.statusIcon());
+        QVERIFY(statusIconOf(w));
         w.exitProgram();
-        QVERIFY(!w.statusIcon());
+        QVERIFY(!statusIconOf(w));
     }
 };
 
