@@ -1,24 +1,26 @@
 #include "app/faces/desktopnotices.h"
 
-#include "app/faces/notifier.h"
+#include "app/faces/notificationsclient.h"
 #include "metering/callsession.h"
 
-DesktopNotices::DesktopNotices(CallSession &session, QObject *parent) : QObject(parent), m_notifier(new Notifier(this))
+DesktopNotices::DesktopNotices(CallSession &session, QObject *parent)
+    : QObject(parent), m_service(new NotificationsClient(this))
 {
-    connect(m_notifier, &Notifier::unanswered, this, &DesktopNotices::unanswered);
-    connect(m_notifier, &Notifier::stopChosen, &session, &CallSession::stop);
+    connect(m_service, &NotificationsClient::unanswered, this, &DesktopNotices::unanswered);
+    connect(m_service, &NotificationsClient::stopChosen, &session, &CallSession::stop);
     connect(&session, &CallSession::noticeDue, this,
             [this, &session](CallNotices::Kind kind, const QString &title, const QString &text) {
-                m_notifier->notify(title, text, optionsFor(kind, session.isRunning()));
+                m_service->notify(title, text, optionsFor(kind, session.isRunning()));
             });
-    connect(&session, &CallSession::stopped, m_notifier, &Notifier::withdrawCallNotices);
+    connect(&session, &CallSession::stopped, m_service, &NotificationsClient::withdrawCallNotices);
 }
 
-Notifier::Options DesktopNotices::optionsFor(CallNotices::Kind kind, bool inACall)
+NotificationsClient::Options DesktopNotices::optionsFor(CallNotices::Kind kind, bool inACall)
 {
     using Kind = CallNotices::Kind;
-    Notifier::Options options;
-    options.urgency = kind == Kind::LimitReached ? Notifier::Urgency::Critical : Notifier::Urgency::Normal;
+    NotificationsClient::Options options;
+    options.urgency =
+        kind == Kind::LimitReached ? NotificationsClient::Urgency::Critical : NotificationsClient::Urgency::Normal;
     switch (kind) {
     case Kind::LimitNear:
     case Kind::LimitReached:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/faces/notifier.h"
+#include "app/faces/notificationsclient.h"
 #include "metering/callnotices.h"
 
 #include <QObject>
@@ -20,11 +20,11 @@ public:
     DesktopNotices(CallSession &session, QObject *parent = nullptr);
 
     // How a notice of this kind is sent, in a call or not.
-    static Notifier::Options optionsFor(CallNotices::Kind kind, bool inACall);
+    static NotificationsClient::Options optionsFor(CallNotices::Kind kind, bool inACall);
 
 signals:
     void unanswered(const QString &title, const QString &text);
 
 private:
-    Notifier *m_notifier = nullptr;
+    NotificationsClient *m_service = nullptr;
 };

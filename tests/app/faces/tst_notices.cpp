@@ -214,11 +214,11 @@ private slots:
         QFETCH(bool, aboutTheCall);
         QFETCH(QString, replaces);
         QFETCH(bool, urgent);
-        const Notifier::Options options = DesktopNotices::optionsFor(kind, inACall);
+        const NotificationsClient::Options options = DesktopNotices::optionsFor(kind, inACall);
         QCOMPARE(options.aboutTheCall, aboutTheCall);
         QCOMPARE(options.offerStop, aboutTheCall);
         QCOMPARE(options.replaces, replaces);
-        QCOMPARE(options.urgency == Notifier::Urgency::Critical, urgent);
+        QCOMPARE(options.urgency == NotificationsClient::Urgency::Critical, urgent);
     }
 
     // Without a service to take them, notices do not hold up the meter.

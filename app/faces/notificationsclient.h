@@ -14,7 +14,7 @@
 // replaces the last), may offer to stop the call where the service offers
 // actions, and may be about the running call: those are withdrawn when it
 // ends, so that none offers to stop a call that is over.
-class Notifier : public QObject
+class NotificationsClient : public QObject
 {
     Q_OBJECT
 

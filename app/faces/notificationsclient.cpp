@@ -1,4 +1,4 @@
-#include "app/faces/notifier.h"
+#include "app/faces/notificationsclient.h"
 
 #include "foundations/program.h"
 
@@ -16,7 +16,7 @@ const QString StopAction = QStringLiteral("stop-call");
 
 } // namespace
 
-void Notifier::notify(const QString &title, const QString &text, const Options &options)
+void NotificationsClient::notify(const QString &title, const QString &text, const Options &options)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -54,7 +54,7 @@ void Notifier::notify(const QString &title, const QString &text, const Options &
     });
 }
 
-void Notifier::withdrawCallNotices()
+void NotificationsClient::withdrawCallNotices()
 {
     ++m_call;
     for (const uint id : std::as_const(m_aboutTheCall))
@@ -69,14 +69,14 @@ void Notifier::withdrawCallNotices()
     m_offeringStop.clear();
 }
 
-void Notifier::close(uint id)
+void NotificationsClient::close(uint id)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("CloseNotification"));
     call << id;
     QDBusConnection::sessionBus().asyncCall(call, 5000);
 }
 
-void Notifier::actionInvoked(uint id, const QString &action)
+void NotificationsClient::actionInvoked(uint id, const QString &action)
 {
     if (action == StopAction && m_offeringStop.contains(id))
         emit stopChosen();
