@@ -28,7 +28,7 @@ mkdir -p "$load"
 stress-ng --cpu "$(nproc)" --hdd 1 --hdd-bytes 256M --hdd-opts wr-seq,fsync --io 1 \
   --temp-path "$load" --timeout 0 >"$results/stress-ng.log" 2>&1 &
 stress=$!
-trap 'kill -- "$stress" 2>/dev/null; wait "$stress" 2>/dev/null; rm -rf "$load" "$results"' EXIT
+trap 'kill -- "$stress" 2>/dev/null || true; wait "$stress" 2>/dev/null || true; rm -rf "$load" "$results"' EXIT
 
 names=$(cd "$build" && ctest -N -R "$regex" | sed -n 's/^ *Test *#[0-9]*: //p')
 [ -n "$names" ] || { echo "no test matches $regex"; exit 1; }

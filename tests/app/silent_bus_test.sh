@@ -17,7 +17,9 @@ command -v ip >/dev/null || { echo "SKIP: ip (iproute2) is not installed"; exit 
 unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made here"; exit 77; }
 make_work
 pid= bus=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; [ -n "$bus" ] && kill -CONT "$bus" && kill "$bus"; rm -rf "$work"' EXIT
+trap '{ [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; } || true
+  { [ -n "$bus" ] && kill -CONT "$bus" 2>/dev/null && kill "$bus" 2>/dev/null; } || true
+  rm -rf "$work"' EXIT
 folder=$work/box
 mkdir "$folder"
 cp "$program" "$folder/tolvane"
