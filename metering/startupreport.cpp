@@ -21,7 +21,6 @@ StartUpReport StartUpReport::begin(CallSession &session)
         session.logCallsLeftBehind();
     }
     report.ratesRead = session.readRates();
-    session.showRateInForce();
 
     const QList<Settings::Problem> problems = session.settingsProblems();
     if (!problems.isEmpty()) {

@@ -33,7 +33,7 @@ struct StartUpReport
     bool ratesRead = true;
 
     // Begins the session: the calls left behind go in the log before
-    // anything can start another, the rates are read and the rate in force
-    // told; returns what is to be said of it all.
+    // anything can start another, and the rates are read; returns what is
+    // to be said of it all. Each face shows the rate in force itself.
     static StartUpReport begin(CallSession &session);
 };

@@ -86,8 +86,7 @@ frmTolvane::frmTolvane(CallSession &session, MessageBoxes &boxes, QWidget *paren
     });
 
     // The session as it is now: the rate in force, and a call already running.
-    lblRate->setValue(m_session.rateInForce().shortForm());
-    lblTimeNow->setValue(timeOfDayText(ClockValues::timeOfDay(m_session.now())));
+    m_session.showRateInForce();
     if (m_session.isRunning()) {
         callStarted(m_session.meter().startTime());
         showCost();
