@@ -41,7 +41,8 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
 {
     CallDetails call;
     bool hasStart = false, hasEnd = false, hasSeconds = false, hasMinutes = false, hasCost = false;
-    for (const QByteArrayView field : QByteArray(line.trimmed()).split(' ')) {
+    const QList<QByteArray> fields = line.trimmed().toByteArray().split(' ');
+    for (const QByteArray &field : fields) {
         const qsizetype equals = field.indexOf('=');
         if (equals <= 0)
             return std::nullopt;
