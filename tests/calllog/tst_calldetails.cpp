@@ -1,0 +1,64 @@
+#include "calllog/calldetails.h"
+
+#include "appfolder.h"
+
+#include <QTimeZone>
+#include <QtTest>
+
+// The whole record of a call: each line reads back as it was written, and
+// what is not a line of it is never taken for one.
+class TestCallDetails : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aLineReadsBackAsWritten()
+    {
+        CallDetails call;
+        call.start = QDateTime(QDate(2026, 12, 9), QTime(10, 0, 34), QTimeZone(0));
+        call.end = call.start.addSecs(135);
+        call.seconds = 135;
+        call.minutesCharged = 2;
+        call.cost = Money::fromTenThousandths(1300);
+        call.startedBy = QStringLiteral("connection");
+        call.endedBy = QStringLiteral("hand");
+        call.interfaceName = QStringLiteral("ppp9");
+        call.bytesReceived = 100352;
+        call.bytesSent = 50176;
+        QCOMPARE(call.line(), QByteArray("start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135 "
+                                         "minutes=2 cost=0.13 started_by=connection ended_by=hand interface=ppp9 "
+                                         "received=100352 sent=50176\r\n"));
+        const std::optional<CallDetails> read = CallDetails::fromLine(call.line());
+        QVERIFY(read);
+        QCOMPARE(read->start, call.start);
+        QCOMPARE(read->end, call.end);
+        QCOMPARE(read->seconds, 135);
+        QCOMPARE(read->minutesCharged, 2);
+        QCOMPARE(read->cost, call.cost);
+        QCOMPARE(read->interfaceName, call.interfaceName);
+        QCOMPARE(read->bytesReceived, call.bytesReceived);
+        QCOMPARE(read->bytesSent, call.bytesSent);
+    }
+
+    void whatIsNotALine_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a log line") << QByteArray("\"09/12/2026      -      10:00:34      -      \xA3"
+                                                  "0.13\"");
+        QTest::newRow("no end") << QByteArray("start=2026-12-09T10:00:34+00:00 seconds=1 minutes=1 cost=0.05");
+        QTest::newRow("seconds below zero")
+            << QByteArray("start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:00:34+00:00 seconds=-1 minutes=1 "
+                          "cost=0.05");
+        QTest::newRow("a cost of words") << QByteArray(
+            "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:00:35+00:00 seconds=1 minutes=1 cost=five");
+    }
+    void whatIsNotALine()
+    {
+        QFETCH(QByteArray, line);
+        QVERIFY(!CallDetails::fromLine(line));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCallDetails)
+#include "tst_calldetails.moc"
