@@ -46,8 +46,8 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
         const qsizetype equals = field.indexOf('=');
         if (equals <= 0)
             return std::nullopt;
-        const QByteArrayView key = field.first(equals);
-        const QByteArrayView value = field.sliced(equals + 1);
+        const QByteArrayView key = QByteArrayView(field).first(equals);
+        const QByteArrayView value = QByteArrayView(field).sliced(equals + 1);
         if (key == "start") {
             call.start = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate);
             hasStart = call.start.isValid();
