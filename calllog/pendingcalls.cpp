@@ -190,11 +190,13 @@ TextFiles::WriteResult PendingCalls::keepRunning(std::optional<Call> running)
     return save();
 }
 
-PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped)
+PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped, std::optional<CallDetails> details)
 {
     m_running.reset();
     if (stopped)
         m_owed.append(*stopped);
+    if (stopped && details)
+        m_owedDetails.append(*details);
     if (m_owed.isEmpty())
         return {};
     // Should the run be cut short after the append, the next start finds
@@ -212,6 +214,10 @@ PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped)
     m_logSizeBefore.reset();
     if (result.result.ok) {
         m_owed.clear();
+        // The records follow the calls into their file; one that cannot be
+        // kept costs the calls' lengths, never the calls.
+        if (!m_owedDetails.isEmpty())
+            CallDetails::append(m_folder, std::exchange(m_owedDetails, {}), m_disk);
     } else {
         result.calls.clear();
         // The append was cut back: the calls are kept for the next try.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calllog/calldetails.h"
 #include "calllog/calllog.h"
 
 #include <QDir>
@@ -60,7 +61,9 @@ public:
     // any) to the log. Where the append fails, all of them stay owed, in the
     // file. Where it succeeds the file still names them, with the log's size
     // before, until settle().
-    Logged log(std::optional<Call> stopped = {});
+    // The call stopped may bring its whole record, appended beside the log
+    // once the call is in it; one owed keeps its record while it waits.
+    Logged log(std::optional<Call> stopped = {}, std::optional<CallDetails> details = {});
     // Brings the file up to date after log(): gone where nothing is owed.
     TextFiles::WriteResult settle() { return save(); }
     // Whether the file holds every call owed and the running one, as of the
@@ -76,6 +79,8 @@ private:
 
     QDir m_folder;
     Disk &m_disk;
+    // The whole records of calls owed to the log, kept until they go in it.
+    QList<CallDetails> m_owedDetails;
     QString m_leftAsItIs;      // why the entry under the name is not Tolvane's to write
     bool m_holdsCalls = false; // the file on the disk names calls owed or running
     QList<Call> m_owed;
