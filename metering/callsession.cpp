@@ -198,8 +198,8 @@ void CallSession::watchConnection()
         return;
     }
     m_connection = new ConnectionWatcher(name, this);
-    connect(m_connection, &ConnectionWatcher::connected, this, &CallSession::start);
-    connect(m_connection, &ConnectionWatcher::disconnected, this, &CallSession::stop);
+    connect(m_connection, &ConnectionWatcher::connected, this, [this] { startBy(QStringLiteral("connection")); });
+    connect(m_connection, &ConnectionWatcher::disconnected, this, [this] { stopBy(QStringLiteral("connection")); });
     if (!m_connection->watch()) {
         const QString why =
             tr("Tolvane cannot watch the connection '%1' (%2): press Start and Stop.").arg(name, m_connection->error());
@@ -264,7 +264,10 @@ void CallSession::start()
     const QScopedValueRollback busy(m_busy, true);
     m_monthLogged.reset(); // the log as it is at the start of the call
     m_meter.setHolidays(m_settings.holidays());
-    m_meter.start(m_clock.now(), m_clock.elapsedMs());
+    m_startedAt = m_clock.now();
+    m_startedBy = std::exchange(m_startingBy, QStringLiteral("hand"));
+    m_callInterface = watchedInterface();
+    m_meter.start(m_startedAt, m_clock.elapsedMs());
     m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
     schedule();
@@ -280,15 +283,44 @@ void CallSession::start()
     sendNotices(m_notices.dueAtStart(), noticesSent);
 }
 
+void CallSession::startBy(const QString &by)
+{
+    if (!m_meter.isRunning())
+        m_startingBy = by;
+    start();
+}
+
+void CallSession::stopBy(const QString &by)
+{
+    if (m_meter.isRunning())
+        m_stoppingBy = by;
+    stop();
+}
+
+CallDetails CallSession::runningDetails(const QString &endedBy) const
+{
+    CallDetails details;
+    details.start = m_startedAt;
+    details.end = m_clock.now();
+    details.seconds = m_meter.secondsOnline(m_clock.elapsedMs());
+    details.minutesCharged = m_meter.minutesCharged();
+    details.cost = m_meter.cost();
+    details.startedBy = m_startedBy;
+    details.endedBy = endedBy;
+    details.interfaceName = m_callInterface;
+    return details;
+}
+
 void CallSession::stop()
 {
     if (!m_meter.isRunning() || deferredWhileBusy(&CallSession::stop))
         return;
     const QScopedValueRollback busy(m_busy, true);
+    const CallDetails details = runningDetails(std::exchange(m_stoppingBy, QStringLiteral("hand")));
     const CallMeter::Record call = m_meter.stop();
     schedule();
     emit stopped();
-    logCalls(call);
+    logCalls(call, details);
 }
 
 void CallSession::end(Ending how)
@@ -308,10 +340,11 @@ void CallSession::end(Ending how)
     // leaving the program never loses it.
     const bool running = m_meter.isRunning();
     if (running) {
+        const CallDetails details = runningDetails(QStringLiteral("program-end"));
         const CallMeter::Record call = m_meter.stop();
         m_timer->stop();
         emit stopped();
-        if (!logCalls(call))
+        if (!logCalls(call, details))
             m_exitCode = 1;
     } else if (!m_pending.owed().isEmpty() && !logCalls(std::nullopt)) {
         // Calls owed from an earlier failure get one more try.
@@ -479,9 +512,9 @@ void CallSession::logCallsLeftBehind()
         logCalls(std::nullopt);
 }
 
-bool CallSession::logCalls(std::optional<CallMeter::Record> stopped)
+bool CallSession::logCalls(std::optional<CallMeter::Record> stopped, std::optional<CallDetails> details)
 {
-    const PendingCalls::Logged logged = m_pending.log(stopped);
+    const PendingCalls::Logged logged = m_pending.log(stopped, details);
     if (!logged.calls.isEmpty()) {
         // The month's spend takes the calls just logged.
         for (const CallRecord &call : logged.calls) {

@@ -133,6 +133,10 @@ public:
 public slots:
     void start();
     void stop();
+    // Start and Stop as asked by `by` ("connection", "d-bus"), which the
+    // call's whole record keeps; start() and stop() are the user's hand.
+    void startBy(const QString &by);
+    void stopBy(const QString &by);
     // The program is ending: a running call is stopped and logged as Stop would.
     void end(CallSession::Ending how = Ending::Exit);
     // The timer's tick: the time, the minutes that have ended, the notices due.
@@ -173,7 +177,9 @@ private:
     void schedule();
     TextFiles::WriteResult keepRunningCall();
     void tellNotKept(const TextFiles::WriteResult &kept);
-    bool logCalls(std::optional<CallMeter::Record> stopped);
+    bool logCalls(std::optional<CallMeter::Record> stopped, std::optional<CallDetails> details = {});
+    // The running call's whole record as of now, ended by `endedBy`.
+    CallDetails runningDetails(const QString &endedBy) const;
     void sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore);
     void watchLimit(std::optional<Money> limit, int noticesSent);
     // What the log holds for the bill month.
@@ -205,5 +211,11 @@ private:
     bool m_ended = false;
     bool m_busy = false;
     bool m_toldNotKept = false;
+    // Who asks for the next Start and Stop, and who asked for the running call.
+    QString m_startingBy = QStringLiteral("hand");
+    QString m_stoppingBy = QStringLiteral("hand");
+    QString m_startedBy;
+    QDateTime m_startedAt;
+    QString m_callInterface;
     int m_exitCode = 0;
 };

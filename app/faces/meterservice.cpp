@@ -135,12 +135,12 @@ QString MeterService::folder() const
 
 void MeterService::Start()
 {
-    m_session.start();
+    m_session.startBy(QStringLiteral("d-bus"));
 }
 
 void MeterService::Stop()
 {
-    m_session.stop();
+    m_session.stopBy(QStringLiteral("d-bus"));
 }
 
 QVariantMap MeterService::properties() const

@@ -733,6 +733,37 @@ private slots:
         QCOMPARE(s.notices.size(), 3);
     }
 
+    // Each call logged has its whole record beside the log: its start and
+    // end, its length, the minutes charged, the exact cost, and who started
+    // and ended it; a call owed to the log keeps its record until it is in.
+    void eachCallHasItsWholeRecord()
+    {
+        Session s;
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        s.run(135);
+        session.stop();
+        QList<CallDetails> calls = CallDetails::read(s.folder.dir());
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].start, QDateTime(Wednesday, QTime(10, 0, 0)));
+        QCOMPARE(calls[0].end, QDateTime(Wednesday, QTime(10, 2, 15)));
+        QCOMPARE(calls[0].seconds, 135);
+        QCOMPARE(calls[0].cost, session.meter().cost());
+        QCOMPARE(calls[0].startedBy, QStringLiteral("hand"));
+        QCOMPARE(calls[0].endedBy, QStringLiteral("hand"));
+        {
+            const FailingDisk::Fault full(s.disk, FailingDisk::At::Write, 0, ENOSPC, FailingDisk::Times::Always);
+            session.start();
+            s.run(60);
+            session.end();
+        }
+        QCOMPARE(CallDetails::read(s.folder.dir()).size(), 1); // owed, with the log
+        QVERIFY(session.retryLogging());
+        calls = CallDetails::read(s.folder.dir());
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[1].endedBy, QStringLiteral("program-end"));
+        QCOMPARE(calls[1].seconds, 60);
+    }
+
     // The month's spend follows the calls: the log's, the running call, a
     // call the log could not take (owed to it), and a new bill month.
     void theMonthsSpend()
