@@ -4,8 +4,10 @@
 #include "app/start/singleinstance.h"
 #include "foundations/meterbus.h"
 
+#include "calllog/calldetails.h"
 #include "calllog/callscsv.h"
 #include "calllog/costssummary.h"
+#include "foundations/clockvalues.h"
 #include "foundations/terminal.h"
 #include "foundations/textfiles.h"
 #include "settings/settings.h"
@@ -15,8 +17,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <QFileInfo>
 
@@ -47,8 +52,14 @@ struct Options
         QCoreApplication::translate("main", "Print one line for a panel: the running call's cost and minutes, "
                                             "'idle', or what the meter waits for; and exit (1 where the files "
                                             "cannot be read).")};
-    QCommandLineOption json{QStringLiteral("json"),
-                            QCoreApplication::translate("main", "With --summary or --status: print JSON for scripts.")};
+    QCommandLineOption calls{
+        QStringLiteral("calls"),
+        QCoreApplication::translate("main", "Print every call, a line each: its start and end, its length, the "
+                                            "minutes charged, the cost, the interface and what it carried; and "
+                                            "exit (1 where the log cannot be read).")};
+    QCommandLineOption json{
+        QStringLiteral("json"),
+        QCoreApplication::translate("main", "With --summary, --status or --calls: print JSON for scripts.")};
     QCommandLineOption force{QStringLiteral("force"),
                              QCoreApplication::translate("main", "With --export-csv: replace <file> even where it is "
                                                                  "not a CSV Tolvane wrote.")};
@@ -67,7 +78,7 @@ struct Options
             "main", "Meter the cost of a dial-up call by the minute. Started without options, Tolvane opens its "
                     "window (or brings forward the one already running from the same folder)."));
         for (const QCommandLineOption *option :
-             {&help, &version, &exportCsv, &force, &summary, &status, &json, &noWindow, &minimized})
+             {&help, &version, &exportCsv, &force, &summary, &status, &calls, &json, &noWindow, &minimized})
             parser.addOption(*option);
     }
 };
@@ -102,6 +113,7 @@ CommandLine readCommandLine(const QStringList &arguments)
         {&options.exportCsv, CommandLine::Action::ExportCsv},
         {&options.summary, CommandLine::Action::Summary},
         {&options.status, CommandLine::Action::Status},
+        {&options.calls, CommandLine::Action::Calls},
         {&options.noWindow, CommandLine::Action::RunWithoutWindow},
     };
     QList<const QCommandLineOption *> asked;
@@ -118,10 +130,12 @@ CommandLine readCommandLine(const QStringList &arguments)
     const bool forTheWindow = command.action == CommandLine::Action::Run;
     if (parser.isSet(options.minimized) && !forTheWindow)
         return error(QCoreApplication::translate("main", "The option '--minimized' goes with the window alone."));
-    const bool forScripts =
-        command.action == CommandLine::Action::Summary || command.action == CommandLine::Action::Status;
+    const bool forScripts = command.action == CommandLine::Action::Summary
+                            || command.action == CommandLine::Action::Status
+                            || command.action == CommandLine::Action::Calls;
     if (parser.isSet(options.json) && !forScripts)
-        return error(QCoreApplication::translate("main", "The option '--json' goes with --summary or --status."));
+        return error(
+            QCoreApplication::translate("main", "The option '--json' goes with --summary, --status or --calls."));
     if (parser.isSet(options.force) && command.action != CommandLine::Action::ExportCsv)
         return error(QCoreApplication::translate("main", "The option '--force' goes with --export-csv."));
     command.exportTo = parser.value(options.exportCsv);
@@ -224,6 +238,77 @@ int printStatus(const QDir &folder, bool json)
 
 } // namespace
 
+CallsReport callsReport(const QDir &folder)
+{
+    CallsReport report;
+    const CallLog::ReadResult log = CallLog::read(folder, -1, CallLog::Reading::Mapped);
+    if (log.tooLarge > 0 || (!log.ok && QFileInfo::exists(TextFiles::pathFor(folder, CallLog::FileName)))) {
+        report.error = CallLog::cannotBeRead(folder);
+        report.status = 1;
+        return report;
+    }
+    // A call's whole record goes with the log line of its date, start time
+    // and cost shown, each record with one line.
+    QHash<QString, QList<CallDetails>> details;
+    for (const CallDetails &call : CallDetails::read(folder))
+        details[CallLog::recordText(call.start.date(), call.start.time().msecsSinceStartOfDay() / 1000, call.cost)]
+            .append(call);
+    const QLocale locale;
+    QStringList lines;
+    QJsonArray calls;
+    auto orNull = [](bool known, const QJsonValue &value) { return known ? value : QJsonValue(); };
+    for (qsizetype i = 0; i < log.records.count(); ++i) {
+        const std::optional<CallLog::Call> call = CallLog::parseRecord(log.records.bytes(i));
+        if (!call)
+            continue;
+        QList<CallDetails> &mine = details[CallLog::recordText(call->date, call->startTime, call->cost)];
+        const std::optional<CallDetails> whole = mine.isEmpty() ? std::nullopt : std::optional(mine.takeFirst());
+        const QDateTime start = whole ? whole->start : QDateTime(call->date, QTime(0, 0).addSecs(call->startTime));
+        const Money cost = whole ? whole->cost : call->cost;
+        QString line = call->date.toString(u"dd/MM/yyyy") + u' ' + start.toString(u"HH:mm:ss");
+        if (whole) {
+            const qint64 seconds = whole->seconds;
+            line += QStringLiteral("\u2013%1  %2:%3:%4  %5 min")
+                        .arg(whole->end.toString(u"HH:mm:ss"))
+                        .arg(seconds / 3600)
+                        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                        .arg(whole->minutesCharged);
+        } else {
+            line += QStringLiteral("  length not known");
+        }
+        line += QStringLiteral("  ") + cost.twoDecimalForm();
+        if (whole && !whole->interfaceName.isEmpty())
+            line += QStringLiteral("  ") + whole->interfaceName;
+        if (whole && whole->bytesReceived && whole->bytesSent)
+            line +=
+                QStringLiteral("  %1 in, %2 out")
+                    .arg(locale.formattedDataSize(*whole->bytesReceived), locale.formattedDataSize(*whole->bytesSent));
+        lines << line;
+        calls.append(QJsonObject{
+            {QStringLiteral("date"), call->date.toString(Qt::ISODate)},
+            {QStringLiteral("start"), isoTime(start)},
+            {QStringLiteral("end"), orNull(whole.has_value(), whole ? isoTime(whole->end) : QString())},
+            {QStringLiteral("seconds"), orNull(whole.has_value(), whole ? whole->seconds : 0)},
+            {QStringLiteral("minutes_charged"), orNull(whole.has_value(), whole ? whole->minutesCharged : 0)},
+            {QStringLiteral("cost"), exactPounds(cost)},
+            {QStringLiteral("cost_shown"), cost.twoDecimalForm()},
+            {QStringLiteral("started_by"),
+             orNull(whole && !whole->startedBy.isEmpty(), whole ? whole->startedBy : QString())},
+            {QStringLiteral("ended_by"),
+             orNull(whole && !whole->endedBy.isEmpty(), whole ? whole->endedBy : QString())},
+            {QStringLiteral("interface"),
+             orNull(whole && !whole->interfaceName.isEmpty(), whole ? whole->interfaceName : QString())},
+            {QStringLiteral("bytes_received"),
+             orNull(whole && whole->bytesReceived, whole ? whole->bytesReceived.value_or(0) : 0)},
+            {QStringLiteral("bytes_sent"), orNull(whole && whole->bytesSent, whole ? whole->bytesSent.value_or(0) : 0)},
+        });
+    }
+    report.text = lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
+    report.json = QJsonDocument(calls).toJson(QJsonDocument::Compact) + '\n';
+    return report;
+}
+
 SummaryReport summaryReport(const QDir &folder, QDate today)
 {
     auto tr = [](const char *text) { return QCoreApplication::translate("main", text); };
@@ -319,6 +404,16 @@ int carryOut(const CommandLine &command, const QDir &folder)
         return exportCsv(command.exportTo, command.force, folder);
     case CommandLine::Action::Summary:
         return printSummary(folder, command.json);
+    case CommandLine::Action::Calls: {
+        const CallsReport report = callsReport(folder);
+        if (!report.error.isEmpty()) {
+            sayOnStderr(report.error);
+            return report.status;
+        }
+        const QByteArray out = command.json ? report.json : report.text.toUtf8();
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        return std::fflush(stdout) == 0 ? report.status : 1;
+    }
     case CommandLine::Action::Error:
         sayOnStderr(command.error);
         std::fputs("Try 'tolvane --help' for the options.\n", stderr);

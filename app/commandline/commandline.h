@@ -10,12 +10,12 @@
 // go together are an error, as an unknown one is. Reading it needs no display.
 struct CommandLine
 {
-    enum class Action { Run, RunWithoutWindow, Help, Version, ExportCsv, Summary, Status, Error };
+    enum class Action { Run, RunWithoutWindow, Help, Version, ExportCsv, Summary, Status, Calls, Error };
     Action action = Action::Run;
     QString error;          // for Error: what was wrong, as the user should read it
     QString exportTo;       // for ExportCsv: a file, or "-" for standard output
     bool minimized = false; // for Run: started at login
-    bool json = false;      // for Summary and Status: JSON for scripts
+    bool json = false;      // for Summary, Status and Calls: JSON for scripts
     bool force = false;     // for ExportCsv: replace a file that is not a CSV of Tolvane's
 };
 
@@ -38,3 +38,15 @@ struct SummaryReport
     int status = 0;
 };
 SummaryReport summaryReport(const QDir &folder, QDate today);
+
+// What --calls prints of `folder`'s calls: every call of the log in order,
+// with its whole record where it has one; 1 with `error` where the log
+// cannot be read.
+struct CallsReport
+{
+    QString text;
+    QByteArray json;
+    QString error;
+    int status = 0;
+};
+CallsReport callsReport(const QDir &folder);

@@ -112,9 +112,11 @@ FilesFolder chooseFilesFolder(const QDir &programFolder, const QString &userData
     // program folder's files are copied only into a new one.
     if (!TextFiles::findEntry(chosen.folder, RatesFile::FileName).isEmpty())
         return chosen;
-    // The running call cut off there goes with the log, and the settings an
-    // administrator ships (the connection's interface) with the rates.
-    for (const QString &name : {RatesFile::FileName, CallLog::FileName, PendingCalls::FileName, Settings::FileName}) {
+    // The running call cut off there and the calls' whole records go with
+    // the log, and the settings an administrator ships (the connection's
+    // interface) with the rates.
+    for (const QString &name : {RatesFile::FileName, CallLog::FileName, CallDetails::FileName, PendingCalls::FileName,
+                                Settings::FileName}) {
         QFile file;
         if (!TextFiles::findEntry(chosen.folder, name).isEmpty()
             || !TextFiles::openExisting(programFolder, name, file, TextFiles::Owner::Anyone))
