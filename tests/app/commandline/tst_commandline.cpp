@@ -10,6 +10,7 @@
 #include "appfolder.h"
 #include "testdata.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
@@ -206,6 +207,41 @@ private slots:
     }
 
     // --summary --json: the same figures with stable names, exact and as shown.
+    // --calls: every call of the log, with its whole record where one has
+    // its date, start time and cost; a record with no log line is never
+    // listed, and a log line with none is a call whose length is not known.
+    void everyCallWithItsWholeRecord()
+    {
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"),
+                     logLine("08/12/2026", "21:00:00", "0.13") + logLine("09/12/2026", "10:00:34", "0.13"));
+        folder.write(
+            QStringLiteral("Calls.details"),
+            "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135 minutes=3 cost=0.13 "
+            "started_by=connection ended_by=hand interface=ppp9 received=100352 sent=50176\r\n"
+            "start=2026-12-09T11:00:00+00:00 end=2026-12-09T11:01:00+00:00 seconds=60 minutes=1 cost=0.05\r\n");
+        const CallsReport report = callsReport(folder.dir());
+        QCOMPARE(report.status, 0);
+        QCOMPARE(report.text.split(u'\n', Qt::SkipEmptyParts).size(), 2);
+        QVERIFY2(report.text.startsWith(QStringLiteral("08/12/2026 21:00:00  length not known  \u00a30.13\n")),
+                 qPrintable(report.text));
+        QVERIFY2(
+            report.text.contains(QStringLiteral("09/12/2026 10:00:34\u201310:02:49  0:02:15  3 min  \u00a30.13  ppp9")),
+            qPrintable(report.text));
+        const QJsonArray calls = QJsonDocument::fromJson(report.json).array();
+        QCOMPARE(calls.size(), 2);
+        QVERIFY(calls[0].toObject().value(QStringLiteral("seconds")).isNull());
+        QCOMPARE(calls[0].toObject().value(QStringLiteral("start")).toString(),
+                 isoTime(QDateTime(QDate(2026, 12, 8), QTime(21, 0))));
+        const QJsonObject second = calls[1].toObject();
+        QCOMPARE(second.keys(),
+                 (QStringList{"bytes_received", "bytes_sent", "cost", "cost_shown", "date", "end", "ended_by",
+                              "interface", "minutes_charged", "seconds", "start", "started_by"}));
+        QCOMPARE(second.value(QStringLiteral("seconds")).toInteger(), 135);
+        QCOMPARE(second.value(QStringLiteral("bytes_received")).toInteger(), 100352);
+        QCOMPARE(second.value(QStringLiteral("started_by")).toString(), QStringLiteral("connection"));
+    }
+
     void theSummaryAsJson()
     {
         AppFolder folder;
