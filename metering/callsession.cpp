@@ -212,7 +212,7 @@ void CallSession::watchConnection()
     emit connectionWatched(name);
     if (m_connection->isUp() && !m_meter.isRunning()) {
         // Metered from now: how long it had been up is not known here.
-        start();
+        startBy(QStringLiteral("connection"));
         emit noticeDue(CallNotices::Kind::ConnectionUpAtStart, tr("Call metered from now"),
                        tr("The connection '%1' was already up when Tolvane started. The call is metered from now: "
                           "the minutes before are not counted.")
@@ -267,6 +267,7 @@ void CallSession::start()
     m_startedAt = m_clock.now();
     m_startedBy = std::exchange(m_startingBy, QStringLiteral("hand"));
     m_callInterface = watchedInterface();
+    m_countersAtStart = ConnectionWatcher::countersOf(m_callInterface);
     m_meter.start(m_startedAt, m_clock.elapsedMs());
     m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
@@ -308,6 +309,14 @@ CallDetails CallSession::runningDetails(const QString &endedBy) const
     details.startedBy = m_startedBy;
     details.endedBy = endedBy;
     details.interfaceName = m_callInterface;
+    // What the call carried, by the interface's own counters; counters that
+    // went back (the interface made anew) tell nothing.
+    if (const std::optional<ConnectionWatcher::Counters> now = ConnectionWatcher::countersOf(m_callInterface);
+        now && m_countersAtStart && now->received >= m_countersAtStart->received
+        && now->sent >= m_countersAtStart->sent) {
+        details.bytesReceived = now->received - m_countersAtStart->received;
+        details.bytesSent = now->sent - m_countersAtStart->sent;
+    }
     return details;
 }
 

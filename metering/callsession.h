@@ -217,5 +217,6 @@ private:
     QString m_startedBy;
     QDateTime m_startedAt;
     QString m_callInterface;
+    std::optional<ConnectionWatcher::Counters> m_countersAtStart;
     int m_exitCode = 0;
 };

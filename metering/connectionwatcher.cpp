@@ -1,5 +1,6 @@
 #include "metering/connectionwatcher.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -11,6 +12,26 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+std::optional<ConnectionWatcher::Counters> ConnectionWatcher::countersOf(const QString &interfaceName)
+{
+    // A name no interface can have is never made into a path.
+    if (interfaceName.isEmpty() || interfaceName.contains(u'/') || interfaceName.startsWith(u'.'))
+        return std::nullopt;
+    auto counter = [&interfaceName](const char *which) -> std::optional<qint64> {
+        QFile file(QStringLiteral("/sys/class/net/%1/statistics/%2").arg(interfaceName, QLatin1String(which)));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        bool ok = false;
+        const qint64 value = file.readAll().trimmed().toLongLong(&ok);
+        return ok ? std::optional(value) : std::nullopt;
+    };
+    const std::optional<qint64> received = counter("rx_bytes");
+    const std::optional<qint64> sent = counter("tx_bytes");
+    if (!received || !sent)
+        return std::nullopt;
+    return Counters{*received, *sent};
+}
 
 QList<ConnectionWatcher::Link> ConnectionWatcher::parse(QByteArrayView bytes)
 {

@@ -4,8 +4,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 
 class QSocketNotifier;
@@ -34,6 +36,15 @@ public:
     // The link reports in the bytes of a netlink message stream; anything
     // else, or anything cut short, is left out.
     static QList<Link> parse(QByteArrayView bytes);
+
+    // The bytes an interface has received and sent since it came up, as
+    // its own counters give them; nothing where it has none.
+    struct Counters
+    {
+        qint64 received = 0;
+        qint64 sent = 0;
+    };
+    static std::optional<Counters> countersOf(const QString &interfaceName);
 
     // Where the reports come from: the kernel's routing socket, or in tests
     // a script of what the kernel would give.

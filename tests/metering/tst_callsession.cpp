@@ -764,6 +764,27 @@ private slots:
         QCOMPARE(calls[1].seconds, 60);
     }
 
+    // A call on a watched connection keeps what it carried, by the
+    // interface's own counters (the loopback's here, which is always up).
+    void whatACallCarried()
+    {
+        if (!ConnectionWatcher::countersOf(QStringLiteral("lo")))
+            QSKIP("the loopback interface has no counters here");
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[Connection]\nInterface=lo\n");
+        CallSession &session = s.open();
+        session.watchConnection();
+        QVERIFY(session.isRunning());
+        s.run(60);
+        session.stop();
+        const QList<CallDetails> calls = CallDetails::read(s.folder.dir());
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].interfaceName, QStringLiteral("lo"));
+        QCOMPARE(calls[0].startedBy, QStringLiteral("connection"));
+        QVERIFY(calls[0].bytesReceived.has_value());
+        QVERIFY(calls[0].bytesSent.has_value());
+    }
+
     // The month's spend follows the calls: the log's, the running call, a
     // call the log could not take (owed to it), and a new bill month.
     void theMonthsSpend()
