@@ -100,8 +100,8 @@ std::optional<Identity> identityOf(const QString &path)
 // and nothing else is ("Calls.log.csv" is the user's).
 const QStringList &ownNames()
 {
-    static const QStringList names{CallLog::FileName,    CallDetails::FileName, PendingCalls::FileName,
-                                   Settings::FileName,   RatesFile::FileName,   Program::LockFileName};
+    static const QStringList names{CallLog::FileName,  CallDetails::FileName, PendingCalls::FileName,
+                                   Settings::FileName, RatesFile::FileName,   Program::LockFileName};
     return names;
 }
 

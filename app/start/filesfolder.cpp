@@ -115,8 +115,8 @@ FilesFolder chooseFilesFolder(const QDir &programFolder, const QString &userData
     // The running call cut off there and the calls' whole records go with
     // the log, and the settings an administrator ships (the connection's
     // interface) with the rates.
-    for (const QString &name : {RatesFile::FileName, CallLog::FileName, CallDetails::FileName, PendingCalls::FileName,
-                                Settings::FileName}) {
+    for (const QString &name :
+         {RatesFile::FileName, CallLog::FileName, CallDetails::FileName, PendingCalls::FileName, Settings::FileName}) {
         QFile file;
         if (!TextFiles::findEntry(chosen.folder, name).isEmpty()
             || !TextFiles::openExisting(programFolder, name, file, TextFiles::Owner::Anyone))
