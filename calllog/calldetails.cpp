@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -12,22 +13,149 @@ constexpr qint64 MostBytesRead = qint64(1) << 30;
 
 std::optional<qint64> wholeNumber(QByteArrayView text)
 {
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok && value >= 0 ? std::optional(value) : std::nullopt;
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The value of the digits at `at`, or -1 where one is not a digit.
+inline int digits(QByteArrayView text, qsizetype at, int count)
+{
+    const char *const from = text.data() + at;
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = from[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The few words that say how a call started and ended are shared, not
+// made afresh for each line of a long file.
+QString word(QByteArrayView value)
+{
+    static const QString known[] = {QStringLiteral("hand"),      QStringLiteral("connection"),
+                                    QStringLiteral("program-end"), QStringLiteral("recovered"),
+                                    QStringLiteral("d-bus"),     QStringLiteral("overflow")};
+    static const QByteArrayView names[] = {"hand", "connection", "program-end", "recovered", "d-bus", "overflow"};
+    for (size_t i = 0; i < std::size(names); ++i)
+        if (value == names[i])
+            return known[i];
+    return QString::fromUtf8(value);
+}
+
+// An amount as the record writes it ("0.13", "1.2345"), read straight;
+// any other form is read as the rates file's fields are.
+std::optional<Money> amount(QByteArrayView text)
+{
+    qint64 count = 0;
+    qsizetype i = 0;
+    for (; i < text.size() && i < 15 && text[i] >= '0' && text[i] <= '9'; ++i)
+        count = count * 10 + (text[i] - '0');
+    if (i > 0 && i < 15 && (i == text.size() || text[i] == '.')) {
+        count *= Money::Scale;
+        qsizetype decimals = 0;
+        if (i < text.size())
+            ++i;
+        for (qint64 scale = Money::Scale / 10; i < text.size() && decimals < 4 && text[i] >= '0' && text[i] <= '9';
+             ++i, ++decimals, scale /= 10)
+            count += (text[i] - '0') * scale;
+        if (i == text.size() && (decimals > 0 || text.back() != '.'))
+            return Money::fromTenThousandths(count);
+    }
+    const Money::Parsed parsed = Money::fromFileField(text);
+    return parsed.reading == Money::Reading::Number ? std::optional(parsed.value) : std::nullopt;
 }
 
 } // namespace
 
+CallMoment CallMoment::of(const QDateTime &moment)
+{
+    const int offset = moment.offsetFromUtc();
+    const QDateTime there = moment.toOffsetFromUtc(offset);
+    return {there.date(), there.time().msecsSinceStartOfDay() / 1000, offset};
+}
+
+QDateTime CallMoment::toDateTime() const
+{
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(timeOfDay * 1000), Qt::OffsetFromUTC, offset);
+}
+
+void CallMoment::writeIsoText(char *to) const
+{
+    // Digits written straight: a long file is listed in a moment.
+    auto put = [to](int at, int value, int width) {
+        for (int i = at + width - 1; i >= at; --i, value /= 10)
+            to[i] = char('0' + value % 10);
+    };
+    const int minutes = std::abs(offset) / 60;
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    put(0, year, 4);
+    to[4] = '-';
+    put(5, month, 2);
+    to[7] = '-';
+    put(8, day, 2);
+    to[10] = 'T';
+    put(11, timeOfDay / 3600, 2);
+    to[13] = ':';
+    put(14, timeOfDay / 60 % 60, 2);
+    to[16] = ':';
+    put(17, timeOfDay % 60, 2);
+    to[19] = offset < 0 ? '-' : '+';
+    put(20, minutes / 60, 2);
+    to[22] = ':';
+    put(23, minutes % 60, 2);
+}
+
+QByteArray CallMoment::isoText() const
+{
+    char text[IsoLength];
+    writeIsoText(text);
+    return QByteArray(text, IsoLength);
+}
+
+std::optional<CallMoment> CallMoment::fromIsoText(QByteArrayView text)
+{
+    // 2026-12-09T10:00:34+00:00
+    if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':'
+        || text[16] != ':' || (text[19] != '+' && text[19] != '-') || text[22] != ':')
+        return std::nullopt;
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+    const int offsetHours = digits(text, 20, 2), offsetMinutes = digits(text, 23, 2);
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59
+        || offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
+        return std::nullopt;
+    const int offset = (offsetHours * 60 + offsetMinutes) * 60;
+    return CallMoment{date, (hour * 60 + minute) * 60 + second, text[19] == '-' ? -offset : offset};
+}
+
+QString CallDetails::lengthText() const
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 QByteArray CallDetails::line() const
 {
-    QByteArray text = "start=" + isoTime(start).toLatin1() + " end=" + isoTime(end).toLatin1()
-                      + " seconds=" + QByteArray::number(seconds) + " minutes=" + QByteArray::number(minutesCharged)
-                      + " cost=" + exactPounds(cost).toLatin1();
+    QByteArray text = "start=" + start.isoText() + " end=" + end.isoText() + " seconds=" + QByteArray::number(seconds)
+                      + " minutes=" + QByteArray::number(minutesCharged) + " cost=" + exactPounds(cost).toLatin1();
     if (!startedBy.isEmpty())
-        text += " started_by=" + startedBy.toLatin1();
+        text += " started_by=" + startedBy.toUtf8();
     if (!endedBy.isEmpty())
-        text += " ended_by=" + endedBy.toLatin1();
+        text += " ended_by=" + endedBy.toUtf8();
     if (!interfaceName.isEmpty())
         text += " interface=" + interfaceName.toUtf8();
     if (bytesReceived)
@@ -41,41 +169,74 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
 {
     CallDetails call;
     bool hasStart = false, hasEnd = false, hasSeconds = false, hasMinutes = false, hasCost = false;
-    const QList<QByteArray> fields = line.trimmed().toByteArray().split(' ');
-    for (const QByteArray &field : fields) {
-        const qsizetype equals = field.indexOf('=');
-        if (equals <= 0)
+    line = line.trimmed();
+    // One pass over the characters: "key=value" fields, one blank apart.
+    const char *at = line.data();
+    const char *const end = at + line.size();
+    while (at < end) {
+        const char *const keyStart = at;
+        while (at < end && *at != '=' && *at != ' ')
+            ++at;
+        if (at == end || *at != '=' || at == keyStart)
             return std::nullopt;
-        const QByteArrayView key = QByteArrayView(field).first(equals);
-        const QByteArrayView value = QByteArrayView(field).sliced(equals + 1);
-        if (key == "start") {
-            call.start = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate);
-            hasStart = call.start.isValid();
-        } else if (key == "end") {
-            call.end = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate);
-            hasEnd = call.end.isValid();
-        } else if (key == "seconds") {
-            const std::optional<qint64> seconds = wholeNumber(value);
-            hasSeconds = seconds.has_value();
-            call.seconds = seconds.value_or(0);
-        } else if (key == "minutes") {
-            const std::optional<qint64> minutes = wholeNumber(value);
-            hasMinutes = minutes && *minutes <= std::numeric_limits<int>::max();
-            call.minutesCharged = int(minutes.value_or(0));
-        } else if (key == "cost") {
-            const Money::Parsed cost = Money::fromFileField(value);
-            hasCost = cost.reading == Money::Reading::Number;
-            call.cost = cost.value;
-        } else if (key == "started_by") {
-            call.startedBy = QString::fromLatin1(value);
-        } else if (key == "ended_by") {
-            call.endedBy = QString::fromLatin1(value);
-        } else if (key == "interface") {
-            call.interfaceName = QString::fromUtf8(value);
-        } else if (key == "received") {
-            call.bytesReceived = wholeNumber(value);
-        } else if (key == "sent") {
-            call.bytesSent = wholeNumber(value);
+        const QByteArrayView key(keyStart, at);
+        const char *const valueStart = ++at;
+        while (at < end && *at != ' ')
+            ++at;
+        const QByteArrayView value(valueStart, at);
+        if (at < end)
+            ++at;
+        // Told apart by their first letter and length before their text.
+        auto is = [&key](QByteArrayView name) { return key.size() == name.size() && key == name; };
+        switch (key[0]) {
+        case 's':
+            if (is("start")) {
+                const std::optional<CallMoment> moment = CallMoment::fromIsoText(value);
+                hasStart = moment.has_value();
+                call.start = moment.value_or(CallMoment());
+            } else if (is("seconds")) {
+                const std::optional<qint64> seconds = wholeNumber(value);
+                hasSeconds = seconds.has_value();
+                call.seconds = seconds.value_or(0);
+            } else if (is("started_by")) {
+                call.startedBy = word(value);
+            } else if (is("sent")) {
+                call.bytesSent = wholeNumber(value);
+            }
+            break;
+        case 'e':
+            if (is("end")) {
+                const std::optional<CallMoment> moment = CallMoment::fromIsoText(value);
+                hasEnd = moment.has_value();
+                call.end = moment.value_or(CallMoment());
+            } else if (is("ended_by")) {
+                call.endedBy = word(value);
+            }
+            break;
+        case 'm':
+            if (is("minutes")) {
+                const std::optional<qint64> minutes = wholeNumber(value);
+                hasMinutes = minutes && *minutes <= std::numeric_limits<int>::max();
+                call.minutesCharged = int(minutes.value_or(0));
+            }
+            break;
+        case 'c':
+            if (is("cost")) {
+                const std::optional<Money> cost = amount(value);
+                hasCost = cost.has_value();
+                call.cost = cost.value_or(Money());
+            }
+            break;
+        case 'i':
+            if (is("interface"))
+                call.interfaceName = QString::fromUtf8(value);
+            break;
+        case 'r':
+            if (is("received"))
+                call.bytesReceived = wholeNumber(value);
+            break;
+        default:
+            break;
         }
     }
     if (!hasStart || !hasEnd || !hasSeconds || !hasMinutes || !hasCost)
@@ -87,12 +248,25 @@ QList<CallDetails> CallDetails::read(const QDir &folder)
 {
     QList<CallDetails> calls;
     QFile file;
-    if (!TextFiles::openExisting(folder, FileName, file))
+    if (!TextFiles::openExisting(folder, FileName, file) || file.size() > MostBytesRead)
         return calls;
-    const QByteArray bytes = file.read(MostBytesRead);
-    for (const QByteArrayView line : bytes.split('\n'))
-        if (const std::optional<CallDetails> call = fromLine(line))
-            calls.append(*call);
+    // Mapped where it can be, so that a long file is read without a copy.
+    QByteArray copy;
+    const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    if (!mapped)
+        copy = file.read(MostBytesRead);
+    QByteArrayView bytes = mapped ? QByteArrayView(mapped, file.size()) : QByteArrayView(copy);
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf('\n');
+        const QByteArrayView line = end < 0 ? bytes : bytes.first(end);
+        bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
+        if (std::optional<CallDetails> call = fromLine(line)) {
+            // Calls over the same interface share its name.
+            if (!calls.isEmpty() && calls.constLast().interfaceName == call->interfaceName)
+                call->interfaceName = calls.constLast().interfaceName;
+            calls.append(std::move(*call));
+        }
+    }
     return calls;
 }
 
@@ -102,4 +276,73 @@ TextFiles::WriteResult CallDetails::append(const QDir &folder, const QList<CallD
     for (const CallDetails &call : calls)
         bytes += call.line();
     return TextFiles::appendDurably(TextFiles::pathFor(folder, FileName), bytes, disk);
+}
+
+CallDetailsOfLog::CallDetailsOfLog(const QDir &folder)
+{
+    if (!TextFiles::openExisting(folder, CallDetails::FileName, m_file) || m_file.size() > MostBytesRead)
+        return;
+    // Mapped where it can be, so that a long file is read without a copy.
+    const uchar *mapped = m_file.size() > 0 ? m_file.map(0, m_file.size()) : nullptr;
+    if (!mapped)
+        m_copy = m_file.read(MostBytesRead);
+    QByteArrayView bytes = mapped ? QByteArrayView(mapped, m_file.size()) : QByteArrayView(m_copy);
+    m_lines.reserve(bytes.size() / 100); // a record is longer than that
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf('\n');
+        m_lines.append(end < 0 ? bytes : bytes.first(end));
+        bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
+    }
+    m_taken.resize(m_lines.size(), false);
+}
+
+CallDetailsOfLog::~CallDetailsOfLog() = default;
+
+CallDetailsOfLog::Key CallDetailsOfLog::keyOf(const CallDetails &details)
+{
+    return {details.start.date.toJulianDay(), details.start.timeOfDay, details.cost.pennies()};
+}
+
+void CallDetailsOfLog::index()
+{
+    m_indexed = true;
+    m_next.resize(m_lines.size(), -1);
+    // From the last, so that the file's first record of a call goes with its first line.
+    for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
+        if (m_taken[i])
+            continue;
+        const std::optional<CallDetails> details = CallDetails::fromLine(m_lines[i]);
+        if (!details)
+            continue;
+        qsizetype &first = m_byCall[keyOf(*details)];
+        m_next[i] = first - 1;
+        first = i + 1;
+    }
+}
+
+std::optional<CallDetails> CallDetailsOfLog::take(const CallRecord &call)
+{
+    const Key key{call.date.toJulianDay(), call.startTime, call.cost.pennies()};
+    std::optional<CallDetails> details;
+    // The next record in order, passing over lines that are not records.
+    while (m_inOrder < m_lines.size() && (m_taken[m_inOrder] || !(details = CallDetails::fromLine(m_lines[m_inOrder]))))
+        ++m_inOrder;
+    if (details && keyOf(*details) == key) {
+        m_taken[m_inOrder++] = true;
+    } else {
+        details.reset();
+        if (!m_indexed && m_inOrder < m_lines.size())
+            index();
+        const auto found = m_byCall.find(key);
+        for (; found != m_byCall.end() && *found != 0;) {
+            const qsizetype index = *found - 1;
+            *found = m_next[index] + 1;
+            if (!m_taken[index]) {
+                m_taken[index] = true;
+                details = CallDetails::fromLine(m_lines[index]);
+                break;
+            }
+        }
+    }
+    return details;
 }

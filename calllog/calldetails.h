@@ -1,12 +1,15 @@
 #pragma once
 
+#include "foundations/callrecord.h"
 #include "foundations/money.h"
 #include "foundations/textfiles.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QList>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -22,12 +25,31 @@
 // it is; a call of the log is matched to its details by its date, start
 // time and cost shown, so a log line with none is a call whose length is
 // not known, and details with no log line are never counted.
+// A moment as the record holds it: the date and the time of day where the
+// call was, and that place's offset from UTC then. Written and read as
+// "2026-12-09T10:00:34+00:00", and nothing else.
+struct CallMoment
+{
+    QDate date;
+    int timeOfDay = 0; // seconds since midnight
+    int offset = 0;    // seconds ahead of UTC
+
+    static CallMoment of(const QDateTime &moment);
+    QDateTime toDateTime() const;
+    QByteArray isoText() const;
+    // The same 25 characters written at `to`.
+    static constexpr int IsoLength = 25;
+    void writeIsoText(char *to) const;
+    static std::optional<CallMoment> fromIsoText(QByteArrayView text);
+    friend bool operator==(const CallMoment &, const CallMoment &) = default;
+};
+
 struct CallDetails
 {
     static inline const QString FileName = QStringLiteral("Calls.details");
 
-    QDateTime start;
-    QDateTime end;
+    CallMoment start;
+    CallMoment end;
     qint64 seconds = 0;
     int minutesCharged = 0;
     Money cost;
@@ -36,6 +58,9 @@ struct CallDetails
     QString interfaceName;
     std::optional<qint64> bytesReceived;
     std::optional<qint64> bytesSent;
+
+    // The length as h:mm:ss ("0:02:15").
+    QString lengthText() const;
 
     // The line, with its line end.
     QByteArray line() const;
@@ -47,4 +72,49 @@ struct CallDetails
     // Appends the lines in one durable write.
     static TextFiles::WriteResult append(const QDir &folder, const QList<CallDetails> &calls,
                                          Disk &disk = Disk::system());
+};
+
+// The whole records of a folder's calls, each handed to the one call of the
+// log it is of: the call of its date, start time and cost shown. The file
+// is read once and each line is read whole only when its call asks for it,
+// so that a long log is listed in a moment.
+class CallDetailsOfLog
+{
+public:
+    explicit CallDetailsOfLog(const QDir &folder);
+    ~CallDetailsOfLog();
+
+    // The record of `call`, if it has one; taken, so that it goes with this
+    // one call of the log only.
+    std::optional<CallDetails> take(const CallRecord &call);
+
+private:
+    struct Key
+    {
+        qint64 day;
+        int startTime;
+        qint64 pennies;
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.day, key.startTime, key.pennies);
+        }
+    };
+    static Key keyOf(const CallDetails &details);
+    // Indexes the lines by their calls, once a call is not found in order.
+    void index();
+
+    QFile m_file;
+    QByteArray m_copy; // the file's bytes where it cannot be mapped
+    QList<QByteArrayView> m_lines;
+    QList<bool> m_taken;
+    // Records are appended in the order of the log's calls: the next one
+    // in order is tried first.
+    qsizetype m_inOrder = 0;
+    // Once indexed: one more than the index of the first line not yet taken
+    // of each call (0: none left), and after each line the next of the same
+    // call (-1: none).
+    bool m_indexed = false;
+    QHash<Key, qsizetype> m_byCall;
+    QList<qsizetype> m_next;
 };

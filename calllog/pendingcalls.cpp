@@ -33,6 +33,7 @@ qint64 logSize(const QDir &folder)
 PendingCalls::Found PendingCalls::load()
 {
     m_owed.clear();
+    m_owedDetails.clear();
     m_leftAsItIs.clear();
     m_holdsCalls = false;
     // Anything but a regular file of the user's own with one name is not
@@ -66,6 +67,11 @@ PendingCalls::Found PendingCalls::load()
         const QByteArrayView record = records.bytes(i);
         if (const std::optional<Call> call = CallLog::parseRecord(record)) {
             m_owed.append(*call);
+            m_owedDetails.append(std::nullopt);
+        } else if (std::optional<CallDetails> details = CallDetails::fromLine(record);
+                   details && !m_owedDetails.isEmpty() && !m_owedDetails.constLast()) {
+            // The whole record of the call above it.
+            m_owedDetails.last() = std::move(details);
         } else if (record == QByteArrayView(RunningNote)) {
             // The call a run was metering is owed like the others now.
         } else if (record.startsWith(LogSizeNote)) {
@@ -113,9 +119,23 @@ void PendingCalls::resolveAppended(std::optional<qint64> sizeBefore)
         ++logged;
     }
     if (logged > 0) {
-        m_owed.remove(0, logged);
+        recordLogged(logged);
         save();
     }
+}
+
+void PendingCalls::recordLogged(qsizetype count)
+{
+    // The records follow their calls into their own file; one that cannot
+    // be kept costs the call's length, never the call.
+    QList<CallDetails> records;
+    for (qsizetype i = 0; i < count; ++i)
+        if (m_owedDetails[i])
+            records.append(*m_owedDetails[i]);
+    if (!records.isEmpty())
+        CallDetails::append(m_folder, records, m_disk);
+    m_owed.remove(0, count);
+    m_owedDetails.remove(0, count);
 }
 
 TextFiles::WriteResult PendingCalls::save()
@@ -130,17 +150,26 @@ QByteArray PendingCalls::contents() const
     QByteArray bytes;
     if (m_logSizeBefore)
         bytes += LogSizeNote + QByteArray::number(*m_logSizeBefore) + TextFiles::LineEnd;
-    for (const Call &call : m_owed)
-        bytes += CallLog::record(call);
-    if (m_running)
+    // Each call's whole record, where it has one, on the line below it.
+    for (qsizetype i = 0; i < m_owed.size(); ++i) {
+        bytes += CallLog::record(m_owed[i]);
+        if (m_owedDetails[i])
+            bytes += m_owedDetails[i]->line();
+    }
+    if (m_running) {
         bytes += QByteArray(RunningNote) + TextFiles::LineEnd + CallLog::record(*m_running);
+        if (m_runningDetails)
+            bytes += m_runningDetails->line();
+    }
     return bytes;
 }
 
 std::optional<PendingCalls::Call> PendingCalls::runningIn(const QByteArray &contents)
 {
     const CallLog::Records records = CallLog::Records::split(contents);
-    const qsizetype last = records.count() - 1;
+    qsizetype last = records.count() - 1;
+    if (last >= 0 && CallDetails::fromLine(records.bytes(last)))
+        --last; // the running call's whole record, below it
     if (last < 1 || records.bytes(last - 1) != QByteArrayView(RunningNote))
         return std::nullopt;
     return CallLog::parseRecord(records.bytes(last));
@@ -184,19 +213,21 @@ TextFiles::WriteResult PendingCalls::write()
     return replaced;
 }
 
-TextFiles::WriteResult PendingCalls::keepRunning(std::optional<Call> running)
+TextFiles::WriteResult PendingCalls::keepRunning(std::optional<Call> running, std::optional<CallDetails> details)
 {
     m_running = running;
+    m_runningDetails = running ? details : std::nullopt;
     return save();
 }
 
 PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped, std::optional<CallDetails> details)
 {
     m_running.reset();
-    if (stopped)
+    m_runningDetails.reset();
+    if (stopped) {
         m_owed.append(*stopped);
-    if (stopped && details)
-        m_owedDetails.append(*details);
+        m_owedDetails.append(details);
+    }
     if (m_owed.isEmpty())
         return {};
     // Should the run be cut short after the append, the next start finds
@@ -213,11 +244,7 @@ PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped, std::optiona
     Logged result{CallLog::append(m_folder, m_owed, m_disk), m_owed};
     m_logSizeBefore.reset();
     if (result.result.ok) {
-        m_owed.clear();
-        // The records follow the calls into their file; one that cannot be
-        // kept costs the calls' lengths, never the calls.
-        if (!m_owedDetails.isEmpty())
-            CallDetails::append(m_folder, std::exchange(m_owedDetails, {}), m_disk);
+        recordLogged(m_owed.size());
     } else {
         result.calls.clear();
         // The append was cut back: the calls are kept for the next try.

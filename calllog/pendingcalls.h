@@ -48,9 +48,10 @@ public:
     static std::optional<Call> runningIn(const QByteArray &contents);
     const QList<Call> &owed() const { return m_owed; }
 
-    // The call being metered, as it stands now; it is written to the file
-    // at once. Nothing: no call is being metered.
-    TextFiles::WriteResult keepRunning(std::optional<Call> running);
+    // The call being metered, as it stands now, with its whole record as it
+    // would be logged should the run be cut short now; both are written to
+    // the file at once. Nothing: no call is being metered.
+    TextFiles::WriteResult keepRunning(std::optional<Call> running, std::optional<CallDetails> details = {});
 
     struct Logged
     {
@@ -73,18 +74,23 @@ public:
 private:
     // The calls after the log's size noted before an append were logged by it.
     void resolveAppended(std::optional<qint64> sizeBefore);
+    // Appends the records of the first `count` calls owed, just logged, and
+    // forgets those calls.
+    void recordLogged(qsizetype count);
     TextFiles::WriteResult save();
     TextFiles::WriteResult write();
     QByteArray contents() const; // the file's bytes: the note, the calls owed, the running one
 
     QDir m_folder;
     Disk &m_disk;
-    // The whole records of calls owed to the log, kept until they go in it.
-    QList<CallDetails> m_owedDetails;
+    // The whole records of the calls owed to the log, one for each (where
+    // it has one), kept until they go in it with their calls.
+    QList<std::optional<CallDetails>> m_owedDetails;
     QString m_leftAsItIs;      // why the entry under the name is not Tolvane's to write
     bool m_holdsCalls = false; // the file on the disk names calls owed or running
     QList<Call> m_owed;
     std::optional<Call> m_running;
+    std::optional<CallDetails> m_runningDetails;
     std::optional<qint64> m_logSizeBefore; // while an append is under way
     bool m_kept = true;
 };

@@ -205,12 +205,16 @@ QString Money::shortForm() const
     return u'£' + plainForm();
 }
 
-QString Money::twoDecimalForm() const
+qint64 Money::pennies() const
 {
     const quint64 magnitude = magnitudeOf(m_count);
-    quint64 pennies = magnitude / 100;
-    if (roundsUp(unsigned(magnitude % 100 / 10)))
-        ++pennies;
+    const qint64 pennies = qint64(magnitude / 100 + (roundsUp(unsigned(magnitude % 100 / 10)) ? 1 : 0));
+    return m_count < 0 ? -pennies : pennies;
+}
+
+QString Money::twoDecimalForm() const
+{
+    const quint64 pennies = magnitudeOf(this->pennies());
     const QString text = QString::number(pennies / 100) + u'.' + QString::number(pennies % 100).rightJustified(2, u'0');
     return (m_count < 0 && pennies != 0 ? QStringLiteral("-£") : QStringLiteral("£")) + text;
 }

@@ -42,6 +42,8 @@ public:
     QString plainForm() const;      // 0.05, 0.1, 2, 1.2345, -3
     QString shortForm() const;      // £0.05
     QString twoDecimalForm() const; // £0.05, £1.20, £12.35 (rounded to the penny)
+    // The whole pennies twoDecimalForm() shows, with the amount's sign.
+    qint64 pennies() const;
 
     friend constexpr auto operator<=>(Money, Money) = default;
 

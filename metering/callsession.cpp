@@ -100,7 +100,7 @@ TextFiles::WriteResult CallSession::savePreferences(const Preferences &chosen)
 QStringList CallSession::filesNotOurs(const QDir &folder)
 {
     QStringList told;
-    for (const QString &name : {RatesFile::FileName, CallLog::FileName}) {
+    for (const QString &name : {RatesFile::FileName, CallLog::FileName, CallDetails::FileName}) {
         if (const QString path = TextFiles::pathFor(folder, name); TextFiles::belongsToAnotherUser(path))
             told.append(TextFiles::notWritableAsAFile(path));
     }
@@ -301,8 +301,8 @@ void CallSession::stopBy(const QString &by)
 CallDetails CallSession::runningDetails(const QString &endedBy) const
 {
     CallDetails details;
-    details.start = m_startedAt;
-    details.end = m_clock.now();
+    details.start = CallMoment::of(m_startedAt);
+    details.end = CallMoment::of(m_clock.now());
     details.seconds = m_meter.secondsOnline(m_clock.elapsedMs());
     details.minutesCharged = m_meter.minutesCharged();
     details.cost = m_meter.cost();
@@ -398,10 +398,11 @@ void CallSession::tick()
     const CallMeter::Tick changed = m_meter.tick(now, elapsed);
     if (changed.overflowed) {
         // The call is over, at the largest cost: logged as Stop would.
+        const CallDetails details = runningDetails(QStringLiteral("overflow"));
         schedule();
         emit costChanged(m_meter.cost(), m_meter.minutesCharged());
         emit stopped();
-        const bool logged = logCalls(m_meter.record());
+        const bool logged = logCalls(m_meter.record(), details);
         const QString why = tr("The cost of this call has grown beyond the largest amount Tolvane can hold, so "
                                "metering has stopped.");
         if (logged) {
@@ -463,7 +464,11 @@ void CallSession::schedule()
 // cut cannot lose it.
 TextFiles::WriteResult CallSession::keepRunningCall()
 {
-    return m_pending.keepRunning(m_meter.isRunning() ? std::optional(m_meter.record()) : std::nullopt);
+    if (!m_meter.isRunning())
+        return m_pending.keepRunning(std::nullopt);
+    // Should the run be cut short, the call is logged as it stands now,
+    // with its whole record as of now.
+    return m_pending.keepRunning(m_meter.record(), runningDetails(QStringLiteral("recovered")));
 }
 
 // Told once a call: it goes on, but a crash now would lose it.

@@ -1,5 +1,6 @@
 #include "app/commandline/commandline.h"
 
+#include "app/commandline/callslist.h"
 #include "app/commandline/meterstatus.h"
 #include "app/start/singleinstance.h"
 #include "foundations/meterbus.h"
@@ -23,6 +24,7 @@
 #include <QJsonObject>
 #include <QLocale>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -238,77 +240,6 @@ int printStatus(const QDir &folder, bool json)
 
 } // namespace
 
-CallsReport callsReport(const QDir &folder)
-{
-    CallsReport report;
-    const CallLog::ReadResult log = CallLog::read(folder, -1, CallLog::Reading::Mapped);
-    if (log.tooLarge > 0 || (!log.ok && QFileInfo::exists(TextFiles::pathFor(folder, CallLog::FileName)))) {
-        report.error = CallLog::cannotBeRead(folder);
-        report.status = 1;
-        return report;
-    }
-    // A call's whole record goes with the log line of its date, start time
-    // and cost shown, each record with one line.
-    QHash<QString, QList<CallDetails>> details;
-    for (const CallDetails &call : CallDetails::read(folder))
-        details[CallLog::recordText(call.start.date(), call.start.time().msecsSinceStartOfDay() / 1000, call.cost)]
-            .append(call);
-    const QLocale locale;
-    QStringList lines;
-    QJsonArray calls;
-    auto orNull = [](bool known, const QJsonValue &value) { return known ? value : QJsonValue(); };
-    for (qsizetype i = 0; i < log.records.count(); ++i) {
-        const std::optional<CallLog::Call> call = CallLog::parseRecord(log.records.bytes(i));
-        if (!call)
-            continue;
-        QList<CallDetails> &mine = details[CallLog::recordText(call->date, call->startTime, call->cost)];
-        const std::optional<CallDetails> whole = mine.isEmpty() ? std::nullopt : std::optional(mine.takeFirst());
-        const QDateTime start = whole ? whole->start : QDateTime(call->date, QTime(0, 0).addSecs(call->startTime));
-        const Money cost = whole ? whole->cost : call->cost;
-        QString line = call->date.toString(u"dd/MM/yyyy") + u' ' + start.toString(u"HH:mm:ss");
-        if (whole) {
-            const qint64 seconds = whole->seconds;
-            line += QStringLiteral("\u2013%1  %2:%3:%4  %5 min")
-                        .arg(whole->end.toString(u"HH:mm:ss"))
-                        .arg(seconds / 3600)
-                        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-                        .arg(whole->minutesCharged);
-        } else {
-            line += QStringLiteral("  length not known");
-        }
-        line += QStringLiteral("  ") + cost.twoDecimalForm();
-        if (whole && !whole->interfaceName.isEmpty())
-            line += QStringLiteral("  ") + whole->interfaceName;
-        if (whole && whole->bytesReceived && whole->bytesSent)
-            line +=
-                QStringLiteral("  %1 in, %2 out")
-                    .arg(locale.formattedDataSize(*whole->bytesReceived), locale.formattedDataSize(*whole->bytesSent));
-        lines << line;
-        calls.append(QJsonObject{
-            {QStringLiteral("date"), call->date.toString(Qt::ISODate)},
-            {QStringLiteral("start"), isoTime(start)},
-            {QStringLiteral("end"), orNull(whole.has_value(), whole ? isoTime(whole->end) : QString())},
-            {QStringLiteral("seconds"), orNull(whole.has_value(), whole ? whole->seconds : 0)},
-            {QStringLiteral("minutes_charged"), orNull(whole.has_value(), whole ? whole->minutesCharged : 0)},
-            {QStringLiteral("cost"), exactPounds(cost)},
-            {QStringLiteral("cost_shown"), cost.twoDecimalForm()},
-            {QStringLiteral("started_by"),
-             orNull(whole && !whole->startedBy.isEmpty(), whole ? whole->startedBy : QString())},
-            {QStringLiteral("ended_by"),
-             orNull(whole && !whole->endedBy.isEmpty(), whole ? whole->endedBy : QString())},
-            {QStringLiteral("interface"),
-             orNull(whole && !whole->interfaceName.isEmpty(), whole ? whole->interfaceName : QString())},
-            {QStringLiteral("bytes_received"),
-             orNull(whole && whole->bytesReceived, whole ? whole->bytesReceived.value_or(0) : 0)},
-            {QStringLiteral("bytes_sent"), orNull(whole && whole->bytesSent, whole ? whole->bytesSent.value_or(0) : 0)},
-        });
-    }
-    report.text = lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
-    report.json = QJsonDocument(calls).toJson(QJsonDocument::Compact) + '\n';
-    return report;
-}
-
 SummaryReport summaryReport(const QDir &folder, QDate today)
 {
     auto tr = [](const char *text) { return QCoreApplication::translate("main", text); };
@@ -405,14 +336,13 @@ int carryOut(const CommandLine &command, const QDir &folder)
     case CommandLine::Action::Summary:
         return printSummary(folder, command.json);
     case CommandLine::Action::Calls: {
-        const CallsReport report = callsReport(folder);
-        if (!report.error.isEmpty()) {
-            sayOnStderr(report.error);
-            return report.status;
-        }
-        const QByteArray out = command.json ? report.json : report.text.toUtf8();
-        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-        return std::fflush(stdout) == 0 ? report.status : 1;
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly))
+            return 1;
+        const CallsList list = writeCallsList(folder, command.json, out);
+        if (!list.error.isEmpty())
+            sayOnStderr(list.error);
+        return out.flush() ? list.status : 1;
     }
     case CommandLine::Action::Error:
         sayOnStderr(command.error);

@@ -39,14 +39,3 @@ struct SummaryReport
 };
 SummaryReport summaryReport(const QDir &folder, QDate today);
 
-// What --calls prints of `folder`'s calls: every call of the log in order,
-// with its whole record where it has one; 1 with `error` where the log
-// cannot be read.
-struct CallsReport
-{
-    QString text;
-    QByteArray json;
-    QString error;
-    int status = 0;
-};
-CallsReport callsReport(const QDir &folder);

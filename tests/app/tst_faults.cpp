@@ -209,10 +209,14 @@ private slots:
             QVERIFY2(!outcome.boxes.isEmpty() && outcome.boxes.last().startsWith(told), qPrintable(seen));
         QMap<QString, QByteArray> after = snapshot(folder->dir());
         // A call the log cannot take is kept beside it, where the folder takes the file.
-        if (operation == Operation::LogAppend && after.contains(QStringLiteral("Calls.pending")))
-            QCOMPARE(after.take(QStringLiteral("Calls.pending")),
-                     QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
-                                "0.09\"\r\n"));
+        // with its whole record on the line below.
+        if (operation == Operation::LogAppend && after.contains(QStringLiteral("Calls.pending"))) {
+            const QList<QByteArray> lines = after.take(QStringLiteral("Calls.pending")).split('\n');
+            QCOMPARE(lines.size(), 3);
+            QCOMPARE(lines[0], QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
+                                          "0.09\"\r"));
+            QVERIFY2(lines[1].startsWith("start=2026-12-09T10:00:00"), lines[1].constData());
+        }
         if (unchanged)
             QCOMPARE(after, before);
         QVERIFY(outcome.running);

@@ -111,10 +111,10 @@ private slots:
             f.start();
             f.run(60);
             w.cmdStop->click(); // returns at once, whatever is there
-            // The call is kept beside the log, not lost.
-            QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")),
-                     QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
-                                "0.09\"\r\n"));
+            // The call is kept beside the log, not lost, with its whole record.
+            QVERIFY(f.folder.read(QStringLiteral("Calls.pending"))
+                        .startsWith("\"09/12/2026      -      10:00:00      -      \xA3"
+                                    "0.09\"\r\nstart=2026-12-09T10:00:00"));
         }
         const QString message = f.boxes.shown.last().text;
         QVERIFY2(message.contains(QStringLiteral("'%1' %2").arg(file, told)), qPrintable(message));

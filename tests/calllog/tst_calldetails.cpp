@@ -15,8 +15,8 @@ private slots:
     void aLineReadsBackAsWritten()
     {
         CallDetails call;
-        call.start = QDateTime(QDate(2026, 12, 9), QTime(10, 0, 34), QTimeZone(0));
-        call.end = call.start.addSecs(135);
+        call.start = CallMoment::of(QDateTime(QDate(2026, 12, 9), QTime(10, 0, 34), QTimeZone(0)));
+        call.end = CallMoment::of(call.start.toDateTime().addSecs(135));
         call.seconds = 135;
         call.minutesCharged = 2;
         call.cost = Money::fromTenThousandths(1300);

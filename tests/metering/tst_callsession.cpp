@@ -744,8 +744,8 @@ private slots:
         session.stop();
         QList<CallDetails> calls = CallDetails::read(s.folder.dir());
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].start, QDateTime(Wednesday, QTime(10, 0, 0)));
-        QCOMPARE(calls[0].end, QDateTime(Wednesday, QTime(10, 2, 15)));
+        QCOMPARE(calls[0].start, CallMoment::of(QDateTime(Wednesday, QTime(10, 0, 0))));
+        QCOMPARE(calls[0].end, CallMoment::of(QDateTime(Wednesday, QTime(10, 2, 15))));
         QCOMPARE(calls[0].seconds, 135);
         QCOMPARE(calls[0].cost, session.meter().cost());
         QCOMPARE(calls[0].startedBy, QStringLiteral("hand"));

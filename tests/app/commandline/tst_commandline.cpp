@@ -1,6 +1,7 @@
 // tolvane --summary: what it prints of a hand-made log and settings, and
 // the exit status a script reads (0 below 80 % of the limit, 2 from 80 %,
 // 3 from 100 %, 1 where the log cannot be read).
+#include "app/commandline/callslist.h"
 #include "app/commandline/commandline.h"
 #include "app/commandline/meterstatus.h"
 #include "calllog/callscsv.h"
@@ -17,6 +18,19 @@
 #include <QtTest>
 
 #include <unistd.h>
+
+namespace {
+
+// What --calls prints of the folder's calls.
+QByteArray callsList(const QDir &folder, bool json)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const CallsList list = writeCallsList(folder, json, out);
+    return list.status == 0 ? out.data() : QByteArray("status ") + QByteArray::number(list.status);
+}
+
+} // namespace
 
 class TestCommandLine : public QObject
 {
@@ -206,7 +220,6 @@ private slots:
         QVERIFY(MeterStatus::fromFiles(folder.dir(), true, now, false).error.contains(QStringLiteral("Tolvane.ini")));
     }
 
-    // --summary --json: the same figures with stable names, exact and as shown.
     // --calls: every call of the log, with its whole record where one has
     // its date, start time and cost; a record with no log line is never
     // listed, and a log line with none is a call whose length is not known.
@@ -220,15 +233,13 @@ private slots:
             "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135 minutes=3 cost=0.13 "
             "started_by=connection ended_by=hand interface=ppp9 received=100352 sent=50176\r\n"
             "start=2026-12-09T11:00:00+00:00 end=2026-12-09T11:01:00+00:00 seconds=60 minutes=1 cost=0.05\r\n");
-        const CallsReport report = callsReport(folder.dir());
-        QCOMPARE(report.status, 0);
-        QCOMPARE(report.text.split(u'\n', Qt::SkipEmptyParts).size(), 2);
-        QVERIFY2(report.text.startsWith(QStringLiteral("08/12/2026 21:00:00  length not known  \u00a30.13\n")),
-                 qPrintable(report.text));
-        QVERIFY2(
-            report.text.contains(QStringLiteral("09/12/2026 10:00:34\u201310:02:49  0:02:15  3 min  \u00a30.13  ppp9")),
-            qPrintable(report.text));
-        const QJsonArray calls = QJsonDocument::fromJson(report.json).array();
+        const QString text = QString::fromUtf8(callsList(folder.dir(), false));
+        QCOMPARE(text, QStringLiteral("08/12/2026 21:00:00  length not known  \u00a30.13\n"
+                                      "09/12/2026 10:00:34\u201310:02:49  0:02:15  3 min  \u00a30.13  ppp9  "
+                                      "98 KB in, 49 KB out\n"));
+        QJsonParseError error;
+        const QJsonArray calls = QJsonDocument::fromJson(callsList(folder.dir(), true), &error).array();
+        QCOMPARE(error.error, QJsonParseError::NoError);
         QCOMPARE(calls.size(), 2);
         QVERIFY(calls[0].toObject().value(QStringLiteral("seconds")).isNull());
         QCOMPARE(calls[0].toObject().value(QStringLiteral("start")).toString(),
@@ -242,6 +253,7 @@ private slots:
         QCOMPARE(second.value(QStringLiteral("started_by")).toString(), QStringLiteral("connection"));
     }
 
+    // --summary --json: the same figures with stable names, exact and as shown.
     void theSummaryAsJson()
     {
         AppFolder folder;

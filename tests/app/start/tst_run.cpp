@@ -329,9 +329,12 @@ private slots:
         });
         QCOMPARE(runTolvane(clock, boxes, folder.dir()), 1);
         QVERIFY(boxes.shown.isEmpty()); // no window after a signal to end: stderr alone
-        QCOMPARE(folder.read(QStringLiteral("Calls.pending")),
-                 QByteArray("\"09/12/2026      -      10:00:00      -      \xA3"
-                            "0.05\"\r\n"));
+        // The call is kept, with its whole record: ended by the program's end.
+        const QByteArray kept = folder.read(QStringLiteral("Calls.pending"));
+        QVERIFY2(kept.startsWith("\"09/12/2026      -      10:00:00      -      \xA3"
+                                 "0.05\"\r\nstart=2026-12-09T10:00:00")
+                     && kept.endsWith(" ended_by=program-end\r\n"),
+                 kept.constData());
     }
 };
 

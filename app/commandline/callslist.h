@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+class QIODevice;
+
+// What --calls prints: every call of the log in order, with its whole
+// record where it has one, one line each for a person or one JSON array
+// for scripts. Written to `out` as it goes, so that a long log needs no
+// more memory than its records. Nothing is written where the log cannot
+// be read: the status is then 1, with the reason.
+struct CallsList
+{
+    QString error;
+    int status = 0;
+};
+CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out);
