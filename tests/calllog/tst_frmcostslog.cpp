@@ -136,7 +136,7 @@ private slots:
         QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("Calls.pending")), qPrintable(boxes.shown[0].text));
         // Owed now, no longer running: where the disk still takes the
         // record, it says so.
-        QCOMPARE(disk.read(QStringLiteral("Calls.pending")),
+        QCOMPARE(callsKept(disk.read(QStringLiteral("Calls.pending"))),
                  fault == QLatin1String("readonly") ? runningRecord(first) : first);
 
         QVERIFY(disk.putRight(fault));

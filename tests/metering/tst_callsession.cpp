@@ -128,16 +128,16 @@ private slots:
         CallSession &session = s.startAt(Wednesday, 10, 0, 34);
         QSignalSpy costs(&session, &CallSession::costChanged);
         QVERIFY(session.isRunning());
-        QCOMPARE(s.pending(), runningRecord(logLine("09/12/2026", "10:00:34", "0.05")));
+        QCOMPARE(callsKept(s.pending()), runningRecord(logLine("09/12/2026", "10:00:34", "0.05")));
         s.run(59);
         QCOMPARE(session.meter().cost(), pounds("0.05"));
         QCOMPARE(costs.size(), 0);
         s.run(1);
         QCOMPARE(session.meter().cost(), pounds("0.09"));
         QCOMPARE(costs.size(), 1);
-        QCOMPARE(s.pending(), runningRecord(logLine("09/12/2026", "10:00:34", "0.09")));
+        QCOMPARE(callsKept(s.pending()), runningRecord(logLine("09/12/2026", "10:00:34", "0.09")));
         s.run(60);
-        QCOMPARE(s.pending(), runningRecord(logLine("09/12/2026", "10:00:34", "0.13")));
+        QCOMPARE(callsKept(s.pending()), runningRecord(logLine("09/12/2026", "10:00:34", "0.13")));
         QVERIFY(!s.folder.exists(QStringLiteral("Calls.log")));
         session.stop();
         session.stop();
@@ -198,12 +198,12 @@ private slots:
         session.stop();
         QCOMPARE(s.notLogged.size(), 1);
         QVERIFY2(s.notLogged[0].contains(QStringLiteral("Calls.pending")), qPrintable(s.notLogged[0]));
-        QCOMPARE(s.pending(), logLine("09/12/2026", "10:00:00", "0.09"));
+        QCOMPARE(callsKept(s.pending()), logLine("09/12/2026", "10:00:00", "0.09"));
         // Still failing at the end: the program's status says so.
         session.start();
         session.end();
         QCOMPARE(session.exitCode(), 1);
-        QCOMPARE(s.pending(), logLine("09/12/2026", "10:00:00", "0.09") + logLine("09/12/2026", "10:01:00", "0.05"));
+        QCOMPARE(callsKept(s.pending()), logLine("09/12/2026", "10:00:00", "0.09") + logLine("09/12/2026", "10:01:00", "0.05"));
 
         QVERIFY(s.folder.dir().rmdir(QStringLiteral("Calls.log")));
         Session next;
@@ -1038,12 +1038,12 @@ private slots:
                      qPrintable(s.notLogged.last()));
         }
         QVERIFY(!s.folder.exists(QStringLiteral("Calls.log")));
-        QCOMPARE(s.pending(), logLine("09/12/2026", "09:00:00", "999.99"));
+        QCOMPARE(callsKept(s.pending()), logLine("09/12/2026", "09:00:00", "999.99"));
         // A call of the user's own is still logged, though it cannot be kept beside the log meanwhile.
         s.startAt(Wednesday, 10, 0, 0);
         s.session->stop();
         QCOMPARE(s.log(), logLine("09/12/2026", "10:00:00", "0.05"));
-        QCOMPARE(s.pending(), logLine("09/12/2026", "09:00:00", "999.99"));
+        QCOMPARE(callsKept(s.pending()), logLine("09/12/2026", "09:00:00", "999.99"));
     }
 
     // In a folder shared with other users, another user's files under

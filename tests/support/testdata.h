@@ -26,6 +26,17 @@ inline QByteArray runningRecord(const QByteArray &line)
     return "The call below is running\r\n" + line;
 }
 
+// The calls a record beside the log holds, without the whole records of
+// calls (the "start=..." lines) below them.
+inline QByteArray callsKept(const QByteArray &record)
+{
+    QByteArray calls;
+    for (const QByteArray &line : record.split('\n'))
+        if (!line.isEmpty() && !line.startsWith("start="))
+            calls += line + '\n';
+    return calls;
+}
+
 // How long a test waits for a window or a change to come about: it passes
 // as soon as it does, and a sanitizer build on a busy machine may take
 // seconds where an idle one takes none.

@@ -1,3 +1,4 @@
+#include "calllog/calldetails.h"
 #include "foundations/clockvalues.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
@@ -359,7 +360,7 @@ private slots:
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);
         QVERIFY2(f.boxes.shown[0].text.contains(QStringLiteral("Calls.pending")), qPrintable(f.boxes.shown[0].text));
-        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")), logLine("09/12/2026", "10:00:00", "0.09"));
+        QCOMPARE(callsKept(f.folder.read(QStringLiteral("Calls.pending"))), logLine("09/12/2026", "10:00:00", "0.09"));
     }
 
     // The button Enter would press is drawn as focused from the moment the
@@ -444,19 +445,27 @@ private slots:
         MainWindowFixture f;
         f.startCall(Wednesday, 10, 0, 34);
         f.run(59);
-        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")),
+        QCOMPARE(callsKept(f.folder.read(QStringLiteral("Calls.pending"))),
                  runningRecord(logLine("09/12/2026", "10:00:34", "0.05")));
         f.run(1);
-        QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")),
+        QCOMPARE(callsKept(f.folder.read(QStringLiteral("Calls.pending"))),
                  runningRecord(logLine("09/12/2026", "10:00:34", "0.09")));
         f.run(60);
+        f.run(30); // the record is as of the last charged minute
         QCOMPARE(f.folder.read(QStringLiteral("Calls.pending")),
-                 runningRecord(logLine("09/12/2026", "10:00:34", "0.13")));
+                 runningRecord(logLine("09/12/2026", "10:00:34", "0.13"))
+                     + "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:34+00:00 seconds=120 minutes=2 "
+                       "cost=0.13 started_by=hand ended_by=recovered\r\n");
         // The program is killed here: nothing more runs. A new one starts.
         MainWindowFixture next;
         next.folder.write(QStringLiteral("Calls.pending"), f.folder.read(QStringLiteral("Calls.pending")));
         next.open();
         QCOMPARE(next.folder.read(QStringLiteral("Calls.log")), logLine("09/12/2026", "10:00:34", "0.13"));
+        // It keeps its whole record, recovered, as of its last charged minute.
+        const QList<CallDetails> details = CallDetails::read(next.folder.dir());
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details[0].endedBy, QStringLiteral("recovered"));
+        QCOMPARE(details[0].seconds, 120);
         QVERIFY(!next.folder.exists(QStringLiteral("Calls.pending")));
         QCOMPARE(next.boxes.shown.size(), 1);
         QVERIFY2(next.boxes.shown[0].text.contains(QStringLiteral("09/12/2026      -      10:00:34      -      £0.13")),
@@ -543,6 +552,11 @@ private slots:
                  qPrintable(f.boxes.shown.first().text));
         QCOMPARE(w.session().meter().cost(), CallMeter::LargestCost);
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logLine("09/12/2026", "10:00:00", "922337203685477.58"));
+        // Its whole record says the meter ended it, at the largest cost.
+        const QList<CallDetails> details = CallDetails::read(f.folder.dir());
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details[0].endedBy, QStringLiteral("overflow"));
+        QCOMPARE(details[0].cost, CallMeter::LargestCost);
         QVERIFY(!f.folder.exists(QStringLiteral("Calls.pending")));
         QCOMPARE(w.lblCosts->text(), QStringLiteral("£922337203685477.58"));
         QVERIFY(!secondTimer(w.session())->isActive());
