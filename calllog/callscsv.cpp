@@ -22,10 +22,31 @@ namespace CallsCsv {
 
 QByteArray header()
 {
-    return "Date,Start time,Cost (GBP)\r\n";
+    return "Date,Start time,Cost (GBP),End date,End time,Length,Seconds,Minutes charged,Bytes received,Bytes sent,"
+           "Started by,Ended by\r\n";
 }
 
-QByteArray row(const CallLog::Call &call)
+namespace {
+
+// The header's first three columns, which every CSV Tolvane wrote begins with.
+constexpr char FirstColumns[] = "Date,Start time,Cost (GBP)";
+
+QByteArray field(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.contains(',') || bytes.contains('"'))
+        bytes = '"' + bytes.replace("\"", "\"\"") + '"';
+    return bytes;
+}
+
+QByteArray number(const std::optional<qint64> &value)
+{
+    return value ? QByteArray::number(*value) : QByteArray();
+}
+
+} // namespace
+
+QByteArray row(const CallLog::Call &call, const std::optional<CallDetails> &details)
 {
     // The date and time in fixed forms, written straight as digits (a log
     // of a million calls is exported in a moment); the cost to the penny, as
@@ -36,15 +57,25 @@ QByteArray row(const CallLog::Call &call)
                                      call.date.month(), call.date.day(), time / 3600, time / 60 % 60, time % 60);
     QString cost = call.cost.twoDecimalForm();
     cost.remove(u'£');
-    return QByteArray(when, length) + cost.toLatin1() + "\r\n";
+    QByteArray line = QByteArray(when, length) + cost.toLatin1();
+    if (!details) {
+        line += ",,,,,,,,,";
+    } else {
+        const QByteArray end = details->end.isoText();
+        line += ',' + end.first(10) + ',' + end.sliced(11, 8) + ',' + details->lengthText().toLatin1() + ','
+                + QByteArray::number(details->seconds) + ',' + QByteArray::number(details->minutesCharged) + ','
+                + number(details->bytesReceived) + ',' + number(details->bytesSent) + ',' + field(details->startedBy)
+                + ',' + field(details->endedBy);
+    }
+    return line + "\r\n";
 }
 
-QByteArray format(const QList<CallLog::Call> &calls)
+QByteArray format(const QList<CallLog::Call> &calls, CallDetailsOfLog *details)
 {
     QByteArray csv = header();
-    csv.reserve(csv.size() + calls.size() * 32);
+    csv.reserve(csv.size() + calls.size() * 48);
     for (const CallLog::Call &call : calls)
-        csv += row(call);
+        csv += row(call, details ? details->take(call) : std::nullopt);
     return csv;
 }
 
@@ -72,7 +103,8 @@ OfLog ofLog(const QDir &logFolder)
         return result;
     }
     result.ok = true;
-    result.csv = format(logged.calls);
+    CallDetailsOfLog details(logFolder);
+    result.csv = format(logged.calls, &details);
     result.calls = logged.calls.size();
     result.unreadable = logged.unreadable;
     return result;
@@ -132,7 +164,8 @@ QString notACsvOfTolvanes(const QString &path)
         return {};
     if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
         return tr("'%1' is a program; the CSV is not written over it (--force replaces it).").arg(path);
-    const QByteArray wanted = header();
+    // Its first columns: a CSV from before the later columns came is Tolvane's too.
+    const QByteArray wanted(FirstColumns);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.read(wanted.size()) != wanted)
         return tr("'%1' is not a CSV that Tolvane wrote; the CSV is not written over it (--force replaces it).")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calllog/calldetails.h"
 #include "calllog/calllog.h"
 
 #include <QByteArray>
@@ -8,13 +9,18 @@
 
 // The calls as CSV (RFC 4180): UTF-8, a header row, one row per call with
 // the date in ISO form, the start time and the cost as a plain number in
-// pounds, CR LF after every row. No field ever holds a comma, a quote or a
-// line break, so none is quoted.
+// pounds (these three first, as they have always been), then from the
+// call's whole record where it has one: the end date and time, the length
+// as h:mm:ss and in seconds, the minutes charged, the bytes received and
+// sent, and how the call started and ended; empty where not known. CR LF
+// after every row. No field Tolvane writes holds a comma, a quote or a line
+// break; a record edited by hand might, and such a field is quoted.
 namespace CallsCsv {
 
 QByteArray header();
-QByteArray row(const CallLog::Call &call);
-QByteArray format(const QList<CallLog::Call> &calls);
+QByteArray row(const CallLog::Call &call, const std::optional<CallDetails> &details = {});
+// The calls, each with its whole record in `details` where it has one.
+QByteArray format(const QList<CallLog::Call> &calls, CallDetailsOfLog *details = nullptr);
 
 // The log in `logFolder` as CSV, or why it cannot be.
 struct OfLog

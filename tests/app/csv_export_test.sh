@@ -26,9 +26,12 @@ with open(sys.argv[1], newline='', encoding='utf-8') as f:
     raw = f.read()
 assert raw.endswith('\r\n') and '\n' not in raw.replace('\r\n', ''), 'every line ends with CR LF'
 rows = list(csv.reader(raw.splitlines(keepends=True)))
-assert rows == [['Date', 'Start time', 'Cost (GBP)'],
-                ['2025-12-15', '10:00:00', '3.00'],
-                ['2026-12-09', '23:59:59', '12.35']], rows
+assert [row[:3] for row in rows] == [['Date', 'Start time', 'Cost (GBP)'],
+                                    ['2025-12-15', '10:00:00', '3.00'],
+                                    ['2026-12-09', '23:59:59', '12.35']], rows
+assert rows[0][3:] == ['End date', 'End time', 'Length', 'Seconds', 'Minutes charged', 'Bytes received',
+                       'Bytes sent', 'Started by', 'Ended by'], rows[0]
+assert all(row[3:] == [''] * 9 for row in rows[1:]), 'no record of these calls: the rest is empty'
 print('the CSV reads back:', rows[1:])
 PY
 [ "$(md5sum < "$work/folder/Calls.log")" = "$before" ] || { echo "the log changed"; exit 1; }

@@ -281,15 +281,31 @@ private slots:
                  pounds(qPrintable(estimate)));
     }
 
+    // The first three columns are as they always were; the call's whole
+    // record follows where it has one, and empty fields where not.
     void csvBytes()
     {
         const QList<Call> calls{call(2026, 12, 9, 10, 0, 34, "0.13"), call(2027, 1, 1, 0, 0, 0, "12.35"),
                                 call(2026, 12, 9, 7, 5, 9, "-0.95")};
-        QCOMPARE(CallsCsv::format(calls), QByteArray("Date,Start time,Cost (GBP)\r\n"
-                                                     "2026-12-09,10:00:34,0.13\r\n"
-                                                     "2027-01-01,00:00:00,12.35\r\n"
-                                                     "2026-12-09,07:05:09,-0.95\r\n"));
-        QCOMPARE(CallsCsv::format({}), QByteArray("Date,Start time,Cost (GBP)\r\n"));
+        const QByteArray header = "Date,Start time,Cost (GBP),End date,End time,Length,Seconds,Minutes charged,"
+                                  "Bytes received,Bytes sent,Started by,Ended by\r\n";
+        QCOMPARE(CallsCsv::format(calls), header + "2026-12-09,10:00:34,0.13,,,,,,,,,\r\n"
+                                                   "2027-01-01,00:00:00,12.35,,,,,,,,,\r\n"
+                                                   "2026-12-09,07:05:09,-0.95,,,,,,,,,\r\n");
+        QCOMPARE(CallsCsv::format({}), header);
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.details"),
+                     "start=2026-12-31T23:59:00+00:00 end=2027-01-01T00:01:15+00:00 seconds=135 minutes=2 cost=0.13 "
+                     "started_by=connection ended_by=hand interface=ppp9 received=100352 sent=50176\r\n"
+                     "start=2027-01-01T00:00:00+00:00 end=2027-01-01T01:00:00+00:00 seconds=3600 minutes=60 "
+                     "cost=12.3450 started_by=a,b ended_by=program-end\r\n");
+        CallDetailsOfLog details(folder.dir());
+        QCOMPARE(CallsCsv::format({call(2026, 12, 31, 23, 59, 0, "0.13"), call(2027, 1, 1, 0, 0, 0, "12.35"),
+                                   call(2027, 1, 1, 0, 0, 0, "12.35")},
+                                  &details),
+                 header + "2026-12-31,23:59:00,0.13,2027-01-01,00:01:15,0:02:15,135,2,100352,50176,connection,hand\r\n"
+                          "2027-01-01,00:00:00,12.35,2027-01-01,01:00:00,1:00:00,3600,60,,,\"a,b\",program-end\r\n"
+                          "2027-01-01,00:00:00,12.35,,,,,,,,,\r\n");
     }
 
     // During a call each notice comes once, when due. The limit is £1.00;

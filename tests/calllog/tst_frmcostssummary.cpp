@@ -1,3 +1,4 @@
+#include "calllog/callscsv.h"
 #include "calllog/frmcostssummary.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
@@ -241,12 +242,11 @@ private slots:
         f.boxes.shown.clear();
         QFile csv(path);
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        QCOMPARE(csv.readAll(), QByteArray("Date,Start time,Cost (GBP)\r\n"
-                                           "2025-12-15,10:00:00,3.00\r\n"
-                                           "2026-11-30,10:00:00,1.00\r\n"
-                                           "2026-12-01,10:00:00,0.50\r\n"
-                                           "2026-12-09,10:00:00,0.13\r\n"
-                                           "2026-01-02,10:00:00,0.07\r\n"));
+        QCOMPARE(csv.readAll(), CallsCsv::header() + "2025-12-15,10:00:00,3.00,,,,,,,,,\r\n"
+                                                     "2026-11-30,10:00:00,1.00,,,,,,,,,\r\n"
+                                                     "2026-12-01,10:00:00,0.50,,,,,,,,,\r\n"
+                                                     "2026-12-09,10:00:00,0.13,,,,,,,,,\r\n"
+                                                     "2026-01-02,10:00:00,0.07,,,,,,,,,\r\n");
         emit summary->exportChosen(out.filePath(QStringLiteral("no/such/folder/calls.csv")));
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);

@@ -369,7 +369,7 @@ private slots:
         const CallsCsv::OfLog exported = CallsCsv::exportLog(folder.dir(), path, CallsCsv::Replace::Any);
         if (told.isEmpty()) {
             QVERIFY2(exported.ok, qPrintable(exported.error));
-            QVERIFY(folder.read(target).startsWith("Date,Start time,Cost (GBP)\r\n"));
+            QVERIFY(folder.read(target).startsWith(CallsCsv::header()));
             return;
         }
         QVERIFY(!exported.ok);
