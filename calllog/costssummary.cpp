@@ -1,5 +1,7 @@
 #include "calllog/costssummary.h"
 
+#include "calllog/calldetails.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -43,8 +45,11 @@ SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay)
 {
     CostsSummary::Tally tally(today, firstDay);
     SummaryOfLog summary;
-    const CallLog::ReadResult read =
-        eachCall(folder, summary.unreadable, [&](const CallLog::Call &call) { tally.add(call); });
+    CallDetailsOfLog details(folder);
+    const CallLog::ReadResult read = eachCall(folder, summary.unreadable, [&](const CallLog::Call &call) {
+        const std::optional<CallDetails> whole = details.take(call);
+        tally.add(call, whole ? std::optional(whole->seconds) : std::nullopt);
+    });
     summary.summary = tally.result();
     summary.ok = read.ok;
     summary.tooLarge = read.tooLarge;
@@ -78,6 +83,25 @@ QString CostsSummary::Total::text() const
                : QCoreApplication::translate("CostsSummary", "%1 (%2 calls)").arg(cost.twoDecimalForm()).arg(calls);
 }
 
+QString CostsSummary::Total::onlineText() const
+{
+    const qint64 minutes = secondsOnline / 60;
+    const QString time =
+        minutes >= 60
+            ? QCoreApplication::translate("CostsSummary", "%1 h %2 min online").arg(minutes / 60).arg(minutes % 60)
+            : QCoreApplication::translate("CostsSummary", "%1 min online").arg(minutes);
+    if (lengthUnknown == 0)
+        return time;
+    return lengthUnknown == 1
+               ? QCoreApplication::translate("CostsSummary", "%1, 1 call of unknown length").arg(time)
+               : QCoreApplication::translate("CostsSummary", "%1, %2 calls of unknown length").arg(time).arg(lengthUnknown);
+}
+
+QString CostsSummary::Total::textWithTimeOnline() const
+{
+    return text() + QStringLiteral(", ") + onlineText();
+}
+
 Money monthEstimate(Money soFar, QDate today, const BillPeriod &month)
 {
     // Rounded half away from zero, as every amount in Tolvane is.
@@ -96,10 +120,14 @@ Money monthEstimate(Money soFar, QDate today, const BillPeriod &month)
 
 namespace {
 
-void addTo(CostsSummary::Total &total, Money cost)
+void addTo(CostsSummary::Total &total, Money cost, std::optional<qint64> seconds)
 {
     total.cost = addedUp(total.cost, cost);
     ++total.calls;
+    if (seconds)
+        total.secondsOnline += *seconds;
+    else
+        ++total.lengthUnknown;
 }
 
 } // namespace
@@ -112,18 +140,18 @@ CostsSummary::Tally::Tally(QDate today, int firstDay) : m_today(today), m_firstD
         m_summary.lastTwelveMonths.append({m_summary.period.shifted(-back), {}});
 }
 
-void CostsSummary::Tally::add(const CallLog::Call &call)
+void CostsSummary::Tally::add(const CallLog::Call &call, std::optional<qint64> seconds)
 {
-    addTo(m_summary.all, call.cost);
+    addTo(m_summary.all, call.cost, seconds);
     const int month = BillPeriod::indexOf(call.date, m_firstDay);
     if (call.date.year() == m_today.year())
-        addTo(m_summary.thisYear, call.cost);
+        addTo(m_summary.thisYear, call.cost, seconds);
     if (month == m_thisMonth)
-        addTo(m_summary.thisMonth, call.cost);
+        addTo(m_summary.thisMonth, call.cost, seconds);
     else if (month == m_thisMonth - 1)
-        addTo(m_summary.lastMonth, call.cost);
+        addTo(m_summary.lastMonth, call.cost, seconds);
     if (month <= m_thisMonth && month > m_thisMonth - 12)
-        addTo(m_summary.lastTwelveMonths[11 - (m_thisMonth - month)].total, call.cost);
+        addTo(m_summary.lastTwelveMonths[11 - (m_thisMonth - month)].total, call.cost, seconds);
 }
 
 CostsSummary CostsSummary::Tally::result() const

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QList>
 
+#include <optional>
+
 // The log read as amounts: every record that is exactly what the log
 // writes becomes a call; any other line is counted and left out, never
 // guessed at. Nothing here writes the log; it is read by CallLog::read.
@@ -30,8 +32,16 @@ struct CostsSummary
     {
         Money cost;
         qsizetype calls = 0;
+        // The time online of the calls whose length is known, and how many
+        // calls have none (older calls, a log edited by hand).
+        qint64 secondsOnline = 0;
+        qsizetype lengthUnknown = 0;
         // "£0.63 (2 calls)"
         QString text() const;
+        // "6 h 12 min online", "12 min online, 1 call of unknown length"
+        QString onlineText() const;
+        // Both: "£0.63 (2 calls), 6 h 12 min online"
+        QString textWithTimeOnline() const;
         friend bool operator==(const Total &, const Total &) = default;
     };
     struct Month
@@ -58,7 +68,8 @@ class CostsSummary::Tally
 {
 public:
     explicit Tally(QDate today, int firstDay = BillPeriod::DefaultFirstDay);
-    void add(const CallLog::Call &call);
+    // A call, with its length where its whole record is known.
+    void add(const CallLog::Call &call, std::optional<qint64> seconds = {});
     CostsSummary result() const;
 
 private:
@@ -68,7 +79,8 @@ private:
     CostsSummary m_summary;
 };
 
-// The log summed as it is read, without keeping its calls.
+// The log summed as it is read, without keeping its calls; each call's
+// length is taken from its whole record where it has one.
 struct SummaryOfLog
 {
     CostsSummary summary;

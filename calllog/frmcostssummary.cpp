@@ -226,11 +226,11 @@ void frmCostsSummary::load()
                       ? tr("Estimate for the month:")
                       : tr("Estimate to %1:").arg(locale.toString(summary.period.last, QStringLiteral("d MMM yyyy"))));
     captionOf(lblLastMonth)->setText(calendar ? tr("Last month:") : tr("%1:").arg(summary.period.previous().label()));
-    lblThisMonth->setText(summary.thisMonth.text());
+    lblThisMonth->setText(summary.thisMonth.textWithTimeOnline());
     showEstimate();
-    lblLastMonth->setText(summary.lastMonth.text());
-    lblThisYear->setText(summary.thisYear.text());
-    lblAll->setText(summary.all.text());
+    lblLastMonth->setText(summary.lastMonth.textWithTimeOnline());
+    lblThisYear->setText(summary.thisYear.textWithTimeOnline());
+    lblAll->setText(summary.all.textWithTimeOnline());
     chart->setMonths(summary.lastTwelveMonths);
     QString unreadable;
     if (logged.tooLarge > 0)

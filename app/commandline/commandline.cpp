@@ -254,11 +254,11 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
     }
     const CostsSummary &summary = logged.summary;
     QStringList lines{
-        tr("This month, %1: %2").arg(summary.period.label(), summary.thisMonth.text()),
+        tr("This month, %1: %2").arg(summary.period.label(), summary.thisMonth.textWithTimeOnline()),
         tr("Estimate for the month: %1").arg(summary.monthEstimate.twoDecimalForm()),
-        tr("Last month, %1: %2").arg(summary.period.previous().label(), summary.lastMonth.text()),
-        tr("This year, %1: %2").arg(today.year()).arg(summary.thisYear.text()),
-        tr("All calls: %1").arg(summary.all.text()),
+        tr("Last month, %1: %2").arg(summary.period.previous().label(), summary.lastMonth.textWithTimeOnline()),
+        tr("This year, %1: %2").arg(today.year()).arg(summary.thisYear.textWithTimeOnline()),
+        tr("All calls: %1").arg(summary.all.textWithTimeOnline()),
     };
     const std::optional<Money> limit = settings.monthlyLimit();
     QJsonValue limitJson;
@@ -278,7 +278,9 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
     auto total = [](const CostsSummary::Total &total) {
         return QJsonObject{{QStringLiteral("spent"), exactPounds(total.cost)},
                            {QStringLiteral("spent_shown"), total.cost.twoDecimalForm()},
-                           {QStringLiteral("calls"), qint64(total.calls)}};
+                           {QStringLiteral("calls"), qint64(total.calls)},
+                           {QStringLiteral("seconds_online"), total.secondsOnline},
+                           {QStringLiteral("calls_of_unknown_length"), qint64(total.lengthUnknown)}};
     };
     auto month = [&total](const BillPeriod &period, const CostsSummary::Total &sum) {
         QJsonObject object = total(sum);

@@ -31,15 +31,15 @@ expect() { # settings, status, lines wanted
   done
 }
 expect '[Bill]\nFirstDay=15\n' 0 \
-  "This month, 15 Dec 2026 – 14 Jan 2027: £0.09 (1 call)" \
-  "Last month, 15 Nov – 14 Dec 2026: £0.13 (1 call)" \
-  "This year, 2026: £0.22 (2 calls)" \
-  "All calls: £0.22 (2 calls)" \
+  "This month, 15 Dec 2026 – 14 Jan 2027: £0.09 (1 call), 0 min online, 1 call of unknown length" \
+  "Last month, 15 Nov – 14 Dec 2026: £0.13 (1 call), 0 min online, 1 call of unknown length" \
+  "This year, 2026: £0.22 (2 calls), 0 min online, 2 calls of unknown length" \
+  "All calls: £0.22 (2 calls), 0 min online, 2 calls of unknown length" \
   "Monthly limit: none"
 expect '[General]\nMonthlyLimit=0.12\n[Bill]\nFirstDay=15\n' 0 "Monthly limit: £0.12, 75 % of it spent"
 expect '[General]\nMonthlyLimit=0.11\n[Bill]\nFirstDay=15\n' 2 "Monthly limit: £0.11, 81 % of it spent"
 expect '[General]\nMonthlyLimit=0.09\n[Bill]\nFirstDay=15\n' 3 "Monthly limit: £0.09, 100 % of it spent"
-expect '' 0 "This month, December 2026: £0.22 (2 calls)"
+expect '' 0 "This month, December 2026: £0.22 (2 calls), 0 min online, 2 calls of unknown length"
 # A setting that cannot be taken is said on stderr; the figures are as for its default.
 printf '[General]\nMonthlyLimit=0.20\n[Bill]\nFirstDay=29\n' > "$work/folder/Tolvane.ini"
 set +e
@@ -47,7 +47,7 @@ out=$(summary 2>"$work/stderr")
 status=$?
 set -e
 [ "$status" -eq 3 ] || { echo "with FirstDay=29: status $status, not 3"; exit 1; }
-grep -qxF "This month, December 2026: £0.22 (2 calls)" <<<"$out" || { echo "$out"; exit 1; }
+grep -qxF "This month, December 2026: £0.22 (2 calls), 0 min online, 2 calls of unknown length" <<<"$out" || { echo "$out"; exit 1; }
 grep -q "^tolvane: \[Bill\] FirstDay=29 in '.*/Tolvane.ini' is not a day from 1 to 28" "$work/stderr" \
   || { echo "stderr: $(cat "$work/stderr")"; exit 1; }
 # And as JSON for scripts, with the same exit status.

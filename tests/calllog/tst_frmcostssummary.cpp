@@ -45,17 +45,21 @@ private slots:
     {
         MainWindowFixture f;
         f.folder.write(QStringLiteral("Calls.log"), Log);
+        // One call has its whole record, with its length: 6:12:15.
+        f.folder.write(QStringLiteral("Calls.details"),
+                       "start=2026-12-09T10:00:00+00:00 end=2026-12-09T16:12:15+00:00 seconds=22335 minutes=372 "
+                       "cost=0.13\r\n");
         f.clock.set(QDate(2026, 12, 10), 12, 0, 0);
         frmCostsSummary *summary = openSummary(f);
         QVERIFY(summary);
         QVERIFY(summary->isVisible());
         QVERIFY(f.window->isVisible()); // the main window stays as it is
         QCOMPARE(summary->windowTitle(), QStringLiteral("Costs Summary"));
-        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.63 (2 calls)"));
+        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.63 (2 calls), 6 h 12 min online, 1 call of unknown length"));
         QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£1.95"));
-        QCOMPARE(summary->lblLastMonth->text(), QStringLiteral("£1.00 (1 call)"));
-        QCOMPARE(summary->lblThisYear->text(), QStringLiteral("£1.70 (4 calls)"));
-        QCOMPARE(summary->lblAll->text(), QStringLiteral("£4.70 (5 calls)"));
+        QCOMPARE(summary->lblLastMonth->text(), QStringLiteral("£1.00 (1 call), 0 min online, 1 call of unknown length"));
+        QCOMPARE(summary->lblThisYear->text(), QStringLiteral("£1.70 (4 calls), 6 h 12 min online, 3 calls of unknown length"));
+        QCOMPARE(summary->lblAll->text(), QStringLiteral("£4.70 (5 calls), 6 h 12 min online, 4 calls of unknown length"));
         QVERIFY(summary->lblUnreadable->isVisibleTo(summary));
         QCOMPARE(summary->lblUnreadable->text(), QStringLiteral("1 line of the log is not a call and is left out."));
         QVERIFY(!summary->lblRunning->isVisibleTo(summary));
@@ -87,8 +91,8 @@ private slots:
         f.folder.write(QStringLiteral("Calls.log"), line("14/12/2026", "0.13") + line("15/12/2026", "0.09"));
         f.clock.set(QDate(2026, 12, 20), 12, 0, 0);
         frmCostsSummary *summary = openSummary(f);
-        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.09 (1 call)"));
-        QCOMPARE(summary->lblLastMonth->text(), QStringLiteral("£0.13 (1 call)"));
+        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.09 (1 call), 0 min online, 1 call of unknown length"));
+        QCOMPARE(summary->lblLastMonth->text(), QStringLiteral("£0.13 (1 call), 0 min online, 1 call of unknown length"));
         QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£0.47"));
         auto captionOf = [summary](QWidget *field) {
             for (QLabel *label : summary->findChildren<QLabel *>())
@@ -126,7 +130,7 @@ private slots:
         frmCostsSummary *summary = w.findChild<frmCostsSummary *>();
         QVERIFY(summary->lblRunning->isVisibleTo(summary));
         QCOMPARE(summary->lblRunning->text(), QStringLiteral("£0.09"));
-        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.63 (2 calls)"));
+        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.63 (2 calls), 0 min online, 2 calls of unknown length"));
         // The running call counts as spent in the estimate: £0.72 in 10 days of 31.
         QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£2.23"));
         f.run(60);
@@ -134,7 +138,7 @@ private slots:
         QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£2.36"));
         w.session().stop();
         QVERIFY(!summary->lblRunning->isVisibleTo(summary));
-        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.76 (3 calls)"));
+        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.76 (3 calls), 2 min online, 2 calls of unknown length"));
         QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£2.36"));
         QVERIFY(w.session().meter().cost() == pounds("0.13"));
     }

@@ -50,13 +50,16 @@ private slots:
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("lines"); // the month and the limit
         QTest::addColumn<int>("status");
-        // Calls: 14 December £0.13, 15 December £0.09; today 20 December 2026.
-        const QString december = "This month, December 2026: £0.22 (2 calls)\n"
+        // Calls: 14 December £0.13, 15 December £0.09 with its whole record
+        // (1:02:05 long); today 20 December 2026.
+        const QString december = "This month, December 2026: £0.22 (2 calls), 1 h 2 min online, 1 call of unknown "
+                                 "length\n"
                                  "Estimate for the month: £0.34\n"
-                                 "Last month, November 2026: £0.00 (0 calls)\n";
-        const QString fromThe15th = "This month, 15 Dec 2026 \u2013 14 Jan 2027: £0.09 (1 call)\n"
+                                 "Last month, November 2026: £0.00 (0 calls), 0 min online\n";
+        const QString fromThe15th = "This month, 15 Dec 2026 \u2013 14 Jan 2027: £0.09 (1 call), 1 h 2 min online\n"
                                     "Estimate for the month: £0.47\n"
-                                    "Last month, 15 Nov \u2013 14 Dec 2026: £0.13 (1 call)\n";
+                                    "Last month, 15 Nov \u2013 14 Dec 2026: £0.13 (1 call), 0 min online, 1 call of "
+                                    "unknown length\n";
         const QString limit = "Monthly limit: %1, %2 % of it spent\n";
         QTest::newRow("no settings") << QByteArray() << december + "Monthly limit: none\n" << 0;
         QTest::newRow("the bill from the 15th")
@@ -81,13 +84,24 @@ private slots:
         AppFolder folder;
         folder.write(QStringLiteral("Calls.log"),
                      logLine("14/12/2026", "10:00:00", "0.13") + logLine("15/12/2026", "10:00:00", "0.09"));
+        folder.write(QStringLiteral("Calls.details"),
+                     "start=2026-12-15T10:00:00+00:00 end=2026-12-15T11:02:05+00:00 seconds=3725 minutes=62 "
+                     "cost=0.09\r\n");
         if (!settings.isEmpty())
             folder.write(QStringLiteral("Tolvane.ini"), settings);
         const SummaryReport report = summaryReport(folder.dir(), QDate(2026, 12, 20));
         QCOMPARE(report.error, QString());
         QVERIFY2(report.text.startsWith(lines.section(u'\n', 0, 2) + u'\n'), qPrintable(report.text));
         QVERIFY2(report.text.endsWith(u'\n' + lines.section(u'\n', 3)), qPrintable(report.text));
-        QVERIFY(report.text.contains(QStringLiteral("This year, 2026: £0.22 (2 calls)\nAll calls: £0.22 (2 calls)\n")));
+        QVERIFY2(report.text.contains(QStringLiteral("This year, 2026: £0.22 (2 calls), 1 h 2 min online, 1 call of "
+                                                     "unknown length\nAll calls: £0.22 (2 calls), 1 h 2 min online, 1 "
+                                                     "call of unknown length\n")),
+                 qPrintable(report.text));
+        const QJsonObject json = QJsonDocument::fromJson(report.json).object();
+        for (const char *period : {"this_year", "all_calls"}) {
+            QCOMPARE(json.value(period).toObject().value("seconds_online").toInteger(), 3725);
+            QCOMPARE(json.value(period).toObject().value("calls_of_unknown_length").toInteger(), 1);
+        }
         QCOMPARE(report.status, status);
     }
 
@@ -98,7 +112,7 @@ private slots:
         AppFolder folder;
         SummaryReport report = summaryReport(folder.dir(), QDate(2026, 12, 20));
         QCOMPARE(report.status, 0);
-        QVERIFY(report.text.contains(QStringLiteral("All calls: £0.00 (0 calls)")));
+        QVERIFY(report.text.contains(QStringLiteral("All calls: £0.00 (0 calls), 0 min online")));
 
         folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=1\n");
         QVERIFY(folder.dir().mkdir(QStringLiteral("Calls.log")));
