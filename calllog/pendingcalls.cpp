@@ -239,14 +239,15 @@ PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped, std::optiona
     m_logSizeBefore = logSize(m_folder);
     if (const TextFiles::WriteResult noted = save(); !noted.ok && m_holdsCalls) {
         m_logSizeBefore.reset();
-        return {noted, {}};
+        return {noted, {}, {}};
     }
-    Logged result{CallLog::append(m_folder, m_owed, m_disk), m_owed};
+    Logged result{CallLog::append(m_folder, m_owed, m_disk), m_owed, m_owedDetails};
     m_logSizeBefore.reset();
     if (result.result.ok) {
         recordLogged(m_owed.size());
     } else {
         result.calls.clear();
+        result.details.clear();
         // The append was cut back: the calls are kept for the next try.
         save();
     }

@@ -47,6 +47,8 @@ public:
     // are not running.
     static std::optional<Call> runningIn(const QByteArray &contents);
     const QList<Call> &owed() const { return m_owed; }
+    // The whole record of each call owed, where it has one.
+    const QList<std::optional<CallDetails>> &owedDetails() const { return m_owedDetails; }
 
     // The call being metered, as it stands now, with its whole record as it
     // would be logged should the run be cut short now; both are written to
@@ -57,6 +59,7 @@ public:
     {
         TextFiles::WriteResult result;
         QList<Call> calls; // appended by this call to log(), oldest first
+        QList<std::optional<CallDetails>> details; // the whole record of each, where it has one
     };
     // Appends the owed calls and then `stopped` (the call just stopped, if
     // any) to the log. Where the append fails, all of them stay owed, in the

@@ -226,24 +226,49 @@ void CallSession::watchLimit(std::optional<Money> limit, int noticesSent)
     m_notices.setLimit(limit, limit ? loggedIn(m_callMonth) : Money(), noticesSent);
 }
 
-Money CallSession::loggedIn(const BillPeriod &month) const
+const CallSession::MonthLogged &CallSession::monthLogged(const BillPeriod &month) const
 {
-    if (!m_monthLogged || !(m_monthLogged->month == month))
-        m_monthLogged =
-            MonthLogged{month, summarizeLog(m_folder, month.first, month.first.day()).summary.thisMonth.cost};
-    return m_monthLogged->spent;
+    if (!m_monthLogged || !(m_monthLogged->month == month)) {
+        const CostsSummary::Total total = summarizeLog(m_folder, month.first, month.first.day()).summary.thisMonth;
+        m_monthLogged = MonthLogged{month, total.cost, total.secondsOnline};
+    }
+    return *m_monthLogged;
+}
+
+BillPeriod CallSession::spendingMonth() const
+{
+    return m_meter.isRunning() ? m_callMonth : BillPeriod::containing(today(), m_settings.billFirstDay());
 }
 
 Money CallSession::monthSpent() const
 {
-    const BillPeriod month =
-        m_meter.isRunning() ? m_callMonth : BillPeriod::containing(today(), m_settings.billFirstDay());
+    const BillPeriod month = spendingMonth();
     // The calls owed to the log count from their Stop, as the log will hold them.
     Money spent = loggedIn(month);
     for (const CallRecord &owed : m_pending.owed())
         if (month.contains(owed.date))
             spent = addedUp(spent, owed.cost);
     return m_meter.isRunning() ? addedUp(spent, m_meter.cost()) : spent;
+}
+
+qint64 CallSession::secondsOnlineThisMonth() const
+{
+    const BillPeriod month = spendingMonth();
+    qint64 seconds = monthLogged(month).secondsOnline;
+    for (qsizetype i = 0; i < m_pending.owed().size(); ++i)
+        if (month.contains(m_pending.owed()[i].date) && m_pending.owedDetails()[i])
+            seconds += m_pending.owedDetails()[i]->seconds;
+    return m_meter.isRunning() ? seconds + m_meter.secondsOnline(m_clock.elapsedMs()) : seconds;
+}
+
+std::optional<ConnectionWatcher::Counters> CallSession::carriedSoFar() const
+{
+    if (!m_meter.isRunning())
+        return std::nullopt;
+    const CallDetails details = runningDetails({});
+    if (!details.bytesReceived || !details.bytesSent)
+        return std::nullopt;
+    return ConnectionWatcher::Counters{*details.bytesReceived, *details.bytesSent};
 }
 
 void CallSession::setInSight(bool inSight)
@@ -531,9 +556,12 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped, std::option
     const PendingCalls::Logged logged = m_pending.log(stopped, details);
     if (!logged.calls.isEmpty()) {
         // The month's spend takes the calls just logged.
-        for (const CallRecord &call : logged.calls) {
-            if (m_monthLogged && m_monthLogged->month.contains(call.date))
-                m_monthLogged->spent = addedUp(m_monthLogged->spent, call.cost);
+        for (qsizetype i = 0; i < logged.calls.size(); ++i) {
+            if (m_monthLogged && m_monthLogged->month.contains(logged.calls[i].date)) {
+                m_monthLogged->spent = addedUp(m_monthLogged->spent, logged.calls[i].cost);
+                if (logged.details[i])
+                    m_monthLogged->secondsOnline += logged.details[i]->seconds;
+            }
         }
         emit callsLogged();
     }

@@ -88,6 +88,13 @@ public:
     // to the log, and the running call. The log is read at most once a call or a bill month;
     // the calls logged since are added as they go in.
     Money monthSpent() const;
+    // This bill month's time online, counted as its spend is: the calls
+    // whose length is known, and the running call.
+    qint64 secondsOnlineThisMonth() const;
+    // What the running call has carried so far over its connection, by the
+    // interface's own counters; nothing between calls or where no
+    // connection is watched.
+    std::optional<ConnectionWatcher::Counters> carriedSoFar() const;
     // The rates or the log where they are another user's files: each told,
     // as Tolvane leaves it as it is.
     static QStringList filesNotOurs(const QDir &folder);
@@ -183,7 +190,9 @@ private:
     void sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore);
     void watchLimit(std::optional<Money> limit, int noticesSent);
     // What the log holds for the bill month.
-    Money loggedIn(const BillPeriod &month) const;
+    Money loggedIn(const BillPeriod &month) const { return monthLogged(month).spent; }
+    // The bill month the month's figures are of: the running call's, or today's.
+    BillPeriod spendingMonth() const;
     // Saves the settings as the file holds them now with `change` made, so
     // that what was written there by hand since is kept, and takes them.
     TextFiles::WriteResult saveSettings(const std::function<void(Settings &)> &change);
@@ -203,7 +212,9 @@ private:
     {
         BillPeriod month;
         Money spent;
+        qint64 secondsOnline = 0; // of the calls whose length is known
     };
+    const MonthLogged &monthLogged(const BillPeriod &month) const;
     mutable std::optional<MonthLogged> m_monthLogged;
     QTimer *m_timer = nullptr;
     QPointer<ConnectionWatcher> m_connection;

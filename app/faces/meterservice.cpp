@@ -133,6 +133,23 @@ QString MeterService::folder() const
     return path;
 }
 
+qlonglong MeterService::secondsOnlineThisMonth() const
+{
+    return m_session.secondsOnlineThisMonth();
+}
+
+qlonglong MeterService::bytesReceived() const
+{
+    const std::optional<ConnectionWatcher::Counters> carried = m_session.carriedSoFar();
+    return carried ? carried->received : -1;
+}
+
+qlonglong MeterService::bytesSent() const
+{
+    const std::optional<ConnectionWatcher::Counters> carried = m_session.carriedSoFar();
+    return carried ? carried->sent : -1;
+}
+
 void MeterService::Start()
 {
     m_session.startBy(QStringLiteral("d-bus"));

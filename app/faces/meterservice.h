@@ -38,6 +38,9 @@ class MeterService : public QObject
     Q_PROPERTY(QString MonthlyLimit READ monthlyLimit)
     Q_PROPERTY(QString WaitingFor READ waitingFor)
     Q_PROPERTY(QString Folder READ folder)
+    Q_PROPERTY(qlonglong SecondsOnlineThisMonth READ secondsOnlineThisMonth)
+    Q_PROPERTY(qlonglong BytesReceived READ bytesReceived)
+    Q_PROPERTY(qlonglong BytesSent READ bytesSent)
 
 public:
     explicit MeterService(CallSession &session, QObject *parent = nullptr);
@@ -59,6 +62,10 @@ public:
     QString monthlyLimit() const;
     QString waitingFor() const;
     QString folder() const;
+    qlonglong secondsOnlineThisMonth() const;
+    // -1 where not known: between calls, or no connection watched.
+    qlonglong bytesReceived() const;
+    qlonglong bytesSent() const;
 
 public slots:
     void Start();

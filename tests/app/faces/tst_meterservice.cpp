@@ -4,6 +4,7 @@
 // PropertiesChanged once a charged minute, never once a second; and the
 // interface as its XML in the repository says.
 #include "app/faces/meterservice.h"
+#include "calllog/calldetails.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 
@@ -103,6 +104,9 @@ private slots:
         QCOMPARE(p.value("RateInForce").toString(), QStringLiteral("0.04"));
         QCOMPARE(p.value("WaitingFor").toString(), QString());
         QCOMPARE(p.value("Folder").toString(), f.folder.dir().absolutePath());
+        // The logged call has no whole record: its length is not known.
+        QCOMPARE(p.value("SecondsOnlineThisMonth").toLongLong(), 0);
+        QCOMPARE(p.value("BytesReceived").toLongLong(), -1);
 
         call(QStringLiteral("Start")); // as the Start button
         QVERIFY(w.session().isRunning());
@@ -115,6 +119,8 @@ private slots:
         QCOMPARE(p.value("CostShown").toString(), QStringLiteral("£0.13"));
         QCOMPARE(p.value("MinutesCharged").toUInt(), 2u);
         QCOMPARE(p.value("MonthSpent").toString(), QStringLiteral("0.73"));
+        QCOMPARE(p.value("SecondsOnlineThisMonth").toLongLong(), 120);
+        QCOMPARE(p.value("BytesSent").toLongLong(), -1); // no connection watched
 
         call(QStringLiteral("Stop"));
         QVERIFY(!w.session().isRunning());
@@ -124,6 +130,12 @@ private slots:
         QCOMPARE(p.value("Started").toString(), QString());
         QCOMPARE(p.value("CostShown").toString(), QStringLiteral("£0.13"));
         QCOMPARE(p.value("MonthSpent").toString(), QStringLiteral("0.73"));
+        QCOMPARE(p.value("SecondsOnlineThisMonth").toLongLong(), 120); // from its record, now logged
+        // Its record says the bus started and stopped it.
+        const QList<CallDetails> details = CallDetails::read(f.folder.dir());
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details[0].startedBy, QStringLiteral("d-bus"));
+        QCOMPARE(details[0].endedBy, QStringLiteral("d-bus"));
     }
 
     // The month's spend follows the clock into the next month, idle or in
