@@ -78,7 +78,8 @@ int main(int argc, char *argv[])
             return 1;
         json.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::printf("%d calls: records read whole %.0f ms; the log read and each call's record taken %.0f ms; --calls %.0f ms, --calls --json %.0f ms; "
+    std::printf("%d calls: records read whole %.0f ms; the log read and each call's record taken %.0f ms; --calls %.0f "
+                "ms, --calls --json %.0f ms; "
                 "peak %ld KiB\n",
                 records, percentile(read, 0.5), percentile(matched, 0.5), percentile(text, 0.5), percentile(json, 0.5),
                 peakKiB());

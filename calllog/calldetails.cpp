@@ -42,9 +42,9 @@ inline int digits(QByteArrayView text, qsizetype at, int count)
 // made afresh for each line of a long file.
 QString word(QByteArrayView value)
 {
-    static const QString known[] = {QStringLiteral("hand"),      QStringLiteral("connection"),
+    static const QString known[] = {QStringLiteral("hand"),        QStringLiteral("connection"),
                                     QStringLiteral("program-end"), QStringLiteral("recovered"),
-                                    QStringLiteral("d-bus"),     QStringLiteral("overflow")};
+                                    QStringLiteral("d-bus"),       QStringLiteral("overflow")};
     static const QByteArrayView names[] = {"hand", "connection", "program-end", "recovered", "d-bus", "overflow"};
     for (size_t i = 0; i < std::size(names); ++i)
         if (value == names[i])
@@ -126,8 +126,8 @@ QByteArray CallMoment::isoText() const
 std::optional<CallMoment> CallMoment::fromIsoText(QByteArrayView text)
 {
     // 2026-12-09T10:00:34+00:00
-    if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':'
-        || text[16] != ':' || (text[19] != '+' && text[19] != '-') || text[22] != ':')
+    if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':'
+        || (text[19] != '+' && text[19] != '-') || text[22] != ':')
         return std::nullopt;
     const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
     const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);

@@ -8,8 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>

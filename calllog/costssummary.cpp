@@ -92,9 +92,10 @@ QString CostsSummary::Total::onlineText() const
             : QCoreApplication::translate("CostsSummary", "%1 min online").arg(minutes);
     if (lengthUnknown == 0)
         return time;
-    return lengthUnknown == 1
-               ? QCoreApplication::translate("CostsSummary", "%1, 1 call of unknown length").arg(time)
-               : QCoreApplication::translate("CostsSummary", "%1, %2 calls of unknown length").arg(time).arg(lengthUnknown);
+    return lengthUnknown == 1 ? QCoreApplication::translate("CostsSummary", "%1, 1 call of unknown length").arg(time)
+                              : QCoreApplication::translate("CostsSummary", "%1, %2 calls of unknown length")
+                                    .arg(time)
+                                    .arg(lengthUnknown);
 }
 
 QString CostsSummary::Total::textWithTimeOnline() const

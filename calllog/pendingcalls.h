@@ -58,7 +58,7 @@ public:
     struct Logged
     {
         TextFiles::WriteResult result;
-        QList<Call> calls; // appended by this call to log(), oldest first
+        QList<Call> calls;                         // appended by this call to log(), oldest first
         QList<std::optional<CallDetails>> details; // the whole record of each, where it has one
     };
     // Appends the owed calls and then `stopped` (the call just stopped, if

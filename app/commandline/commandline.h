@@ -38,4 +38,3 @@ struct SummaryReport
     int status = 0;
 };
 SummaryReport summaryReport(const QDir &folder, QDate today);
-

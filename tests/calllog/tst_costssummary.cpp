@@ -289,9 +289,10 @@ private slots:
                                 call(2026, 12, 9, 7, 5, 9, "-0.95")};
         const QByteArray header = "Date,Start time,Cost (GBP),End date,End time,Length,Seconds,Minutes charged,"
                                   "Bytes received,Bytes sent,Started by,Ended by\r\n";
-        QCOMPARE(CallsCsv::format(calls), header + "2026-12-09,10:00:34,0.13,,,,,,,,,\r\n"
-                                                   "2027-01-01,00:00:00,12.35,,,,,,,,,\r\n"
-                                                   "2026-12-09,07:05:09,-0.95,,,,,,,,,\r\n");
+        QCOMPARE(CallsCsv::format(calls), header
+                                              + "2026-12-09,10:00:34,0.13,,,,,,,,,\r\n"
+                                                "2027-01-01,00:00:00,12.35,,,,,,,,,\r\n"
+                                                "2026-12-09,07:05:09,-0.95,,,,,,,,,\r\n");
         QCOMPARE(CallsCsv::format({}), header);
         AppFolder folder;
         folder.write(QStringLiteral("Calls.details"),
@@ -303,9 +304,10 @@ private slots:
         QCOMPARE(CallsCsv::format({call(2026, 12, 31, 23, 59, 0, "0.13"), call(2027, 1, 1, 0, 0, 0, "12.35"),
                                    call(2027, 1, 1, 0, 0, 0, "12.35")},
                                   &details),
-                 header + "2026-12-31,23:59:00,0.13,2027-01-01,00:01:15,0:02:15,135,2,100352,50176,connection,hand\r\n"
-                          "2027-01-01,00:00:00,12.35,2027-01-01,01:00:00,1:00:00,3600,60,,,\"a,b\",program-end\r\n"
-                          "2027-01-01,00:00:00,12.35,,,,,,,,,\r\n");
+                 header
+                     + "2026-12-31,23:59:00,0.13,2027-01-01,00:01:15,0:02:15,135,2,100352,50176,connection,hand\r\n"
+                       "2027-01-01,00:00:00,12.35,2027-01-01,01:00:00,1:00:00,3600,60,,,\"a,b\",program-end\r\n"
+                       "2027-01-01,00:00:00,12.35,,,,,,,,,\r\n");
     }
 
     // During a call each notice comes once, when due. The limit is £1.00;

@@ -55,11 +55,15 @@ private slots:
         QVERIFY(summary->isVisible());
         QVERIFY(f.window->isVisible()); // the main window stays as it is
         QCOMPARE(summary->windowTitle(), QStringLiteral("Costs Summary"));
-        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.63 (2 calls), 6 h 12 min online, 1 call of unknown length"));
+        QCOMPARE(summary->lblThisMonth->text(),
+                 QStringLiteral("£0.63 (2 calls), 6 h 12 min online, 1 call of unknown length"));
         QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£1.95"));
-        QCOMPARE(summary->lblLastMonth->text(), QStringLiteral("£1.00 (1 call), 0 min online, 1 call of unknown length"));
-        QCOMPARE(summary->lblThisYear->text(), QStringLiteral("£1.70 (4 calls), 6 h 12 min online, 3 calls of unknown length"));
-        QCOMPARE(summary->lblAll->text(), QStringLiteral("£4.70 (5 calls), 6 h 12 min online, 4 calls of unknown length"));
+        QCOMPARE(summary->lblLastMonth->text(),
+                 QStringLiteral("£1.00 (1 call), 0 min online, 1 call of unknown length"));
+        QCOMPARE(summary->lblThisYear->text(),
+                 QStringLiteral("£1.70 (4 calls), 6 h 12 min online, 3 calls of unknown length"));
+        QCOMPARE(summary->lblAll->text(),
+                 QStringLiteral("£4.70 (5 calls), 6 h 12 min online, 4 calls of unknown length"));
         QVERIFY(summary->lblUnreadable->isVisibleTo(summary));
         QCOMPARE(summary->lblUnreadable->text(), QStringLiteral("1 line of the log is not a call and is left out."));
         QVERIFY(!summary->lblRunning->isVisibleTo(summary));
@@ -91,8 +95,10 @@ private slots:
         f.folder.write(QStringLiteral("Calls.log"), line("14/12/2026", "0.13") + line("15/12/2026", "0.09"));
         f.clock.set(QDate(2026, 12, 20), 12, 0, 0);
         frmCostsSummary *summary = openSummary(f);
-        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.09 (1 call), 0 min online, 1 call of unknown length"));
-        QCOMPARE(summary->lblLastMonth->text(), QStringLiteral("£0.13 (1 call), 0 min online, 1 call of unknown length"));
+        QCOMPARE(summary->lblThisMonth->text(),
+                 QStringLiteral("£0.09 (1 call), 0 min online, 1 call of unknown length"));
+        QCOMPARE(summary->lblLastMonth->text(),
+                 QStringLiteral("£0.13 (1 call), 0 min online, 1 call of unknown length"));
         QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£0.47"));
         auto captionOf = [summary](QWidget *field) {
             for (QLabel *label : summary->findChildren<QLabel *>())
@@ -130,7 +136,8 @@ private slots:
         frmCostsSummary *summary = w.findChild<frmCostsSummary *>();
         QVERIFY(summary->lblRunning->isVisibleTo(summary));
         QCOMPARE(summary->lblRunning->text(), QStringLiteral("£0.09"));
-        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.63 (2 calls), 0 min online, 2 calls of unknown length"));
+        QCOMPARE(summary->lblThisMonth->text(),
+                 QStringLiteral("£0.63 (2 calls), 0 min online, 2 calls of unknown length"));
         // The running call counts as spent in the estimate: £0.72 in 10 days of 31.
         QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£2.23"));
         f.run(60);
@@ -138,7 +145,8 @@ private slots:
         QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£2.36"));
         w.session().stop();
         QVERIFY(!summary->lblRunning->isVisibleTo(summary));
-        QCOMPARE(summary->lblThisMonth->text(), QStringLiteral("£0.76 (3 calls), 2 min online, 2 calls of unknown length"));
+        QCOMPARE(summary->lblThisMonth->text(),
+                 QStringLiteral("£0.76 (3 calls), 2 min online, 2 calls of unknown length"));
         QCOMPARE(summary->lblEstimate->text(), QStringLiteral("£2.36"));
         QVERIFY(w.session().meter().cost() == pounds("0.13"));
     }
@@ -246,11 +254,12 @@ private slots:
         f.boxes.shown.clear();
         QFile csv(path);
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        QCOMPARE(csv.readAll(), CallsCsv::header() + "2025-12-15,10:00:00,3.00,,,,,,,,,\r\n"
-                                                     "2026-11-30,10:00:00,1.00,,,,,,,,,\r\n"
-                                                     "2026-12-01,10:00:00,0.50,,,,,,,,,\r\n"
-                                                     "2026-12-09,10:00:00,0.13,,,,,,,,,\r\n"
-                                                     "2026-01-02,10:00:00,0.07,,,,,,,,,\r\n");
+        QCOMPARE(csv.readAll(), CallsCsv::header()
+                                    + "2025-12-15,10:00:00,3.00,,,,,,,,,\r\n"
+                                      "2026-11-30,10:00:00,1.00,,,,,,,,,\r\n"
+                                      "2026-12-01,10:00:00,0.50,,,,,,,,,\r\n"
+                                      "2026-12-09,10:00:00,0.13,,,,,,,,,\r\n"
+                                      "2026-01-02,10:00:00,0.07,,,,,,,,,\r\n");
         emit summary->exportChosen(out.filePath(QStringLiteral("no/such/folder/calls.csv")));
         QCOMPARE(f.boxes.shown.size(), 1);
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::Error);

@@ -203,7 +203,8 @@ private slots:
         session.start();
         session.end();
         QCOMPARE(session.exitCode(), 1);
-        QCOMPARE(callsKept(s.pending()), logLine("09/12/2026", "10:00:00", "0.09") + logLine("09/12/2026", "10:01:00", "0.05"));
+        QCOMPARE(callsKept(s.pending()),
+                 logLine("09/12/2026", "10:00:00", "0.09") + logLine("09/12/2026", "10:01:00", "0.05"));
 
         QVERIFY(s.folder.dir().rmdir(QStringLiteral("Calls.log")));
         Session next;
