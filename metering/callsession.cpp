@@ -336,8 +336,11 @@ CallDetails CallSession::runningDetails(const QString &endedBy) const
     details.interfaceName = m_callInterface;
     // What the call carried, by the interface's own counters; counters that
     // went back (the interface made anew) tell nothing.
-    if (const std::optional<ConnectionWatcher::Counters> now = ConnectionWatcher::countersOf(m_callInterface);
-        now && m_countersAtStart && now->received >= m_countersAtStart->received
+    // Where the link has gone with the call, its last report says what it carried.
+    std::optional<ConnectionWatcher::Counters> now = ConnectionWatcher::countersOf(m_callInterface);
+    if (!now && m_connection && m_connection->interfaceName() == m_callInterface)
+        now = m_connection->lastCounters();
+    if (now && m_countersAtStart && now->received >= m_countersAtStart->received
         && now->sent >= m_countersAtStart->sent) {
         details.bytesReceived = now->received - m_countersAtStart->received;
         details.bytesSent = now->sent - m_countersAtStart->sent;

@@ -15,22 +15,27 @@
 
 std::optional<ConnectionWatcher::Counters> ConnectionWatcher::countersOf(const QString &interfaceName)
 {
-    // A name no interface can have is never made into a path.
-    if (interfaceName.isEmpty() || interfaceName.contains(u'/') || interfaceName.startsWith(u'.'))
+    if (interfaceName.isEmpty())
         return std::nullopt;
-    auto counter = [&interfaceName](const char *which) -> std::optional<qint64> {
-        QFile file(QStringLiteral("/sys/class/net/%1/statistics/%2").arg(interfaceName, QLatin1String(which)));
-        if (!file.open(QIODevice::ReadOnly))
+    // /proc/net/dev is the reader's own network's, as the links watched
+    // are (sysfs may be another's, mounted before the network was made).
+    QFile file(QStringLiteral("/proc/net/dev"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray wanted = interfaceName.toLocal8Bit();
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const qsizetype colon = line.lastIndexOf(':');
+        if (colon < 0 || line.first(colon).trimmed() != wanted)
+            continue;
+        // received: bytes packets errs drop fifo frame compressed multicast; sent: bytes ...
+        const QList<QByteArray> fields = line.sliced(colon + 1).simplified().split(' ');
+        bool received = false, sent = false;
+        const Counters counters{fields.value(0).toLongLong(&received), fields.value(8).toLongLong(&sent)};
+        if (!received || !sent)
             return std::nullopt;
-        bool ok = false;
-        const qint64 value = file.readAll().trimmed().toLongLong(&ok);
-        return ok ? std::optional(value) : std::nullopt;
-    };
-    const std::optional<qint64> received = counter("rx_bytes");
-    const std::optional<qint64> sent = counter("tx_bytes");
-    if (!received || !sent)
-        return std::nullopt;
-    return Counters{*received, *sent};
+        return counters;
+    }
+    return std::nullopt;
 }
 
 QList<ConnectionWatcher::Link> ConnectionWatcher::parse(QByteArrayView bytes)
@@ -47,8 +52,8 @@ QList<ConnectionWatcher::Link> ConnectionWatcher::parse(QByteArrayView bytes)
             && length >= qsizetype(NLMSG_LENGTH(sizeof(ifinfomsg)))) {
             ifinfomsg info;
             std::memcpy(&info, bytes.data() + at + NLMSG_HDRLEN, sizeof info);
-            Link link{info.ifi_index, {}, (info.ifi_flags & IFF_UP) != 0, header.nlmsg_type == RTM_DELLINK};
-            // The attributes follow; the one wanted is the name.
+            Link link{info.ifi_index, {}, (info.ifi_flags & IFF_UP) != 0, header.nlmsg_type == RTM_DELLINK, {}};
+            // The attributes follow; those wanted are the name and the counters.
             qsizetype attribute = at + qsizetype(NLMSG_LENGTH(NLMSG_ALIGN(sizeof(ifinfomsg))));
             while (at + length - attribute >= qsizetype(sizeof(rtattr))) {
                 rtattr attr;
@@ -59,6 +64,10 @@ QList<ConnectionWatcher::Link> ConnectionWatcher::parse(QByteArrayView bytes)
                     const QByteArrayView name = bytes.sliced(attribute + RTA_LENGTH(0), attr.rta_len - RTA_LENGTH(0));
                     const qsizetype end = name.indexOf('\0');
                     link.name = QString::fromLocal8Bit(end < 0 ? name : name.first(end));
+                } else if (attr.rta_type == IFLA_STATS64 && attr.rta_len >= RTA_LENGTH(sizeof(rtnl_link_stats64))) {
+                    rtnl_link_stats64 stats;
+                    std::memcpy(&stats, bytes.data() + attribute + RTA_LENGTH(0), sizeof stats);
+                    link.counters = Counters{qint64(stats.rx_bytes), qint64(stats.tx_bytes)};
                 }
                 attribute += RTA_ALIGN(attr.rta_len);
             }
@@ -100,14 +109,14 @@ public:
         const QByteArray bytes = name.toLocal8Bit();
         const unsigned index = ::if_nametoindex(bytes.constData());
         if (index == 0)
-            return {0, name, false, true};
+            return {0, name, false, true, {}};
         ifreq request{};
         std::strncpy(request.ifr_name, bytes.constData(), IFNAMSIZ - 1);
         const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const bool read = probe >= 0 && ::ioctl(probe, SIOCGIFFLAGS, &request) == 0;
         if (probe >= 0)
             ::close(probe);
-        return {int(index), name, read && (request.ifr_flags & IFF_UP), false};
+        return {int(index), name, read && (request.ifr_flags & IFF_UP), false, {}};
     }
 
 private:
@@ -177,6 +186,8 @@ void ConnectionWatcher::readReports()
 
 void ConnectionWatcher::take(const Link &link)
 {
+    if (link.counters && (link.name == m_name || (link.index == m_index && m_index != 0)))
+        m_lastCounters = link.counters;
     if (link.name == m_name && !link.gone) {
         m_index = link.index;
         return setUp(link.up);

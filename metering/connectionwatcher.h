@@ -23,27 +23,31 @@ class ConnectionWatcher : public QObject
     Q_OBJECT
 
 public:
-    // One kernel report of a link: its index, its name, whether it is up
-    // (IFF_UP) and whether it has gone.
-    struct Link
-    {
-        int index = 0;
-        QString name;
-        bool up = false;
-        bool gone = false;
-        friend bool operator==(const Link &, const Link &) = default;
-    };
-    // The link reports in the bytes of a netlink message stream; anything
-    // else, or anything cut short, is left out.
-    static QList<Link> parse(QByteArrayView bytes);
-
     // The bytes an interface has received and sent since it came up, as
     // its own counters give them; nothing where it has none.
     struct Counters
     {
         qint64 received = 0;
         qint64 sent = 0;
+        friend bool operator==(const Counters &, const Counters &) = default;
     };
+
+    // One kernel report of a link: its index, its name, whether it is up
+    // (IFF_UP), whether it has gone, and its counters where it gives them
+    // (the report of its end does: the last word on what it carried).
+    struct Link
+    {
+        int index = 0;
+        QString name;
+        bool up = false;
+        bool gone = false;
+        std::optional<Counters> counters = {};
+        friend bool operator==(const Link &, const Link &) = default;
+    };
+    // The link reports in the bytes of a netlink message stream; anything
+    // else, or anything cut short, is left out.
+    static QList<Link> parse(QByteArrayView bytes);
+
     static std::optional<Counters> countersOf(const QString &interfaceName);
 
     // Where the reports come from: the kernel's routing socket, or in tests
@@ -80,6 +84,9 @@ public:
     // state is read afresh once those still waiting are taken, so that it
     // ends as the interface is now whatever came and went meanwhile.
     void readReports();
+    // The interface's counters as its last report gave them: once it has
+    // gone (a modem's link ends with the call), what it carried.
+    std::optional<Counters> lastCounters() const { return m_lastCounters; }
 
 signals:
     void connected();
@@ -92,6 +99,7 @@ private:
     std::unique_ptr<Source> m_source;
     int m_index = 0; // the interface's link, while it exists
     bool m_up = false;
+    std::optional<Counters> m_lastCounters;
     QSocketNotifier *m_notifier = nullptr;
     QString m_error;
 };
