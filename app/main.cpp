@@ -69,9 +69,9 @@ int main(int argc, char *argv[])
         QCoreApplication core(argc, argv);
         Gui::setUpApplication();
         const bool meters = command.action == CommandLine::Action::RunWithoutWindow;
-        const bool readsFiles = meters || command.action == CommandLine::Action::ExportCsv
-                                || command.action == CommandLine::Action::Summary
-                                || command.action == CommandLine::Action::Status;
+        const bool readsFiles =
+            meters || command.action == CommandLine::Action::ExportCsv || command.action == CommandLine::Action::Summary
+            || command.action == CommandLine::Action::Calls || command.action == CommandLine::Action::Status;
         QDir files;
         if (readsFiles) {
             const std::optional<QDir> folder = programFolder(argv[0]);

@@ -293,6 +293,7 @@ void CallSession::start()
     m_startedBy = std::exchange(m_startingBy, QStringLiteral("hand"));
     m_callInterface = watchedInterface();
     m_countersAtStart = ConnectionWatcher::countersOf(m_callInterface);
+    m_countersSeen = m_countersAtStart;
     m_meter.start(m_startedAt, m_clock.elapsedMs());
     m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
@@ -334,16 +335,22 @@ CallDetails CallSession::runningDetails(const QString &endedBy) const
     details.startedBy = m_startedBy;
     details.endedBy = endedBy;
     details.interfaceName = m_callInterface;
-    // What the call carried, by the interface's own counters; counters that
-    // went back (the interface made anew) tell nothing.
-    // Where the link has gone with the call, its last report says what it carried.
+    // What the call carried, by the interface's own counters. Where the link
+    // has gone with the call, its last report says what it carried. The
+    // counters only grow while the link lives: one read lower than before
+    // (a link taken down reports its peer's share as nothing) is no news,
+    // and the highest read during the call stands.
     std::optional<ConnectionWatcher::Counters> now = ConnectionWatcher::countersOf(m_callInterface);
     if (!now && m_connection && m_connection->interfaceName() == m_callInterface)
         now = m_connection->lastCounters();
-    if (now && m_countersAtStart && now->received >= m_countersAtStart->received
-        && now->sent >= m_countersAtStart->sent) {
-        details.bytesReceived = now->received - m_countersAtStart->received;
-        details.bytesSent = now->sent - m_countersAtStart->sent;
+    if (now && m_countersSeen) {
+        m_countersSeen->received = std::max(m_countersSeen->received, now->received);
+        m_countersSeen->sent = std::max(m_countersSeen->sent, now->sent);
+    }
+    if (m_countersSeen && m_countersAtStart && m_countersSeen->received >= m_countersAtStart->received
+        && m_countersSeen->sent >= m_countersAtStart->sent) {
+        details.bytesReceived = m_countersSeen->received - m_countersAtStart->received;
+        details.bytesSent = m_countersSeen->sent - m_countersAtStart->sent;
     }
     return details;
 }

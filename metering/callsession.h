@@ -229,5 +229,7 @@ private:
     QDateTime m_startedAt;
     QString m_callInterface;
     std::optional<ConnectionWatcher::Counters> m_countersAtStart;
+    // The highest the counters have been read during the call.
+    mutable std::optional<ConnectionWatcher::Counters> m_countersSeen;
     int m_exitCode = 0;
 };

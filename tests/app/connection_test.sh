@@ -53,6 +53,24 @@ in_namespace ip link add ppp9 type veth peer name x9
 in_namespace ip link set ppp9 up
 wait_for "a call to start when ppp9 came up" '[ -e "$pending" ]' || { cat "$work/stderr"; exit 1; }
 echo "ppp9 up: a call started"
+# The call carries traffic: 20 datagrams of 1000 bytes each way, broadcast
+# out of each end of the pair (what goes out of x9 comes in on ppp9).
+in_namespace ip link set x9 up
+in_namespace ip addr add 10.9.0.1/24 dev ppp9
+in_namespace ip addr add 10.9.1.2/24 dev x9
+send_out_of() {
+  in_namespace python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_BINDTODEVICE, sys.argv[1].encode())
+for _ in range(20):
+    s.sendto(b"x" * 1000, (sys.argv[2], 9))' "$1" "$2"
+}
+send_out_of ppp9 10.9.0.255
+send_out_of x9 10.9.1.255
+read -r received sent < <(in_namespace awk '$1 == "ppp9:" { print $2, $10 }' /proc/net/dev)
+echo "ppp9's own counters after the traffic: $received received, $sent sent"
 # Two minutes charged (twelve seconds here, or more on a busy machine): the
 # running call's record says so, and the link goes at once.
 two_minutes_charged() { grep -aq $'\xa30\\.13"' "$pending" 2>/dev/null; }
@@ -68,6 +86,24 @@ grep -aq $'^"09/12/2026      -      10:[0-5][0-9]:[0-5][0-9]      -      \xa30\\
   || { echo "the log line: $(cat -v "$log")"; exit 1; }
 wait_for "Calls.pending to go once the call was logged" '[ ! -e "$pending" ]' || exit 1
 echo "ppp9 gone: the call is in the log: $(tr -d '\r' < "$log" | iconv -f windows-1252 -t utf-8)"
+# Its whole record: started and ended by the connection, over ppp9, with at
+# least the traffic sent and no more than the counters had by the second
+# minute (the link's own end tells nothing more on a veth pair).
+"$work/folder/tolvane" --calls --json > "$work/calls.json"
+python3 - "$work/calls.json" "$received" "$sent" <<'PY' || { cat "$work/calls.json"; exit 1; }
+import json, sys
+calls = json.load(open(sys.argv[1]))
+received, sent = int(sys.argv[2]), int(sys.argv[3])
+assert len(calls) == 1, calls
+call = calls[0]
+assert call['started_by'] == 'connection' and call['ended_by'] == 'connection', call
+assert call['interface'] == 'ppp9', call
+assert call['minutes_charged'] == 2 and call['cost'] == '0.13', call
+assert 120 <= call['seconds'] < 180, call
+assert 20000 <= call['bytes_received'] and 20000 <= call['bytes_sent'], call
+assert call['bytes_received'] <= received + 4096 and call['bytes_sent'] <= sent + 4096, (call, received, sent)
+print('its record:', call['seconds'], 's,', call['bytes_received'], 'bytes in,', call['bytes_sent'], 'bytes out')
+PY
 # Up again: a new call, as a redial is.
 in_namespace ip link add ppp9 type veth peer name x9
 in_namespace ip link set ppp9 up

@@ -152,6 +152,35 @@ private slots:
                  (QList<Link>{{7, "ppp0", true, false}, {7, "ppp0", false, true}, {3, "a-long-name", false, false}}));
     }
 
+    // A report that carries the link's counters gives what it received and
+    // sent: the report of a link's end is the last word on what it carried.
+    void aReportsCounters()
+    {
+        rtnl_link_stats64 stats{};
+        stats.rx_packets = 3;
+        stats.tx_packets = 4;
+        stats.rx_bytes = 100352;
+        stats.tx_bytes = 50176;
+        QByteArray attribute(RTA_SPACE(sizeof stats), '\0');
+        rtattr attr{};
+        attr.rta_len = RTA_LENGTH(sizeof stats);
+        attr.rta_type = IFLA_STATS64;
+        std::memcpy(attribute.data(), &attr, sizeof attr);
+        std::memcpy(attribute.data() + RTA_LENGTH(0), &stats, sizeof stats);
+        // The attribute goes after the name's, within the message.
+        QByteArray bytes = message(RTM_DELLINK, 7, 0, "ppp0");
+        nlmsghdr header;
+        std::memcpy(&header, bytes.constData(), sizeof header);
+        bytes.truncate(NLMSG_ALIGN(header.nlmsg_len));
+        bytes += attribute;
+        header.nlmsg_len = bytes.size();
+        std::memcpy(bytes.data(), &header, sizeof header);
+        const QList<Link> links = ConnectionWatcher::parse(bytes);
+        QCOMPARE(links.size(), 1);
+        QVERIFY(links[0].gone);
+        QCOMPARE(links[0].counters, std::optional(ConnectionWatcher::Counters{100352, 50176}));
+    }
+
     // Bytes cut short or made up are never read past their end.
     void damagedReportsAreLeftOut_data()
     {
