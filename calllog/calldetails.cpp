@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -40,15 +41,27 @@ inline int digits(QByteArrayView text, qsizetype at, int count)
 
 // The few words that say how a call started and ended are shared, not
 // made afresh for each line of a long file.
+// Whether `text` is the literal `name`, compared as fixed bytes.
+template<size_t N>
+inline bool sameText(QByteArrayView text, const char (&name)[N])
+{
+    return text.size() == qsizetype(N - 1) && std::memcmp(text.data(), name, N - 1) == 0;
+}
+
 QString word(QByteArrayView value)
 {
-    static const QString known[] = {QStringLiteral("hand"),        QStringLiteral("connection"),
-                                    QStringLiteral("program-end"), QStringLiteral("recovered"),
-                                    QStringLiteral("d-bus"),       QStringLiteral("overflow")};
-    static const QByteArrayView names[] = {"hand", "connection", "program-end", "recovered", "d-bus", "overflow"};
-    for (size_t i = 0; i < std::size(names); ++i)
-        if (value == names[i])
-            return known[i];
+    if (sameText(value, "hand"))
+        return QStringLiteral("hand");
+    if (sameText(value, "connection"))
+        return QStringLiteral("connection");
+    if (sameText(value, "program-end"))
+        return QStringLiteral("program-end");
+    if (sameText(value, "recovered"))
+        return QStringLiteral("recovered");
+    if (sameText(value, "d-bus"))
+        return QStringLiteral("d-bus");
+    if (sameText(value, "overflow"))
+        return QStringLiteral("overflow");
     return QString::fromUtf8(value);
 }
 
@@ -187,7 +200,7 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
         if (at < end)
             ++at;
         // Told apart by their first letter and length before their text.
-        auto is = [&key](QByteArrayView name) { return key.size() == name.size() && key == name; };
+        auto is = [&key]<size_t N>(const char(&name)[N]) { return sameText(key, name); };
         switch (key[0]) {
         case 's':
             if (is("start")) {

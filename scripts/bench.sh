@@ -62,3 +62,6 @@ echo "-- at the real one-second interval, for 60 ticks"
 
 echo "== Costs Summary on 100,000 and 1,000,000 calls (goal: 300 ms or less for a million)"
 for n in 100000 1000000; do "$bench/bench_summary" "$n" 2>/dev/null; done
+
+echo "== tolvane --calls on 1,000,000 calls with their whole records (goal: under a second)"
+"$bench/bench_calls" 1000000 2>/dev/null
