@@ -336,26 +336,34 @@ void CallDetailsOfLog::index()
 std::optional<CallDetails> CallDetailsOfLog::take(const CallRecord &call)
 {
     const Key key{call.date.toJulianDay(), call.startTime, call.cost.pennies()};
-    std::optional<CallDetails> details;
-    // The next record in order, passing over lines that are not records.
-    while (m_inOrder < m_lines.size() && (m_taken[m_inOrder] || !(details = CallDetails::fromLine(m_lines[m_inOrder]))))
-        ++m_inOrder;
-    if (details && keyOf(*details) == key) {
-        m_taken[m_inOrder++] = true;
-    } else {
-        details.reset();
-        if (!m_indexed && m_inOrder < m_lines.size())
-            index();
-        const auto found = m_byCall.find(key);
-        for (; found != m_byCall.end() && *found != 0;) {
-            const qsizetype index = *found - 1;
-            *found = m_next[index] + 1;
-            if (!m_taken[index]) {
-                m_taken[index] = true;
-                details = CallDetails::fromLine(m_lines[index]);
+    // The next record in order, read once, passing over lines that are not
+    // records and those taken already.
+    while (m_inOrder < m_lines.size()) {
+        if (m_taken[m_inOrder]) {
+            m_inOrderRead.reset();
+        } else {
+            if (!m_inOrderRead)
+                m_inOrderRead = CallDetails::fromLine(m_lines[m_inOrder]);
+            if (m_inOrderRead)
                 break;
-            }
+        }
+        ++m_inOrder;
+    }
+    if (m_inOrderRead && keyOf(*m_inOrderRead) == key) {
+        m_taken[m_inOrder++] = true;
+        return std::exchange(m_inOrderRead, std::nullopt);
+    }
+    // Out of order (a log edited by hand, a record written twice): by the index.
+    if (!m_indexed && m_inOrder < m_lines.size())
+        index();
+    const auto found = m_byCall.find(key);
+    while (found != m_byCall.end() && *found != 0) {
+        const qsizetype index = *found - 1;
+        *found = m_next[index] + 1;
+        if (!m_taken[index]) {
+            m_taken[index] = true;
+            return CallDetails::fromLine(m_lines[index]);
         }
     }
-    return details;
+    return std::nullopt;
 }

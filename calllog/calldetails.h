@@ -111,6 +111,7 @@ private:
     // Records are appended in the order of the log's calls: the next one
     // in order is tried first.
     qsizetype m_inOrder = 0;
+    std::optional<CallDetails> m_inOrderRead; // that record, once read
     // Once indexed: one more than the index of the first line not yet taken
     // of each call (0: none left), and after each line the next of the same
     // call (-1: none).

@@ -58,6 +58,49 @@ private slots:
         QFETCH(QByteArray, line);
         QVERIFY(!CallDetails::fromLine(line));
     }
+
+    // Each call of the log gets the record of its date, start time and cost
+    // shown, once: in order as they are written, or out of it (older calls
+    // with none, a record written twice, a log edited by hand).
+    void eachCallGetsItsOwnRecord_data()
+    {
+        QTest::addColumn<QStringList>("records"); // the start time of each, in the file's order
+        QTest::addColumn<QStringList>("calls");   // the start time of each, in the log's order
+        QTest::addColumn<QList<bool>>("found");
+        QTest::newRow("in order") << QStringList{"10:00:00", "11:00:00"} << QStringList{"10:00:00", "11:00:00"}
+                                  << QList<bool>{true, true};
+        QTest::newRow("older calls first") << QStringList{"11:00:00"} << QStringList{"09:00:00", "10:00:00", "11:00:00"}
+                                           << QList<bool>{false, false, true};
+        QTest::newRow("a record written twice") << QStringList{"10:00:00", "10:00:00", "11:00:00"}
+                                                << QStringList{"10:00:00", "11:00:00"} << QList<bool>{true, true};
+        QTest::newRow("out of order") << QStringList{"11:00:00", "10:00:00"} << QStringList{"10:00:00", "11:00:00"}
+                                      << QList<bool>{true, true};
+        QTest::newRow("a record with no call")
+            << QStringList{"08:00:00", "10:00:00"} << QStringList{"10:00:00"} << QList<bool>{true};
+        QTest::newRow("two calls alike, one record")
+            << QStringList{"10:00:00"} << QStringList{"10:00:00", "10:00:00"} << QList<bool>{true, false};
+    }
+    void eachCallGetsItsOwnRecord()
+    {
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, calls);
+        QFETCH(QList<bool>, found);
+        AppFolder folder;
+        QByteArray lines;
+        for (const QString &start : records)
+            lines += "start=2026-12-09T" + start.toLatin1() + "+00:00 end=2026-12-09T" + start.toLatin1()
+                     + "+00:00 seconds=60 minutes=1 cost=0.09\r\n";
+        folder.write(QStringLiteral("Calls.details"), lines);
+        CallDetailsOfLog details(folder.dir());
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            const int start = QTime::fromString(calls[i], u"HH:mm:ss").msecsSinceStartOfDay() / 1000;
+            const std::optional<CallDetails> taken =
+                details.take(CallRecord{QDate(2026, 12, 9), start, Money::fromTenThousandths(900)});
+            QCOMPARE(taken.has_value(), found[i]);
+            if (taken)
+                QCOMPARE(taken->start.timeOfDay, start);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCallDetails)
