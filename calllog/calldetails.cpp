@@ -25,20 +25,6 @@ std::optional<qint64> wholeNumber(QByteArrayView text)
     return value;
 }
 
-// The value of the digits at `at`, or -1 where one is not a digit.
-inline int digits(QByteArrayView text, qsizetype at, int count)
-{
-    const char *const from = text.data() + at;
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        const char c = from[i];
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // The few words that say how a call started and ended are shared, not
 // made afresh for each line of a long file.
 // Whether `text` is the literal `name`, compared as fixed bytes.
@@ -63,6 +49,19 @@ QString word(QByteArrayView value)
     if (sameText(value, "overflow"))
         return QStringLiteral("overflow");
     return QString::fromUtf8(value);
+}
+
+// Calls over the same interface share its name, made once rather than on
+// each line of a long file.
+QString interfaceNamed(QByteArrayView value)
+{
+    thread_local QByteArray lastBytes;
+    thread_local QString last;
+    if (value != QByteArrayView(lastBytes)) {
+        lastBytes = value.toByteArray();
+        last = QString::fromUtf8(value);
+    }
+    return last;
 }
 
 // An amount as the record writes it ("0.13", "1.2345"), read straight;
@@ -110,8 +109,7 @@ void CallMoment::writeIsoText(char *to) const
             to[i] = char('0' + value % 10);
     };
     const int minutes = std::abs(offset) / 60;
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
+    const auto [year, month, day] = ClockValues::partsOf(date);
     put(0, year, 4);
     to[4] = '-';
     put(5, month, 2);
@@ -142,10 +140,12 @@ std::optional<CallMoment> CallMoment::fromIsoText(QByteArrayView text)
     if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':'
         || (text[19] != '+' && text[19] != '-') || text[22] != ':')
         return std::nullopt;
-    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
-    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
-    const int offsetHours = digits(text, 20, 2), offsetMinutes = digits(text, 23, 2);
-    const QDate date(year, month, day);
+    const int year = TextFiles::digitsAt<4>(text, 0), month = TextFiles::digitsAt<2>(text, 5),
+              day = TextFiles::digitsAt<2>(text, 8);
+    const int hour = TextFiles::digitsAt<2>(text, 11), minute = TextFiles::digitsAt<2>(text, 14),
+              second = TextFiles::digitsAt<2>(text, 17);
+    const int offsetHours = TextFiles::digitsAt<2>(text, 20), offsetMinutes = TextFiles::digitsAt<2>(text, 23);
+    const QDate date = ClockValues::dateOf(year, month, day);
     if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59
         || offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
         return std::nullopt;
@@ -194,8 +194,8 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
             return std::nullopt;
         const QByteArrayView key(keyStart, at);
         const char *const valueStart = ++at;
-        while (at < end && *at != ' ')
-            ++at;
+        const void *const blank = std::memchr(at, ' ', size_t(end - at));
+        at = blank ? static_cast<const char *>(blank) : end;
         const QByteArrayView value(valueStart, at);
         if (at < end)
             ++at;
@@ -242,7 +242,7 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
             break;
         case 'i':
             if (is("interface"))
-                call.interfaceName = QString::fromUtf8(value);
+                call.interfaceName = interfaceNamed(value);
             break;
         case 'r':
             if (is("received"))
@@ -273,12 +273,8 @@ QList<CallDetails> CallDetails::read(const QDir &folder)
         const qsizetype end = bytes.indexOf('\n');
         const QByteArrayView line = end < 0 ? bytes : bytes.first(end);
         bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
-        if (std::optional<CallDetails> call = fromLine(line)) {
-            // Calls over the same interface share its name.
-            if (!calls.isEmpty() && calls.constLast().interfaceName == call->interfaceName)
-                call->interfaceName = calls.constLast().interfaceName;
+        if (std::optional<CallDetails> call = fromLine(line))
             calls.append(std::move(*call));
-        }
     }
     return calls;
 }

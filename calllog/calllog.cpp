@@ -26,23 +26,6 @@ QByteArray record(QDate date, int startTime, Money cost)
     return TextFiles::toWindows1252(u'"' + recordText(date, startTime, cost) + u'"') + TextFiles::LineEnd;
 }
 
-namespace {
-
-// The value of `count` decimal digits at `at`, or -1 where one is not a digit.
-int digitsAt(QByteArrayView text, qsizetype at, int count)
-{
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        const char c = text[at + i];
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-} // namespace
-
 std::optional<Call> parseRecord(QByteArrayView text)
 {
     // dd/mm/yyyy, separator, hh:mm:ss, separator, [-]£pounds.pp; read by
@@ -51,12 +34,13 @@ std::optional<Call> parseRecord(QByteArrayView text)
     constexpr qsizetype timeAt = 10 + separator;
     constexpr qsizetype costAt = timeAt + 8 + separator;
     if (text.size() < costAt + 5 || text[2] != '/' || text[5] != '/' || text[timeAt + 2] != ':'
-        || text[timeAt + 5] != ':' || text.sliced(10, separator) != QByteArrayView(Separator)
-        || text.sliced(timeAt + 8, separator) != QByteArrayView(Separator))
+        || text[timeAt + 5] != ':' || std::memcmp(text.data() + 10, Separator, separator) != 0
+        || std::memcmp(text.data() + timeAt + 8, Separator, separator) != 0)
         return {};
-    const QDate date(digitsAt(text, 6, 4), digitsAt(text, 3, 2), digitsAt(text, 0, 2));
-    const int hours = digitsAt(text, timeAt, 2), minutes = digitsAt(text, timeAt + 3, 2),
-              seconds = digitsAt(text, timeAt + 6, 2);
+    const QDate date = ClockValues::dateOf(TextFiles::digitsAt<4>(text, 6), TextFiles::digitsAt<2>(text, 3),
+                                           TextFiles::digitsAt<2>(text, 0));
+    const int hours = TextFiles::digitsAt<2>(text, timeAt), minutes = TextFiles::digitsAt<2>(text, timeAt + 3),
+              seconds = TextFiles::digitsAt<2>(text, timeAt + 6);
     if (!date.isValid() || hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
         return {};
     QByteArrayView cost = text.sliced(costAt);
@@ -70,15 +54,26 @@ std::optional<Call> parseRecord(QByteArrayView text)
         return {};
     cost = cost.sliced(pound.size());
     const qsizetype point = cost.size() - 3;
-    if (point < 1 || cost[point] != '.' || digitsAt(cost, point + 1, 2) < 0)
+    if (point < 1 || cost[point] != '.' || TextFiles::digitsAt<2>(cost, point + 1) < 0)
         return {};
-    for (qsizetype i = 0; i < point; ++i)
+    qint64 pounds = 0;
+    for (qsizetype i = 0; i < point; ++i) {
         if (cost[i] < '0' || cost[i] > '9')
             return {};
-    const Money::Parsed amount = Money::fromFileField(cost);
-    if (amount.reading != Money::Reading::Number)
-        return {};
-    const Money value = negative ? Money::fromTenThousandths(-amount.value.tenThousandths()) : amount.value;
+        if (i < 12)
+            pounds = pounds * 10 + (cost[i] - '0');
+    }
+    Money value = Money::fromTenThousandths((pounds * 100 + TextFiles::digitsAt<2>(cost, point + 1)) * 100);
+    if (point > 12) {
+        // Too many pounds to count as above: read as any amount, which
+        // refuses what it cannot hold.
+        const Money::Parsed amount = Money::fromFileField(cost);
+        if (amount.reading != Money::Reading::Number)
+            return {};
+        value = amount.value;
+    }
+    if (negative)
+        value = Money::fromTenThousandths(-value.tenThousandths());
     return Call{date, hours * 3600 + minutes * 60 + seconds, value};
 }
 

@@ -15,6 +15,21 @@ namespace TextFiles {
 inline constexpr char LineEnd[] = "\r\n";
 
 QByteArray toWindows1252(QStringView text);
+
+// The value of the `Count` decimal digits at `at` of a line at least that
+// long, or -1 where one is not a digit.
+template<int Count>
+inline int digitsAt(QByteArrayView text, qsizetype at)
+{
+    int value = 0;
+    for (int i = 0; i < Count; ++i) {
+        const char c = text.data()[at + i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
 QString fromWindows1252(QByteArrayView bytes);
 
 // The path of the entry called `name` in `folder` whatever its letter case,

@@ -8,162 +8,221 @@
 #include <QFileInfo>
 #include <QIODevice>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <limits>
-#include <string>
+#include <memory>
 #include <unordered_map>
 
 namespace {
 
-// Digits written straight into the text: a long log is listed in a moment.
-void addNumber(std::string &out, qint64 value, int width = 1)
+// The list is written into a buffer a piece at a time and handed to the
+// device a megabyte at a time, so that a long log is listed in a moment.
+class ListWriter
 {
-    char digits[24];
-    char *at = digits + sizeof digits;
-    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-    do {
-        *--at = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude > 0 || digits + sizeof digits - at < width);
-    if (value < 0)
-        *--at = '-';
-    out.append(at, size_t(digits + sizeof digits - at));
-}
+public:
+    explicit ListWriter(QIODevice &out) : m_out(out), m_buffer(new char[m_capacity]), m_at(m_buffer.get()) {}
 
-void addMoment(std::string &out, const CallMoment &moment)
-{
-    char text[CallMoment::IsoLength];
-    moment.writeIsoText(text);
-    out.append(text, sizeof text);
-}
-
-// An exact amount in pounds, as exactPounds() writes it: "0.065", "2".
-void addExact(std::string &out, Money amount)
-{
-    const qint64 count = amount.tenThousandths();
-    const quint64 magnitude = count < 0 ? 0 - quint64(count) : quint64(count);
-    if (count < 0)
-        out += '-';
-    addNumber(out, qint64(magnitude / Money::Scale));
-    if (unsigned fraction = unsigned(magnitude % Money::Scale); fraction != 0) {
-        char digits[5] = {'.', char('0' + fraction / 1000), char('0' + fraction / 100 % 10),
-                          char('0' + fraction / 10 % 10), char('0' + fraction % 10)};
-        size_t length = sizeof digits;
-        while (digits[length - 1] == '0')
-            --length;
-        out.append(digits, length);
-    }
-}
-
-// A JSON string: the few words and names here are escaped as JSON asks.
-void addJsonString(std::string &out, const QString &text)
-{
-    out += '"';
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (unit == u'"' || unit == u'\\') {
-            out += '\\';
-            out += char(unit);
-        } else if (unit < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(unit));
-            out += escaped;
-        } else if (unit < 0x80) {
-            out += char(unit);
-        } else {
-            // Beyond ASCII: the rest goes as UTF-8, escaped where it must be.
-            const QByteArray rest = text.sliced(&c - text.constData()).toUtf8();
-            for (const char byte : rest) {
-                if (byte == '"' || byte == '\\')
-                    out += '\\';
-                if (uchar(byte) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(uchar(byte)));
-                    out += escaped;
-                } else {
-                    out += byte;
-                }
+    // Makes room for `count` more bytes, handing over what is written where
+    // the buffer is full. False where the device has refused it.
+    bool room(size_t count)
+    {
+        if (size_t(m_buffer.get() + m_capacity - m_at) < count) {
+            if (!flush())
+                return false;
+            if (count > m_capacity) {
+                m_capacity = count;
+                m_buffer.reset(new char[m_capacity]);
+                m_at = m_buffer.get();
             }
-            break;
+        }
+        return true;
+    }
+    bool flush()
+    {
+        const qint64 size = m_at - m_buffer.get();
+        m_at = m_buffer.get();
+        return m_out.write(m_buffer.get(), size) == size;
+    }
+
+    void put(char c) { *m_at++ = c; }
+    template<size_t N>
+    void put(const char (&text)[N])
+    {
+        std::memcpy(m_at, text, N - 1);
+        m_at += N - 1;
+    }
+    void put(const char *text, size_t size)
+    {
+        std::memcpy(m_at, text, size);
+        m_at += size;
+    }
+
+    // Digits written straight, with zeros in front up to `width`.
+    void number(qint64 value, int width = 1)
+    {
+        quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+        if (value < 0)
+            put('-');
+        int count = 1;
+        for (quint64 rest = magnitude; rest >= 10; rest /= 10)
+            ++count;
+        // Through a pointer of its own: one into the buffer is read afresh
+        // after each byte written.
+        char *const from = m_at;
+        char *at = from + std::max(count, width);
+        m_at = at;
+        while (at > from) {
+            *--at = char('0' + magnitude % 10);
+            magnitude /= 10;
         }
     }
-    out += '"';
-}
 
-void addJsonField(std::string &out, const char *key, const QString &text)
-{
-    out += ",\"";
-    out += key;
-    out += "\":";
-    if (text.isEmpty())
-        out += "null";
-    else
-        addJsonString(out, text);
-}
-
-void addJsonField(std::string &out, const char *key, std::optional<qint64> number)
-{
-    out += ",\"";
-    out += key;
-    out += "\":";
-    if (number)
-        addNumber(out, *number);
-    else
-        out += "null";
-}
-
-void addDate(std::string &out, QDate date)
-{
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
-    addNumber(out, day, 2);
-    out += '/';
-    addNumber(out, month, 2);
-    out += '/';
-    addNumber(out, year, 4);
-}
-
-void addClock(std::string &out, qint64 seconds, int hoursWidth = 2)
-{
-    addNumber(out, seconds / 3600, hoursWidth);
-    out += ':';
-    addNumber(out, seconds / 60 % 60, 2);
-    out += ':';
-    addNumber(out, seconds % 60, 2);
-}
-
-// An amount to the penny, as the window shows it: "£0.13".
-void addShown(std::string &out, Money cost)
-{
-    const qint64 pennies = cost.pennies();
-    out += pennies < 0 ? "-\xc2\xa3" : "\xc2\xa3";
-    const qint64 magnitude = pennies < 0 ? -pennies : pennies;
-    addNumber(out, magnitude / 100);
-    out += '.';
-    addNumber(out, magnitude % 100, 2);
-}
-
-// A count of bytes as a person reads it, in units of 1024: "98 KB", "1.5 MB".
-void addSize(std::string &out, qint64 bytes)
-{
-    static const char *const units[] = {" bytes", " KB", " MB", " GB", " TB"};
-    int unit = 0;
-    qint64 scale = 1;
-    while (unit < 4 && bytes / scale >= 1024) {
-        scale *= 1024;
-        ++unit;
+    void moment(const CallMoment &moment)
+    {
+        moment.writeIsoText(m_at);
+        m_at += CallMoment::IsoLength;
     }
-    // Rounded to the nearest, with one decimal from a megabyte up.
-    if (unit < 2) {
-        addNumber(out, (bytes + scale / 2) / scale);
-    } else {
-        const qint64 tenths = qint64((__int128(bytes) * 10 + scale / 2) / scale);
-        addNumber(out, tenths / 10);
-        out += '.';
-        addNumber(out, tenths % 10);
+
+    // 09/12/2026
+    void date(QDate date)
+    {
+        const auto [year, month, day] = ClockValues::partsOf(date);
+        number(day, 2);
+        put('/');
+        number(month, 2);
+        put('/');
+        number(year, 4);
     }
-    out += units[unit];
-}
+
+    // 10:00:34, or a length: 0:02:15
+    void clock(qint64 seconds, int hoursWidth = 2)
+    {
+        number(seconds / 3600, hoursWidth);
+        put(':');
+        number(seconds / 60 % 60, 2);
+        put(':');
+        number(seconds % 60, 2);
+    }
+
+    // An exact amount in pounds, as exactPounds() writes it: "0.065", "2".
+    void exact(Money amount)
+    {
+        const qint64 count = amount.tenThousandths();
+        const quint64 magnitude = count < 0 ? 0 - quint64(count) : quint64(count);
+        if (count < 0)
+            put('-');
+        number(qint64(magnitude / Money::Scale));
+        if (unsigned fraction = unsigned(magnitude % Money::Scale); fraction != 0) {
+            char digits[5] = {'.', char('0' + fraction / 1000), char('0' + fraction / 100 % 10),
+                              char('0' + fraction / 10 % 10), char('0' + fraction % 10)};
+            size_t length = sizeof digits;
+            while (digits[length - 1] == '0')
+                --length;
+            put(digits, length);
+        }
+    }
+
+    // An amount to the penny, as the window shows it: "£0.13".
+    void shown(Money cost)
+    {
+        const qint64 pennies = cost.pennies();
+        if (pennies < 0)
+            put('-');
+        put("\xc2\xa3");
+        const qint64 magnitude = pennies < 0 ? -pennies : pennies;
+        number(magnitude / 100);
+        put('.');
+        number(magnitude % 100, 2);
+    }
+
+    // A count of bytes as a person reads it, in units of 1024: "98 KB", "1.5 MB".
+    void size(qint64 bytes)
+    {
+        static const char *const units[] = {" bytes", " KB", " MB", " GB", " TB"};
+        int unit = 0;
+        qint64 scale = 1;
+        while (unit < 4 && bytes / scale >= 1024) {
+            scale *= 1024;
+            ++unit;
+        }
+        // Rounded to the nearest, with one decimal from a megabyte up.
+        if (unit < 2) {
+            number((bytes + scale / 2) / scale);
+        } else {
+            const qint64 tenths = qint64((__int128(bytes) * 10 + scale / 2) / scale);
+            number(tenths / 10);
+            put('.');
+            number(tenths % 10);
+        }
+        put(units[unit], std::strlen(units[unit]));
+    }
+
+    // A name as UTF-8, escaped as a JSON string asks where `json` is set:
+    // at most 6 bytes for each of its characters.
+    void name(const QString &text, bool json)
+    {
+        char *at = m_at;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t unit = text[i].unicode();
+            if (unit >= 0x80 || (json && (unit < 0x20 || unit == u'"' || unit == u'\\'))) {
+                // The rest as UTF-8, each byte escaped where it must be.
+                m_at = at;
+                for (const char byte : text.sliced(i).toUtf8())
+                    nameByte(byte, json);
+                return;
+            }
+            *at++ = char(unit);
+        }
+        m_at = at;
+    }
+    void nameByte(char byte, bool json)
+    {
+        if (json && (byte == '"' || byte == '\\')) {
+            put('\\');
+        } else if (json && uchar(byte) < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            put("\\u00");
+            put(hex[byte >> 4]);
+            put(hex[byte & 15]);
+            return;
+        }
+        put(byte);
+    }
+
+    // ,"key":"word" or ,"key":null
+    template<size_t N>
+    void jsonField(const char (&key)[N], const QString &text)
+    {
+        put(",\"");
+        put(key);
+        put("\":");
+        if (text.isEmpty()) {
+            put("null");
+        } else {
+            put('"');
+            name(text, true);
+            put('"');
+        }
+    }
+    template<size_t N>
+    void jsonField(const char (&key)[N], std::optional<qint64> number)
+    {
+        put(",\"");
+        put(key);
+        put("\":");
+        if (number)
+            this->number(*number);
+        else
+            put("null");
+    }
+
+private:
+    QIODevice &m_out;
+    size_t m_capacity = 1 << 20;
+    std::unique_ptr<char[]> m_buffer;
+    char *m_at;
+};
 
 // The moment a call with no record started: its logged date and time where
 // the clock is now. The offset is looked up once a day, and once a call
@@ -203,89 +262,88 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
     }
     CallDetailsOfLog details(folder);
     LoggedStarts loggedStarts;
-    std::string text;
-    constexpr size_t Flushed = 1 << 20;
-    text.reserve(Flushed + 4096);
+    ListWriter text(out);
+    bool ok = text.room(1);
     bool first = true;
     if (json)
-        text += '[';
-    auto flush = [&] {
-        if (out.write(text.data(), qint64(text.size())) != qint64(text.size()))
-            result.status = 1;
-        text.clear(); // its room kept for the next
-    };
-    for (qsizetype i = 0; i < log.records.count() && result.status == 0; ++i) {
+        text.put('[');
+    for (qsizetype i = 0; i < log.records.count() && ok; ++i) {
         const std::optional<CallLog::Call> call = CallLog::parseRecord(log.records.bytes(i));
         if (!call)
             continue;
         const std::optional<CallDetails> whole = details.take(*call);
         const CallMoment start = whole ? whole->start : loggedStarts.of(call->date, call->startTime);
         const Money cost = whole ? whole->cost : call->cost;
+        // Room for the longest line but for the names in it.
+        const qsizetype names =
+            whole ? whole->startedBy.size() + whole->endedBy.size() + whole->interfaceName.size() : 0;
+        if (!(ok = text.room(400 + 6 * size_t(names))))
+            break;
         if (json) {
-            text += first ? "{\"date\":\"" : ",{\"date\":\"";
-            first = false;
+            if (!std::exchange(first, false))
+                text.put(',');
+            text.put("{\"date\":\"");
             char startText[CallMoment::IsoLength];
             start.writeIsoText(startText);
-            text.append(startText, 10);
-            text += "\",\"start\":\"";
-            text.append(startText, sizeof startText);
+            text.put(startText, 10);
+            text.put("\",\"start\":\"");
+            text.put(startText, sizeof startText);
             if (whole) {
-                text += "\",\"end\":\"";
-                addMoment(text, whole->end);
-                text += '"';
+                text.put("\",\"end\":\"");
+                text.moment(whole->end);
+                text.put('"');
             } else {
-                text += "\",\"end\":null";
+                text.put("\",\"end\":null");
             }
-            addJsonField(text, "seconds", whole ? std::optional(whole->seconds) : std::nullopt);
-            addJsonField(text, "minutes_charged", whole ? std::optional<qint64>(whole->minutesCharged) : std::nullopt);
-            text += ",\"cost\":\"";
-            addExact(text, cost);
-            text += "\",\"cost_shown\":\"";
-            addShown(text, cost);
-            text += '"';
-            addJsonField(text, "started_by", whole ? whole->startedBy : QString());
-            addJsonField(text, "ended_by", whole ? whole->endedBy : QString());
-            addJsonField(text, "interface", whole ? whole->interfaceName : QString());
-            addJsonField(text, "bytes_received", whole ? whole->bytesReceived : std::nullopt);
-            addJsonField(text, "bytes_sent", whole ? whole->bytesSent : std::nullopt);
-            text += '}';
+            text.jsonField("seconds", whole ? std::optional(whole->seconds) : std::nullopt);
+            text.jsonField("minutes_charged", whole ? std::optional<qint64>(whole->minutesCharged) : std::nullopt);
+            text.put(",\"cost\":\"");
+            text.exact(cost);
+            text.put("\",\"cost_shown\":\"");
+            text.shown(cost);
+            text.put('"');
+            text.jsonField("started_by", whole ? whole->startedBy : QString());
+            text.jsonField("ended_by", whole ? whole->endedBy : QString());
+            text.jsonField("interface", whole ? whole->interfaceName : QString());
+            text.jsonField("bytes_received", whole ? whole->bytesReceived : std::nullopt);
+            text.jsonField("bytes_sent", whole ? whole->bytesSent : std::nullopt);
+            text.put('}');
         } else {
-            addDate(text, call->date);
-            text += ' ';
-            addClock(text, start.timeOfDay);
+            text.date(call->date);
+            text.put(' ');
+            text.clock(start.timeOfDay);
             if (whole) {
-                text += "\u2013";
-                addClock(text, whole->end.timeOfDay);
-                text += "  ";
-                addClock(text, whole->seconds, 1);
-                text += "  ";
-                addNumber(text, whole->minutesCharged);
-                text += " min";
+                text.put("\u2013");
+                text.clock(whole->end.timeOfDay);
+                text.put("  ");
+                text.clock(whole->seconds, 1);
+                text.put("  ");
+                text.number(whole->minutesCharged);
+                text.put(" min");
             } else {
-                text += "  length not known";
+                text.put("  length not known");
             }
-            text += "  ";
-            addShown(text, cost);
+            text.put("  ");
+            text.shown(cost);
             if (whole && !whole->interfaceName.isEmpty()) {
-                text += "  ";
-                text += whole->interfaceName.toStdString();
+                text.put("  ");
+                text.name(whole->interfaceName, false);
             }
             if (whole && whole->bytesReceived && whole->bytesSent) {
-                text += "  ";
-                addSize(text, *whole->bytesReceived);
-                text += " in, ";
-                addSize(text, *whole->bytesSent);
-                text += " out";
+                text.put("  ");
+                text.size(*whole->bytesReceived);
+                text.put(" in, ");
+                text.size(*whole->bytesSent);
+                text.put(" out");
             }
-            text += '\n';
+            text.put('\n');
         }
-        if (text.size() >= Flushed)
-            flush();
     }
-    if (json)
-        text += "]\n";
-    flush();
-    if (result.status != 0)
+    if (ok && json)
+        text.put("]\n");
+    if (!ok || !text.flush()) {
+        result.status = 1;
         result.error = out.errorString();
+    }
     return result;
 }

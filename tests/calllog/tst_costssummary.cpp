@@ -66,6 +66,13 @@ private slots:
             << QList<Call>{call(2026, 12, 9, 10, 0, 34, "0.13")} << 3;
         QTest::newRow("a negative cost") << line("09/12/2026", "10:00:34", "0.95").replace("\xA3", "-\xA3")
                                          << QList<Call>{call(2026, 12, 9, 10, 0, 34, "-0.95")} << 0;
+        QTest::newRow("pounds of twelve digits and of thirteen")
+            << line("09/12/2026", "10:00:34", "999999999999.99") + line("09/12/2026", "10:00:34", "1234567890123.45")
+            << QList<Call>{call(2026, 12, 9, 10, 0, 34, "999999999999.99"),
+                           call(2026, 12, 9, 10, 0, 34, "1234567890123.45")}
+            << 0;
+        QTest::newRow("more pounds than an amount holds")
+            << line("09/12/2026", "10:00:34", "92233720368547758.07") << QList<Call>{} << 1;
     }
     void readingTheLog()
     {

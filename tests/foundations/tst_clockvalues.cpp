@@ -32,6 +32,26 @@ private slots:
         for (int n = 1; n <= 7; ++n)
             QCOMPARE(weekdayNumber(QDate(2026, 12, 5 + n)), n);
     }
+    // The quick calendar agrees with Qt's on every day a four-digit year
+    // writes, and refuses what Qt refuses.
+    void datesAndTheirParts()
+    {
+        for (QDate date(1, 1, 1); date <= QDate(9999, 12, 31); date = date.addDays(1)) {
+            const DateParts parts = partsOf(date);
+            QCOMPARE(QDate(parts.year, parts.month, parts.day), date);
+            QCOMPARE(dateOf(parts.year, parts.month, parts.day), date);
+        }
+        // Beyond those years, and not dates at all.
+        QCOMPARE(partsOf(QDate(10000, 1, 1)).year, 10000);
+        QCOMPARE(partsOf(QDate(-1, 12, 31)).year, -1);
+        QCOMPARE(partsOf(QDate()).year, 0);
+        for (const auto &[year, month, day] :
+             {std::tuple(2027, 2, 29), std::tuple(2026, 4, 31), std::tuple(2026, 0, 1), std::tuple(2026, 13, 1),
+              std::tuple(2026, 1, 0), std::tuple(0, 1, 1), std::tuple(-1, -1, -1), std::tuple(2026, 1, 32)})
+            QVERIFY(!dateOf(year, month, day).isValid());
+        QCOMPARE(dateOf(2028, 2, 29), QDate(2028, 2, 29));
+    }
+
     void displayForms_data()
     {
         QTest::addColumn<QString>("locale");

@@ -267,6 +267,32 @@ private slots:
         QCOMPARE(second.value(QStringLiteral("started_by")).toString(), QStringLiteral("connection"));
     }
 
+    // A name in a record is listed as it is, escaped where JSON asks,
+    // however long; a log line that is not a call is passed over.
+    void namesInTheListAsTheyAre_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("quotes, a backslash and a tab") << QByteArray("a\"b\\c\td");
+        QTest::newRow("beyond ASCII, then a quote") << QByteArray("r\xc3\xa9seau\"1");
+        QTest::newRow("longer than the list's buffer") << QByteArray(3 << 20, 'x');
+    }
+    void namesInTheListAsTheyAre()
+    {
+        QFETCH(QByteArray, name);
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), "not a call\r\n" + logLine("09/12/2026", "10:00:34", "0.13"));
+        folder.write(QStringLiteral("Calls.details"),
+                     "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135 minutes=3 cost=0.13 "
+                     "interface="
+                         + name + "\r\n");
+        QJsonParseError error;
+        const QJsonArray calls = QJsonDocument::fromJson(callsList(folder.dir(), true), &error).array();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].toObject().value(QStringLiteral("interface")).toString(), QString::fromUtf8(name));
+        QVERIFY(callsList(folder.dir(), false).endsWith("\u00a30.13  " + name + "\n"));
+    }
+
     // --summary --json: the same figures with stable names, exact and as shown.
     void theSummaryAsJson()
     {
