@@ -4,29 +4,38 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace {
 
 constexpr qint64 MostBytesRead = qint64(1) << 30;
 
-std::optional<qint64> wholeNumber(QByteArrayView text)
+// Where the value at `at` ends: at the next blank, or at the line's end.
+inline const char *valueEnd(const char *at, const char *end)
 {
-    if (text.isEmpty() || text.size() > 18)
-        return std::nullopt;
-    qint64 value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    const void *const blank = std::memchr(at, ' ', size_t(end - at));
+    return blank ? static_cast<const char *>(blank) : end;
 }
 
-// The few words that say how a call started and ended are shared, not
-// made afresh for each line of a long file.
+// A whole number of up to 18 digits at `at`, running to the next blank or
+// the line's end; `at` is moved to where the value ends.
+std::optional<qint64> wholeNumber(const char *&at, const char *end)
+{
+    const char *const from = at;
+    qint64 value = 0;
+    for (; at < end && at - from < 18 && *at >= '0' && *at <= '9'; ++at)
+        value = value * 10 + (*at - '0');
+    if (at < end && *at != ' ') {
+        at = valueEnd(at, end);
+        return std::nullopt;
+    }
+    return at == from ? std::nullopt : std::optional(value);
+}
+
 // Whether `text` is the literal `name`, compared as fixed bytes.
 template<size_t N>
 inline bool sameText(QByteArrayView text, const char (&name)[N])
@@ -34,6 +43,8 @@ inline bool sameText(QByteArrayView text, const char (&name)[N])
     return text.size() == qsizetype(N - 1) && std::memcmp(text.data(), name, N - 1) == 0;
 }
 
+// The few words that say how a call started and ended are shared, not
+// made afresh for each line of a long file.
 QString word(QByteArrayView value)
 {
     if (sameText(value, "hand"))
@@ -86,6 +97,19 @@ std::optional<Money> amount(QByteArrayView text)
     const Money::Parsed parsed = Money::fromFileField(text);
     return parsed.reading == Money::Reading::Number ? std::optional(parsed.value) : std::nullopt;
 }
+
+enum class Field { Start, End, Seconds, Minutes, Cost, StartedBy, EndedBy, Interface, Received, Sent };
+struct FieldName
+{
+    std::string_view name; // with its '='
+    Field field;
+};
+// In the order line() writes them.
+constexpr FieldName Fields[] = {{"start=", Field::Start},       {"end=", Field::End},
+                                {"seconds=", Field::Seconds},   {"minutes=", Field::Minutes},
+                                {"cost=", Field::Cost},         {"started_by=", Field::StartedBy},
+                                {"ended_by=", Field::EndedBy},  {"interface=", Field::Interface},
+                                {"received=", Field::Received}, {"sent=", Field::Sent}};
 
 } // namespace
 
@@ -186,71 +210,80 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
     // One pass over the characters: "key=value" fields, one blank apart.
     const char *at = line.data();
     const char *const end = at + line.size();
+    const FieldName *expected = std::begin(Fields);
     while (at < end) {
-        const char *const keyStart = at;
-        while (at < end && *at != '=' && *at != ' ')
-            ++at;
-        if (at == end || *at != '=' || at == keyStart)
-            return std::nullopt;
-        const QByteArrayView key(keyStart, at);
-        const char *const valueStart = ++at;
-        const void *const blank = std::memchr(at, ' ', size_t(end - at));
-        at = blank ? static_cast<const char *>(blank) : end;
-        const QByteArrayView value(valueStart, at);
-        if (at < end)
-            ++at;
-        // Told apart by their first letter and length before their text.
-        auto is = [&key]<size_t N>(const char(&name)[N]) { return sameText(key, name); };
-        switch (key[0]) {
-        case 's':
-            if (is("start")) {
-                const std::optional<CallMoment> moment = CallMoment::fromIsoText(value);
-                hasStart = moment.has_value();
-                call.start = moment.value_or(CallMoment());
-            } else if (is("seconds")) {
-                const std::optional<qint64> seconds = wholeNumber(value);
-                hasSeconds = seconds.has_value();
-                call.seconds = seconds.value_or(0);
-            } else if (is("started_by")) {
-                call.startedBy = word(value);
-            } else if (is("sent")) {
-                call.bytesSent = wholeNumber(value);
+        // Fields come in the order they are written: the one expected next
+        // is tried first, and any other found by its name.
+        const FieldName *field = expected;
+        if (field == std::end(Fields) || size_t(end - at) < field->name.size()
+            || std::memcmp(at, field->name.data(), field->name.size()) != 0) {
+            const char *keyEnd = at;
+            while (keyEnd < end && *keyEnd != '=' && *keyEnd != ' ')
+                ++keyEnd;
+            if (keyEnd == end || *keyEnd != '=' || keyEnd == at)
+                return std::nullopt;
+            const std::string_view key(at, size_t(keyEnd + 1 - at));
+            field = std::find_if(std::begin(Fields), std::end(Fields),
+                                 [&key](const FieldName &known) { return known.name == key; });
+            if (field == std::end(Fields)) {
+                // Not one of ours: passed over.
+                at = valueEnd(keyEnd, end);
+                at += at < end;
+                continue;
             }
+        }
+        at += field->name.size();
+        expected = field + 1;
+        switch (field->field) {
+        case Field::Start:
+        case Field::End: {
+            // A moment is 25 characters long, and read as far as the next blank.
+            const char *const from = at;
+            at = end - at >= CallMoment::IsoLength
+                         && (end - at == CallMoment::IsoLength || at[CallMoment::IsoLength] == ' ')
+                     ? at + CallMoment::IsoLength
+                     : valueEnd(at, end);
+            const std::optional<CallMoment> moment = CallMoment::fromIsoText(QByteArrayView(from, at));
+            (field->field == Field::Start ? hasStart : hasEnd) = moment.has_value();
+            (field->field == Field::Start ? call.start : call.end) = moment.value_or(CallMoment());
             break;
-        case 'e':
-            if (is("end")) {
-                const std::optional<CallMoment> moment = CallMoment::fromIsoText(value);
-                hasEnd = moment.has_value();
-                call.end = moment.value_or(CallMoment());
-            } else if (is("ended_by")) {
-                call.endedBy = word(value);
-            }
+        }
+        case Field::Seconds: {
+            const std::optional<qint64> seconds = wholeNumber(at, end);
+            hasSeconds = seconds.has_value();
+            call.seconds = seconds.value_or(0);
             break;
-        case 'm':
-            if (is("minutes")) {
-                const std::optional<qint64> minutes = wholeNumber(value);
-                hasMinutes = minutes && *minutes <= std::numeric_limits<int>::max();
-                call.minutesCharged = int(minutes.value_or(0));
-            }
+        }
+        case Field::Minutes: {
+            const std::optional<qint64> minutes = wholeNumber(at, end);
+            hasMinutes = minutes && *minutes <= std::numeric_limits<int>::max();
+            call.minutesCharged = int(minutes.value_or(0));
             break;
-        case 'c':
-            if (is("cost")) {
+        }
+        case Field::Received:
+        case Field::Sent:
+            (field->field == Field::Received ? call.bytesReceived : call.bytesSent) = wholeNumber(at, end);
+            break;
+        case Field::Cost:
+        case Field::StartedBy:
+        case Field::EndedBy:
+        case Field::Interface: {
+            const QByteArrayView value(at, valueEnd(at, end));
+            at = value.end();
+            if (field->field == Field::Cost) {
                 const std::optional<Money> cost = amount(value);
                 hasCost = cost.has_value();
                 call.cost = cost.value_or(Money());
+            } else if (field->field == Field::Interface) {
+                call.interfaceName = interfaceNamed(value);
+            } else {
+                (field->field == Field::StartedBy ? call.startedBy : call.endedBy) = word(value);
             }
             break;
-        case 'i':
-            if (is("interface"))
-                call.interfaceName = interfaceNamed(value);
-            break;
-        case 'r':
-            if (is("received"))
-                call.bytesReceived = wholeNumber(value);
-            break;
-        default:
-            break;
         }
+        }
+        // The blank before the next field.
+        at += at < end;
     }
     if (!hasStart || !hasEnd || !hasSeconds || !hasMinutes || !hasCost)
         return std::nullopt;

@@ -59,6 +59,65 @@ private slots:
         QVERIFY(!CallDetails::fromLine(line));
     }
 
+    // A line edited by hand: its fields in any order, one not known passed
+    // over, the last of a field written twice standing; a value is read to
+    // the next blank, and one that is not whole is not known.
+    void linesEditedByHand_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<qint64>("received"); // -1: not known
+        QTest::addColumn<QString>("interfaceName");
+        const QByteArray start = "start=2026-12-09T10:00:34+00:00", end = "end=2026-12-09T10:02:49+00:00";
+        const QByteArray rest = " minutes=2 cost=0.13";
+        QTest::newRow("in another order, with a field not known")
+            << "interface=ppp0 note=a=b " + rest.trimmed() + " seconds=135 " + end + " " + start << true << qint64(135)
+            << qint64(-1) << "ppp0";
+        QTest::newRow("a field written twice")
+            << start + " " + end + " seconds=10" + rest + " seconds=135" << true << qint64(135) << qint64(-1) << "";
+        QTest::newRow("a count of 18 digits")
+            << start + " " + end + " seconds=135" + rest + " received=999999999999999999" << true << qint64(135)
+            << qint64(999999999999999999) << "";
+        QTest::newRow("a count of 19 digits")
+            << start + " " + end + " seconds=135" + rest + " received=1000000000000000000 interface=x" << true
+            << qint64(135) << qint64(-1) << "x";
+        QTest::newRow("a count with a letter")
+            << start + " " + end + " seconds=135" + rest + " received=12k interface=x" << true << qint64(135)
+            << qint64(-1) << "x";
+        QTest::newRow("empty values") << start + " " + end + " seconds=135" + rest + " interface= received=5" << true
+                                      << qint64(135) << qint64(5) << "";
+        QTest::newRow("seconds with a letter")
+            << start + " " + end + " seconds=13s" + rest << false << qint64(0) << qint64(-1) << "";
+        QTest::newRow("a moment with more after it")
+            << start + "Z " + end + " seconds=135" + rest << false << qint64(0) << qint64(-1) << "";
+        QTest::newRow("a moment cut short")
+            << start.chopped(1) + " " + end + " seconds=135" + rest << false << qint64(0) << qint64(-1) << "";
+        QTest::newRow("two blanks between fields")
+            << start + "  " + end + " seconds=135" + rest << false << qint64(0) << qint64(-1) << "";
+        QTest::newRow("a field with no value's sign")
+            << start + " " + end + " seconds=135" + rest + " sent" << false << qint64(0) << qint64(-1) << "";
+    }
+    void linesEditedByHand()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, read);
+        QFETCH(qint64, seconds);
+        QFETCH(qint64, received);
+        QFETCH(QString, interfaceName);
+        const std::optional<CallDetails> call = CallDetails::fromLine(line);
+        QCOMPARE(call.has_value(), read);
+        if (!call)
+            return;
+        QCOMPARE(call->seconds, seconds);
+        QCOMPARE(call->bytesReceived.value_or(-1), received);
+        QCOMPARE(call->interfaceName, interfaceName);
+        QCOMPARE(call->start.isoText(), QByteArray("2026-12-09T10:00:34+00:00"));
+        QCOMPARE(call->end.isoText(), QByteArray("2026-12-09T10:02:49+00:00"));
+        QCOMPARE(call->minutesCharged, 2);
+        QCOMPARE(call->cost, Money::fromTenThousandths(1300));
+    }
+
     // Each call of the log gets the record of its date, start time and cost
     // shown, once: in order as they are written, or out of it (older calls
     // with none, a record written twice, a log edited by hand).
