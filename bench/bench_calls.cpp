@@ -1,7 +1,6 @@
 // tolvane --calls on a generated log of RECORDS calls, each with its whole
-// record beside it: reading the records whole, taking each call's record, and the
-// list written for a person and as JSON (to /dev/null). Times are the median
-// of three runs.
+// record beside it: taking each call's record, and the list written for a
+// person and as JSON (to /dev/null). Times are the median of three runs.
 //   bench_calls RECORDS
 #include "benchsupport.h"
 
@@ -52,15 +51,10 @@ int main(int argc, char *argv[])
         details.write(detailsChunk);
     }
     const QDir folder(dir.path());
-    std::vector<double> read, matched, text, json;
+    std::vector<double> matched, text, json;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer timer;
         timer.start();
-        QList<CallDetails> calls = CallDetails::read(folder);
-        read.push_back(timer.nsecsElapsed() / 1e6);
-        if (calls.size() != records)
-            return 1;
-        timer.restart();
         CallDetailsOfLog byCall(folder);
         const LoggedCalls logged = readLoggedCalls(folder);
         for (const CallLog::Call &call : logged.calls)
@@ -78,10 +72,8 @@ int main(int argc, char *argv[])
             return 1;
         json.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::printf("%d calls: records read whole %.0f ms; the log read and each call's record taken %.0f ms; --calls %.0f "
-                "ms, --calls --json %.0f ms; "
+    std::printf("%d calls: the log read and each call's record taken %.0f ms; --calls %.0f ms, --calls --json %.0f ms; "
                 "peak %ld KiB\n",
-                records, percentile(read, 0.5), percentile(matched, 0.5), percentile(text, 0.5), percentile(json, 0.5),
-                peakKiB());
+                records, percentile(matched, 0.5), percentile(text, 0.5), percentile(json, 0.5), peakKiB());
     return 0;
 }

@@ -21,6 +21,24 @@ inline const char *valueEnd(const char *at, const char *end)
     return blank ? static_cast<const char *>(blank) : end;
 }
 
+// Whether the text at `at` starts with `name` (of 4 to 16 bytes), compared
+// in place in two overlapping words.
+inline bool startsWith(const char *at, const char *end, std::string_view name)
+{
+    const size_t size = name.size();
+    if (size_t(end - at) < size)
+        return false;
+    auto same = [&](auto word) {
+        decltype(word) a, b, c, d;
+        std::memcpy(&a, at, sizeof a);
+        std::memcpy(&b, name.data(), sizeof b);
+        std::memcpy(&c, at + size - sizeof c, sizeof c);
+        std::memcpy(&d, name.data() + size - sizeof d, sizeof d);
+        return a == b && c == d;
+    };
+    return size >= 8 ? same(quint64()) : same(quint32());
+}
+
 // A whole number of up to 18 digits at `at`, running to the next blank or
 // the line's end; `at` is moved to where the value ends.
 std::optional<qint64> wholeNumber(const char *&at, const char *end)
@@ -110,6 +128,8 @@ constexpr FieldName Fields[] = {{"start=", Field::Start},       {"end=", Field::
                                 {"cost=", Field::Cost},         {"started_by=", Field::StartedBy},
                                 {"ended_by=", Field::EndedBy},  {"interface=", Field::Interface},
                                 {"received=", Field::Received}, {"sent=", Field::Sent}};
+static_assert(std::all_of(std::begin(Fields), std::end(Fields),
+                          [](const FieldName &known) { return known.name.size() >= 4 && known.name.size() <= 16; }));
 
 } // namespace
 
@@ -215,8 +235,7 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
         // Fields come in the order they are written: the one expected next
         // is tried first, and any other found by its name.
         const FieldName *field = expected;
-        if (field == std::end(Fields) || size_t(end - at) < field->name.size()
-            || std::memcmp(at, field->name.data(), field->name.size()) != 0) {
+        if (field == std::end(Fields) || !startsWith(at, end, field->name)) {
             const char *keyEnd = at;
             while (keyEnd < end && *keyEnd != '=' && *keyEnd != ' ')
                 ++keyEnd;
@@ -288,28 +307,6 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
     if (!hasStart || !hasEnd || !hasSeconds || !hasMinutes || !hasCost)
         return std::nullopt;
     return call;
-}
-
-QList<CallDetails> CallDetails::read(const QDir &folder)
-{
-    QList<CallDetails> calls;
-    QFile file;
-    if (!TextFiles::openExisting(folder, FileName, file) || file.size() > MostBytesRead)
-        return calls;
-    // Mapped where it can be, so that a long file is read without a copy.
-    QByteArray copy;
-    const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
-    if (!mapped)
-        copy = file.read(MostBytesRead);
-    QByteArrayView bytes = mapped ? QByteArrayView(mapped, file.size()) : QByteArrayView(copy);
-    while (!bytes.isEmpty()) {
-        const qsizetype end = bytes.indexOf('\n');
-        const QByteArrayView line = end < 0 ? bytes : bytes.first(end);
-        bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
-        if (std::optional<CallDetails> call = fromLine(line))
-            calls.append(std::move(*call));
-    }
-    return calls;
 }
 
 TextFiles::WriteResult CallDetails::append(const QDir &folder, const QList<CallDetails> &calls, Disk &disk)

@@ -67,8 +67,6 @@ struct CallDetails
     // A line read back, or nothing where it is not one.
     static std::optional<CallDetails> fromLine(QByteArrayView line);
 
-    // Every line of the file that can be read, in order; none where there is no file.
-    static QList<CallDetails> read(const QDir &folder);
     // Appends the lines in one durable write.
     static TextFiles::WriteResult append(const QDir &folder, const QList<CallDetails> &calls,
                                          Disk &disk = Disk::system());

@@ -133,7 +133,8 @@ void addTo(CostsSummary::Total &total, Money cost, std::optional<qint64> seconds
 
 } // namespace
 
-CostsSummary::Tally::Tally(QDate today, int firstDay) : m_today(today), m_firstDay(firstDay)
+CostsSummary::Tally::Tally(QDate today, int firstDay)
+    : m_today(today), m_yearFirst(today.year(), 1, 1), m_yearLast(today.year(), 12, 31), m_firstDay(firstDay)
 {
     m_summary.period = BillPeriod::containing(today, firstDay);
     m_thisMonth = m_summary.period.index();
@@ -145,7 +146,7 @@ void CostsSummary::Tally::add(const CallLog::Call &call, std::optional<qint64> s
 {
     addTo(m_summary.all, call.cost, seconds);
     const int month = BillPeriod::indexOf(call.date, m_firstDay);
-    if (call.date.year() == m_today.year())
+    if (call.date >= m_yearFirst && call.date <= m_yearLast)
         addTo(m_summary.thisYear, call.cost, seconds);
     if (month == m_thisMonth)
         addTo(m_summary.thisMonth, call.cost, seconds);

@@ -74,6 +74,7 @@ public:
 
 private:
     QDate m_today;
+    QDate m_yearFirst, m_yearLast; // this year's first and last days
     int m_firstDay;
     int m_thisMonth = 0;
     CostsSummary m_summary;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundations/clockvalues.h"
+
 #include <QDate>
 #include <QString>
 
@@ -22,8 +24,7 @@ struct BillPeriod
     // Its index(), without making it: the log is counted a call at a time.
     static int indexOf(QDate day, int firstDay)
     {
-        int year = 0, month = 0, dayOfMonth = 0;
-        day.getDate(&year, &month, &dayOfMonth); // one conversion, not three
+        const auto [year, month, dayOfMonth] = ClockValues::partsOf(day); // one conversion, not three
         return year * 12 + month - 1 - (dayOfMonth < validFirstDay(firstDay) ? 1 : 0);
     }
 

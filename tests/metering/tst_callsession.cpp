@@ -743,7 +743,7 @@ private slots:
         CallSession &session = s.startAt(Wednesday, 10, 0, 0);
         s.run(135);
         session.stop();
-        QList<CallDetails> calls = CallDetails::read(s.folder.dir());
+        QList<CallDetails> calls = detailsKept(s.folder.dir());
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].start, CallMoment::of(QDateTime(Wednesday, QTime(10, 0, 0))));
         QCOMPARE(calls[0].end, CallMoment::of(QDateTime(Wednesday, QTime(10, 2, 15))));
@@ -757,9 +757,9 @@ private slots:
             s.run(60);
             session.end();
         }
-        QCOMPARE(CallDetails::read(s.folder.dir()).size(), 1); // owed, with the log
+        QCOMPARE(detailsKept(s.folder.dir()).size(), 1); // owed, with the log
         QVERIFY(session.retryLogging());
-        calls = CallDetails::read(s.folder.dir());
+        calls = detailsKept(s.folder.dir());
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls[1].endedBy, QStringLiteral("program-end"));
         QCOMPARE(calls[1].seconds, 60);
@@ -778,7 +778,7 @@ private slots:
         QVERIFY(session.isRunning());
         s.run(60);
         session.stop();
-        const QList<CallDetails> calls = CallDetails::read(s.folder.dir());
+        const QList<CallDetails> calls = detailsKept(s.folder.dir());
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].interfaceName, QStringLiteral("lo"));
         QCOMPARE(calls[0].startedBy, QStringLiteral("connection"));

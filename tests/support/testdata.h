@@ -1,8 +1,12 @@
 #pragma once
 
+#include "calllog/calldetails.h"
 #include "foundations/money.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
 
 // An amount as a person writes it: pounds("0.04").
 inline Money pounds(const char *text)
@@ -34,6 +38,18 @@ inline QByteArray callsKept(const QByteArray &record)
     for (const QByteArray &line : record.split('\n'))
         if (!line.isEmpty() && !line.startsWith("start="))
             calls += line + '\n';
+    return calls;
+}
+
+// Every line of a folder's "Calls.details" that is a call's whole record, in order.
+inline QList<CallDetails> detailsKept(const QDir &folder)
+{
+    QList<CallDetails> calls;
+    QFile file(folder.filePath(CallDetails::FileName));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (std::optional<CallDetails> call = CallDetails::fromLine(line))
+                calls.append(std::move(*call));
     return calls;
 }
 

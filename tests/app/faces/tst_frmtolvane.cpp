@@ -462,7 +462,7 @@ private slots:
         next.open();
         QCOMPARE(next.folder.read(QStringLiteral("Calls.log")), logLine("09/12/2026", "10:00:34", "0.13"));
         // It keeps its whole record, recovered, as of its last charged minute.
-        const QList<CallDetails> details = CallDetails::read(next.folder.dir());
+        const QList<CallDetails> details = detailsKept(next.folder.dir());
         QCOMPARE(details.size(), 1);
         QCOMPARE(details[0].endedBy, QStringLiteral("recovered"));
         QCOMPARE(details[0].seconds, 120);
@@ -553,7 +553,7 @@ private slots:
         QCOMPARE(w.session().meter().cost(), CallMeter::LargestCost);
         QCOMPARE(f.folder.read(QStringLiteral("Calls.log")), logLine("09/12/2026", "10:00:00", "922337203685477.58"));
         // Its whole record says the meter ended it, at the largest cost.
-        const QList<CallDetails> details = CallDetails::read(f.folder.dir());
+        const QList<CallDetails> details = detailsKept(f.folder.dir());
         QCOMPARE(details.size(), 1);
         QCOMPARE(details[0].endedBy, QStringLiteral("overflow"));
         QCOMPARE(details[0].cost, CallMeter::LargestCost);

@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(p.value("MonthSpent").toString(), QStringLiteral("0.73"));
         QCOMPARE(p.value("SecondsOnlineThisMonth").toLongLong(), 120); // from its record, now logged
         // Its record says the bus started and stopped it.
-        const QList<CallDetails> details = CallDetails::read(f.folder.dir());
+        const QList<CallDetails> details = detailsKept(f.folder.dir());
         QCOMPARE(details.size(), 1);
         QCOMPARE(details[0].startedBy, QStringLiteral("d-bus"));
         QCOMPARE(details[0].endedBy, QStringLiteral("d-bus"));
