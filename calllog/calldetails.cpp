@@ -40,18 +40,18 @@ inline bool startsWith(const char *at, const char *end, std::string_view name)
 }
 
 // A whole number of up to 18 digits at `at`, running to the next blank or
-// the line's end; `at` is moved to where the value ends.
-std::optional<qint64> wholeNumber(const char *&at, const char *end)
+// the line's end, or -1 where it is not one; `at` is moved to where the
+// value ends.
+qint64 wholeNumber(const char *&at, const char *end)
 {
-    const char *const from = at;
+    const char *digit = at;
+    const char *const last = at + std::min<std::ptrdiff_t>(end - at, 18);
     qint64 value = 0;
-    for (; at < end && at - from < 18 && *at >= '0' && *at <= '9'; ++at)
-        value = value * 10 + (*at - '0');
-    if (at < end && *at != ' ') {
-        at = valueEnd(at, end);
-        return std::nullopt;
-    }
-    return at == from ? std::nullopt : std::optional(value);
+    for (; digit < last && *digit >= '0' && *digit <= '9'; ++digit)
+        value = value * 10 + (*digit - '0');
+    const bool whole = digit > at && (digit == end || *digit == ' ');
+    at = whole ? digit : valueEnd(digit, end);
+    return whole ? value : -1;
 }
 
 // Whether `text` is the literal `name`, compared as fixed bytes.
@@ -184,12 +184,19 @@ std::optional<CallMoment> CallMoment::fromIsoText(QByteArrayView text)
     if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':'
         || (text[19] != '+' && text[19] != '-') || text[22] != ':')
         return std::nullopt;
-    const int year = TextFiles::digitsAt<4>(text, 0), month = TextFiles::digitsAt<2>(text, 5),
-              day = TextFiles::digitsAt<2>(text, 8);
+    // A call's start and end, and the calls before and after it, are most
+    // often on the same day: the day last read is read once.
+    thread_local char lastDay[10] = {};
+    thread_local QDate lastDate;
+    if (std::memcmp(text.data(), lastDay, sizeof lastDay) != 0) {
+        lastDate = ClockValues::dateOf(TextFiles::digitsAt<4>(text, 0), TextFiles::digitsAt<2>(text, 5),
+                                       TextFiles::digitsAt<2>(text, 8));
+        std::memcpy(lastDay, text.data(), sizeof lastDay);
+    }
+    const QDate date = lastDate;
     const int hour = TextFiles::digitsAt<2>(text, 11), minute = TextFiles::digitsAt<2>(text, 14),
               second = TextFiles::digitsAt<2>(text, 17);
     const int offsetHours = TextFiles::digitsAt<2>(text, 20), offsetMinutes = TextFiles::digitsAt<2>(text, 23);
-    const QDate date = ClockValues::dateOf(year, month, day);
     if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59
         || offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
         return std::nullopt;
@@ -224,7 +231,9 @@ QByteArray CallDetails::line() const
 
 std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
 {
-    CallDetails call;
+    // Read into the result itself: a long file is read without a copy of each line's details.
+    std::optional<CallDetails> read(std::in_place);
+    CallDetails &call = *read;
     bool hasStart = false, hasEnd = false, hasSeconds = false, hasMinutes = false, hasCost = false;
     line = line.trimmed();
     // One pass over the characters: "key=value" fields, one blank apart.
@@ -239,8 +248,10 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
             const char *keyEnd = at;
             while (keyEnd < end && *keyEnd != '=' && *keyEnd != ' ')
                 ++keyEnd;
-            if (keyEnd == end || *keyEnd != '=' || keyEnd == at)
-                return std::nullopt;
+            if (keyEnd == end || *keyEnd != '=' || keyEnd == at) {
+                read.reset();
+                return read;
+            }
             const std::string_view key(at, size_t(keyEnd + 1 - at));
             field = std::find_if(std::begin(Fields), std::end(Fields),
                                  [&key](const FieldName &known) { return known.name == key; });
@@ -267,22 +278,23 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
             (field->field == Field::Start ? call.start : call.end) = moment.value_or(CallMoment());
             break;
         }
-        case Field::Seconds: {
-            const std::optional<qint64> seconds = wholeNumber(at, end);
-            hasSeconds = seconds.has_value();
-            call.seconds = seconds.value_or(0);
+        case Field::Seconds:
+            call.seconds = wholeNumber(at, end);
+            hasSeconds = call.seconds >= 0;
             break;
-        }
         case Field::Minutes: {
-            const std::optional<qint64> minutes = wholeNumber(at, end);
-            hasMinutes = minutes && *minutes <= std::numeric_limits<int>::max();
-            call.minutesCharged = int(minutes.value_or(0));
+            const qint64 minutes = wholeNumber(at, end);
+            hasMinutes = minutes >= 0 && minutes <= std::numeric_limits<int>::max();
+            call.minutesCharged = hasMinutes ? int(minutes) : 0;
             break;
         }
         case Field::Received:
-        case Field::Sent:
-            (field->field == Field::Received ? call.bytesReceived : call.bytesSent) = wholeNumber(at, end);
+        case Field::Sent: {
+            const qint64 count = wholeNumber(at, end);
+            (field->field == Field::Received ? call.bytesReceived : call.bytesSent) =
+                count >= 0 ? std::optional(count) : std::nullopt;
             break;
+        }
         case Field::Cost:
         case Field::StartedBy:
         case Field::EndedBy:
@@ -305,8 +317,8 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
         at += at < end;
     }
     if (!hasStart || !hasEnd || !hasSeconds || !hasMinutes || !hasCost)
-        return std::nullopt;
-    return call;
+        read.reset();
+    return read;
 }
 
 TextFiles::WriteResult CallDetails::append(const QDir &folder, const QList<CallDetails> &calls, Disk &disk)
