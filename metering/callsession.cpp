@@ -347,8 +347,7 @@ CallDetails CallSession::runningDetails(const QString &endedBy) const
         m_countersSeen->received = std::max(m_countersSeen->received, now->received);
         m_countersSeen->sent = std::max(m_countersSeen->sent, now->sent);
     }
-    if (m_countersSeen && m_countersAtStart && m_countersSeen->received >= m_countersAtStart->received
-        && m_countersSeen->sent >= m_countersAtStart->sent) {
+    if (m_countersSeen && m_countersAtStart) {
         details.bytesReceived = m_countersSeen->received - m_countersAtStart->received;
         details.bytesSent = m_countersSeen->sent - m_countersAtStart->sent;
     }
