@@ -14,17 +14,6 @@
 
 #include <optional>
 
-// The whole record of a call, kept beside the log in "Calls.details", one
-// line a call that a person can read:
-//
-//   start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135
-//   minutes=2 cost=0.13 started_by=hand ended_by=connection interface=ppp9
-//   received=100352 sent=50176
-//
-// (one line in the file). A value not known is left out. The log stays as
-// it is; a call of the log is matched to its details by its date, start
-// time and cost shown, so a log line with none is a call whose length is
-// not known, and details with no log line are never counted.
 // A moment as the record holds it: the date and the time of day where the
 // call was, and that place's offset from UTC then. Written and read as
 // "2026-12-09T10:00:34+00:00", and nothing else.
@@ -44,6 +33,17 @@ struct CallMoment
     friend bool operator==(const CallMoment &, const CallMoment &) = default;
 };
 
+// The whole record of a call, kept beside the log in "Calls.details", one
+// line a call that a person can read:
+//
+//   start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135
+//   minutes=2 cost=0.13 started_by=hand ended_by=connection interface=ppp9
+//   received=100352 sent=50176
+//
+// (one line in the file). A value not known is left out. The log stays as
+// it is; a call of the log is matched to its details by its date, start
+// time and cost shown, so a log line with none is a call whose length is
+// not known, and details with no log line are never counted.
 struct CallDetails
 {
     static inline const QString FileName = QStringLiteral("Calls.details");

@@ -263,12 +263,26 @@ qint64 CallSession::secondsOnlineThisMonth() const
 
 std::optional<ConnectionWatcher::Counters> CallSession::carriedSoFar() const
 {
-    if (!m_meter.isRunning())
+    return m_meter.isRunning() ? carried() : std::nullopt;
+}
+
+std::optional<ConnectionWatcher::Counters> CallSession::carried() const
+{
+    // Where the link has gone with the call, its last report says what it
+    // carried. The counters only grow while the link lives: one read lower
+    // than before (a link taken down reports its peer's share as nothing)
+    // is no news, and the highest read during the call stands.
+    std::optional<ConnectionWatcher::Counters> now = ConnectionWatcher::countersOf(m_callInterface);
+    if (!now && m_connection && m_connection->interfaceName() == m_callInterface)
+        now = m_connection->lastCounters();
+    if (now && m_countersSeen) {
+        m_countersSeen->received = std::max(m_countersSeen->received, now->received);
+        m_countersSeen->sent = std::max(m_countersSeen->sent, now->sent);
+    }
+    if (!m_countersSeen || !m_countersAtStart)
         return std::nullopt;
-    const CallDetails details = runningDetails({});
-    if (!details.bytesReceived || !details.bytesSent)
-        return std::nullopt;
-    return ConnectionWatcher::Counters{*details.bytesReceived, *details.bytesSent};
+    return ConnectionWatcher::Counters{m_countersSeen->received - m_countersAtStart->received,
+                                       m_countersSeen->sent - m_countersAtStart->sent};
 }
 
 void CallSession::setInSight(bool inSight)
@@ -335,21 +349,9 @@ CallDetails CallSession::runningDetails(const QString &endedBy) const
     details.startedBy = m_startedBy;
     details.endedBy = endedBy;
     details.interfaceName = m_callInterface;
-    // What the call carried, by the interface's own counters. Where the link
-    // has gone with the call, its last report says what it carried. The
-    // counters only grow while the link lives: one read lower than before
-    // (a link taken down reports its peer's share as nothing) is no news,
-    // and the highest read during the call stands.
-    std::optional<ConnectionWatcher::Counters> now = ConnectionWatcher::countersOf(m_callInterface);
-    if (!now && m_connection && m_connection->interfaceName() == m_callInterface)
-        now = m_connection->lastCounters();
-    if (now && m_countersSeen) {
-        m_countersSeen->received = std::max(m_countersSeen->received, now->received);
-        m_countersSeen->sent = std::max(m_countersSeen->sent, now->sent);
-    }
-    if (m_countersSeen && m_countersAtStart) {
-        details.bytesReceived = m_countersSeen->received - m_countersAtStart->received;
-        details.bytesSent = m_countersSeen->sent - m_countersAtStart->sent;
+    if (const std::optional<ConnectionWatcher::Counters> bytes = carried()) {
+        details.bytesReceived = bytes->received;
+        details.bytesSent = bytes->sent;
     }
     return details;
 }

@@ -187,6 +187,8 @@ private:
     bool logCalls(std::optional<CallMeter::Record> stopped, std::optional<CallDetails> details = {});
     // The running call's whole record as of now, ended by `endedBy`.
     CallDetails runningDetails(const QString &endedBy) const;
+    // What the call has carried, by the interface's own counters.
+    std::optional<ConnectionWatcher::Counters> carried() const;
     void sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore);
     void watchLimit(std::optional<Money> limit, int noticesSent);
     // What the log holds for the bill month.
