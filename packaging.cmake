@@ -11,12 +11,15 @@ set(tolvane_doc ${CMAKE_CURRENT_BINARY_DIR}/doc)
 # An install needs what the build makes besides the program (the icons, the
 # compressed manual page and changelog). It is looked for before anything is
 # copied, so that an install from a build that lacks some of it copies
-# nothing and says how to make it.
+# nothing and says how to make it. The command to copy is on a line of its
+# own: CMake wraps a message's text at a width, but not a line that begins
+# with a space.
+set(tolvane_build_for_install "cmake --build '${CMAKE_BINARY_DIR}' --target tolvane icons docs")
 install(CODE "foreach(made \"$<TARGET_FILE:tolvane>\" \"${TOLVANE_ICONS}/16x16/apps/org.tolvane.Tolvane.png\"
     \"${tolvane_doc}/tolvane.1.gz\" \"${tolvane_doc}/changelog.gz\")
   if(NOT EXISTS \"\${made}\")
-    message(FATAL_ERROR \"Nothing was installed: '\${made}' has not been built. Build what an install needs \"
-      \"first: cmake --build ${CMAKE_BINARY_DIR} --target tolvane icons docs\")
+    message(FATAL_ERROR \"Nothing was installed, as this has not been built:\\n \${made}\\n\"
+      \"Build what an install needs first:\\n ${tolvane_build_for_install}\\n\")
   endif()
 endforeach()" COMPONENT tolvane)
 

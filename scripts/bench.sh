@@ -3,13 +3,27 @@
 # Windows are drawn offscreen unless QT_QPA_PLATFORM says otherwise
 # (QT_QPA_PLATFORM=xcb with a DISPLAY measures a real X server).
 # Takes about four minutes; nothing else should be running meanwhile.
+# Each goal's verdict is said at the end; the status is 1 where one was
+# missed, or where a benchmark failed (a failure inside $(...) ends the
+# run too).
 set -euo pipefail
+shopt -s inherit_errexit
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh" --all
 bench="$root/build/bench"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# goal WHAT VALUE LIMIT: whether VALUE is at most LIMIT, kept for the end.
+verdicts=() missed=0
+goal() {
+  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v != "" && v <= l) }'; then
+    verdicts+=("met:    $1: $2 (goal $3 or less)")
+  else
+    verdicts+=("MISSED: $1: ${2:-no figure} (goal $3 or less)")
+    missed=$((missed + 1))
+  fi
+}
 
 echo "== Start-up to the main window shown and idle (median of 41 runs each)"
 runs=$(for i in $(seq 41); do "$bench/bench_startup" tolvane 2>/dev/null; "$bench/bench_startup" bare 2>/dev/null; done)
@@ -33,7 +47,9 @@ for kind in tolvane bare; do
   echo "$kind: $(awk -v t="$t" 'BEGIN {printf "%.2f", t / 1000}') ms"
   eval "${kind}_w=$t"
 done
-awk -v a="$tolvane_w" -v b="$bare_w" 'BEGIN {printf "ratio to the bare window: %.2f (goal 1.05 or less)\n", a/b}'
+ratio=$(awk -v a="$tolvane_w" -v b="$bare_w" 'BEGIN {printf "%.2f", a/b}')
+echo "ratio to the bare window: $ratio (goal 1.05 or less)"
+goal "start-up, the whole process against a bare window" "$ratio" 1.05
 
 echo "== Costs Log: Options > Display Log until the window is shown and painted"
 for n in 1000 100000 1000000; do
@@ -61,7 +77,18 @@ echo "-- at the real one-second interval, for 60 ticks"
 "$bench/bench_meter" timers 60 60000 2>/dev/null
 
 echo "== Costs Summary on 100,000 and 1,000,000 calls (goal: 300 ms or less for a million)"
-for n in 100000 1000000; do "$bench/bench_summary" "$n" 2>/dev/null; done
+"$bench/bench_summary" 100000 2>/dev/null
+summary=$("$bench/bench_summary" 1000000 2>/dev/null)
+echo "$summary"
+goal "the Costs Summary of a million calls with their records, ms" \
+  "$(sed -n 's/.*(\([0-9.]*\) ms with every call.s whole record).*/\1/p' <<<"$summary")" 300
 
 echo "== tolvane --calls on 1,000,000 calls with their whole records (goal: under a second)"
-"$bench/bench_calls" 1000000 2>/dev/null
+calls=$("$bench/bench_calls" 1000000 2>/dev/null)
+echo "$calls"
+goal "--calls on a million calls, ms" "$(sed -n 's/.*; --calls \([0-9]*\) ms,.*/\1/p' <<<"$calls")" 1000
+goal "--calls --json on a million calls, ms" "$(sed -n 's/.*--calls --json \([0-9]*\) ms;.*/\1/p' <<<"$calls")" 1000
+
+echo "== Goals"
+printf '%s\n' "${verdicts[@]}"
+[ "$missed" -eq 0 ] || { echo "$missed goal(s) missed"; exit 1; }

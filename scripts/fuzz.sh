@@ -14,7 +14,12 @@ for target in money ratesfile calllog; do
   corpus="$root/build-fuzz/corpus/$target"
   mkdir -p "$corpus"
   echo "fuzz_$target for ${seconds}s"
+  # libFuzzer exits non-zero on a finding; only its own status is the
+  # verdict (grep finds nothing to show on a quiet run).
+  set +e
   "$root/build-fuzz/tests/fuzz/fuzz_$target" "$corpus" "$root/tests/fuzz/corpus/$target" \
-    -max_total_time="$seconds" -print_final_stats=1 2>&1 | grep -E "^(Done|stat::number_of_executed_units)|ERROR|SUMMARY|==[0-9]+==" || true
-  # libFuzzer exits non-zero on a finding; pipefail carries that out of the pipe.
+    -max_total_time="$seconds" -print_final_stats=1 2>&1 | grep -E "^(Done|stat::number_of_executed_units)|ERROR|SUMMARY|==[0-9]+=="
+  fuzzer=${PIPESTATUS[0]}
+  set -e
+  [ "$fuzzer" -eq 0 ] || { echo "fuzz_$target found a fault (libFuzzer's status $fuzzer; the input that found it is a crash-* file in $PWD)"; exit 1; }
 done

@@ -17,7 +17,8 @@ packages=(
 # notification area, and a Wayland compositor); a session bus; the Debian
 # package tools; clang-format for the code's layout; ip, unshare and
 # libfaketime for a connection of the tests' own; lld, which links the
-# tests' many programs in a fraction of the time.
+# tests' many programs in a fraction of the time; stress-ng, for the stress
+# run and the test of its verdicts.
 tests=(
   desktop-file-utils appstream groff-base man-db
   xvfb openbox x11-utils trayer weston xdotool
@@ -26,10 +27,11 @@ tests=(
   lld
   dpkg-dev lintian fakeroot file
   clang-format
+  stress-ng procps
 )
 fuzz=(clang libclang-rt-14-dev)
 # The stress run: the tests again beside a load on the CPUs and the disk.
-stress=("${tests[@]}" stress-ng)
+stress=("${tests[@]}")
 case "${1:-}" in
   --tests) packages+=("${tests[@]}") ;;
   --fuzz) packages+=("${fuzz[@]}") ;;

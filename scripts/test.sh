@@ -6,6 +6,10 @@
 # same tests under a heavy load are scripts/stress-tests.sh's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# However the command ends (a failure, TERM, Ctrl-C), nothing it started
+# goes on running: not the sanitizer build, not a test's display server.
+source "$root/scripts/own-session.sh"
+own_session "$0" "$@"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # Nothing the tests do reaches the desktop of whoever runs them: no session
@@ -26,14 +30,12 @@ echo "== the build"
 asan_log=$root/build-asan.log
 (cd "$root" && cmake --preset sanitize >/dev/null && cmake --build build-asan --parallel "$jobs") >"$asan_log" 2>&1 &
 asan_build=$!
-trap 'kill "$asan_build" 2>/dev/null || true' EXIT
 
 echo "== the test suite (the sanitizer build is made meanwhile)"
 (cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 echo "== the tests again, under AddressSanitizer and UndefinedBehaviorSanitizer"
 wait "$asan_build" || { tail -n 100 "$asan_log"; echo "the sanitizer build failed (all of it in $asan_log)"; exit 1; }
-trap - EXIT
 # Under Weston, Qt's Wayland platform loads Mesa's EGL and its software
 # driver (swrast_dri.so) even for windows drawn without OpenGL, as all of
 # Tolvane's are; Mesa unloads the driver at exit, and what the driver still

@@ -18,7 +18,7 @@ command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 7
 unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made here"; exit 77; }
 make_work
 pid=
-trap '{ [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null && fake_clock_leftovers "$pid"; } || true; rm -rf "$work"' EXIT
+trap '{ [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null && fake_clock_leftovers "$pid"; } || true; end_descendants; rm -rf "$work"' EXIT
 mkdir "$work/folder"
 cp "$program" "$work/folder/tolvane"
 printf '0.04\r\n0.015\r\n0.01\r\n' > "$work/folder/PhoneRates.Txt"

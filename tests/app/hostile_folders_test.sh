@@ -11,7 +11,7 @@ work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 pids=()
-trap 'kill -9 "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill -9 "${pids[@]}" 2>/dev/null || true; end_descendants; rm -rf "$work"' EXIT
 record=$'"09/12/2026      -      10:00:34      -      \xa30.13"\r'
 # Elsewhere: the folder a user starts the program from, with rates of its own.
 mkdir "$work/elsewhere"

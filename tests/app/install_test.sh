@@ -9,7 +9,7 @@ set -euo pipefail
 build=$1
 source "$(dirname "$0")/waiting.sh"
 prefix=$(mktemp -d) partial=$(mktemp -d)
-trap '[ -e "$build/doc.away" ] && mv "$build/doc.away" "$build/doc"; rm -rf "$prefix" "$partial"' EXIT
+trap '[ -e "$build/doc.away" ] && mv "$build/doc.away" "$build/doc"; end_descendants; rm -rf "$prefix" "$partial"' EXIT
 
 # From a build that lacks what an install needs besides the program (the
 # manual page, here), the install copies nothing and says what to build.
@@ -21,7 +21,10 @@ set -e
 mv "$build/doc.away" "$build/doc"
 [ "$status" -ne 0 ] || { echo "an install without the manual page built succeeded"; exit 1; }
 [ ! -e "$partial/prefix" ] || { echo "an install that could not complete copied: $(find "$partial/prefix" -type f)"; exit 1; }
-grep -q "Nothing was installed" "$partial/said" && grep -q -- "--target tolvane icons docs" "$partial/said" \
+# The command to build it is whole on a line of its own, whatever the
+# length of the build's path, so that a user can copy it.
+grep -q "Nothing was installed" "$partial/said" \
+  && sed 's/^[[:space:]]*//' "$partial/said" | grep -qxF -- "cmake --build '$build' --target tolvane icons docs" \
   || { echo "it said: $(cat "$partial/said")"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" --component tolvane >/dev/null
@@ -91,7 +94,7 @@ echo "installed into a fresh prefix, started from there, reinstalled and removed
 # The tarball unpacks straight into a prefix, and its entry is valid too.
 if command -v cpack >/dev/null; then
   packages=$(mktemp -d)
-  trap 'rm -rf "$prefix" "$packages"' EXIT
+  trap 'end_descendants; rm -rf "$prefix" "$packages"' EXIT
   (cd "$build" && cpack -G TGZ -B "$packages" >/dev/null)
   unpacked=$(mktemp -d -p "$packages")
   tar -xzf "$packages/Tolvane-"*"-Linux.tar.gz" -C "$unpacked"

@@ -17,7 +17,7 @@ unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made he
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 make_work
 pid=
-trap '{ [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null && fake_clock_leftovers "$pid"; } || true; rm -rf "$work"' EXIT
+trap '{ [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null && fake_clock_leftovers "$pid"; } || true; end_descendants; rm -rf "$work"' EXIT
 folder=$work/box
 mkdir "$folder"
 cp "$program" "$folder/tolvane"

@@ -17,6 +17,7 @@ disk=
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
   [ -n "$disk" ] && umount -l "$disk" 2>/dev/null
+  end_descendants
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -19,7 +19,7 @@ make_work
 pid= bus=
 trap '{ [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; } || true
   { [ -n "$bus" ] && kill -CONT "$bus" 2>/dev/null && kill "$bus" 2>/dev/null; } || true
-  rm -rf "$work"' EXIT
+  end_descendants; rm -rf "$work"' EXIT
 folder=$work/box
 mkdir "$folder"
 cp "$program" "$folder/tolvane"

@@ -9,7 +9,7 @@ work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; end_descendants; rm -rf "$work"' EXIT
 for folder in one two; do
   mkdir "$work/$folder"
   cp "$program" "$work/$folder/tolvane"

@@ -16,7 +16,7 @@ unshare -n true 2>/dev/null || { echo "SKIP: no network namespace can be made he
 make_work
 pid= tray=
 trap '{ [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; } || true; { [ -n "$tray" ] && kill "$tray" 2>/dev/null; } || true
-  rm -rf "$work"' EXIT
+  end_descendants; rm -rf "$work"' EXIT
 cp "$program" "$work/tolvane"
 printf '0.04\r\n0.015\r\n0.01\r\n' > "$work/PhoneRates.Txt"
 printf '[Connection]\nInterface=ppp9\n' > "$work/Tolvane.ini"

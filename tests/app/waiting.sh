@@ -55,6 +55,54 @@ wait_gone() {
   wait_for "$2" "! kill -0 $1 2>/dev/null"
 }
 
+# end_descendants: ends every process this script started that still runs,
+# however deep (TERM, then KILL to what is left after a grace of 10 s), so
+# that a test stopped half-way (a failure, TERM, Ctrl-C) leaves nothing
+# behind. Called first in each script's EXIT trap; bash runs that trap when
+# TERM or INT ends it. The tree is read whole before anything is ended, as
+# a child whose parent has gone no longer shows whose it was.
+end_descendants() {
+  local stat rest pid ppid tree=" $$ " found=yes left deadline
+  local -A parent
+  for stat in /proc/[0-9]*/stat; do
+    read -r rest 2>/dev/null <"$stat" || continue
+    pid=${stat#/proc/}
+    pid=${pid%/stat}
+    rest=${rest##*) }
+    set -- $rest
+    parent[$pid]=$2
+  done
+  while [ $found = yes ]; do
+    found=no
+    for pid in "${!parent[@]}"; do
+      ppid=${parent[$pid]}
+      if [[ "$tree" == *" $ppid "* && "$tree" != *" $pid "* ]]; then
+        tree+="$pid "
+        found=yes
+      fi
+    done
+  done
+  left=${tree# $$ }
+  [ -n "${left// /}" ] || return 0
+  kill -TERM $left 2>/dev/null || true
+  deadline=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    any_running $left || return 0
+    sleep 0.1
+  done
+  kill -KILL $left 2>/dev/null || true
+}
+# any_running PID...: whether one of them runs (a zombie has ended).
+any_running() {
+  local pid stat
+  for pid in "$@"; do
+    read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
+    stat=${stat##*) }
+    [ "${stat:0:1}" = Z ] || return 0
+  done
+  return 1
+}
+
 # make_work: a folder of the script's own ($work), with a runtime folder in
 # it for the program ($XDG_RUNTIME_DIR), so that nothing reaches the user's.
 make_work() {

@@ -10,7 +10,7 @@ source "$(dirname "$0")/waiting.sh"
 command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
 make_work
 pid=
-trap '{ [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; } || true; rm -rf "$work"' EXIT
+trap '{ [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; } || true; end_descendants; rm -rf "$work"' EXIT
 mkdir "$work/folder"
 cp "$program" "$work/folder/tolvane"
 log=$work/folder/Calls.log

@@ -4,4 +4,7 @@
 # usage: with_session_bus.sh COMMAND...
 set -euo pipefail
 command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session (dbus) is not installed"; exit 77; }
-exec dbus-run-session -- "$@"
+source "$(dirname "$0")/waiting.sh"
+# Not exec'd: stopped with TERM, the wrapper ends the bus and the command.
+trap end_descendants EXIT
+dbus-run-session -- "$@"

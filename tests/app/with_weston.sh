@@ -11,7 +11,7 @@ chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
 weston --backend=headless-backend.so --socket=wayland-tolvane --idle-time=0 >"$runtime/weston.log" 2>&1 &
 weston=$!
-trap 'kill $weston 2>/dev/null || true; rm -rf "$runtime"' EXIT
+trap 'kill $weston 2>/dev/null || true; end_descendants; rm -rf "$runtime"' EXIT
 wait_for "Weston to open its socket" '[ -S "$runtime/wayland-tolvane" ]' || { cat "$runtime/weston.log"; exit 1; }
 export WAYLAND_DISPLAY=wayland-tolvane QT_QPA_PLATFORM=wayland
 unset DISPLAY

@@ -10,7 +10,7 @@ command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
 if [ $tray = yes ] && ! command -v trayer >/dev/null; then echo "SKIP: no tray (trayer) is installed"; exit 77; fi
 pids=()
 logs=$(mktemp -d)
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$logs"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; end_descendants; rm -rf "$logs"' EXIT
 
 # what became of the display's own programs, for a wait that ran out
 display_state() {

@@ -9,7 +9,7 @@ command -v xwininfo >/dev/null || { echo "SKIP: xwininfo (x11-utils) is not inst
 prefix=$(mktemp -d)
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
-trap 'kill $pid 2>/dev/null || true; rm -rf "$prefix" "$runtime"' EXIT
+trap 'kill $pid 2>/dev/null || true; end_descendants; rm -rf "$prefix" "$runtime"' EXIT
 cmake --install "$build" --prefix "$prefix" --component tolvane >/dev/null
 printf '0.04\r\n0.015\r\n0.01\r\n' > "$prefix/lib/tolvane/PhoneRates.Txt"
 entry="$prefix/share/applications/org.tolvane.Tolvane.desktop"
