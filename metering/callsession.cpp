@@ -107,9 +107,11 @@ QStringList CallSession::filesNotOurs(const QDir &folder)
     return told;
 }
 
-bool CallSession::readRates()
+bool CallSession::readRates(QString *problem)
 {
     const RatesFile::ReadResult read = RatesFile::read(m_folder);
+    if (problem)
+        *problem = read.problem;
     // Each rate takes its value as soon as its field has been read.
     Rates rates = m_meter.rates();
     for (int i = 0; i < read.fieldsRead; ++i)

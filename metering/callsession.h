@@ -54,7 +54,8 @@ public:
 
     // Reads the rates file; each rate read takes its value. False where the
     // file could not be read whole.
-    bool readRates();
+    // Where the rates are not read whole, why, with the line ("line 2: ...").
+    bool readRates(QString *problem = nullptr);
     // Writes the rates file, then reads it back so that the file stays the
     // one source of the rates, and shows the rate now in force.
     TextFiles::WriteResult saveRates(const Rates &rates);

@@ -1,6 +1,7 @@
 #include "metering/startupreport.h"
 
 #include "metering/callsession.h"
+#include "rates/ratesfile.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,16 @@ StartUpReport StartUpReport::begin(CallSession &session)
         QObject::connect(&session, &CallSession::notKept, &listening, failed);
         session.logCallsLeftBehind();
     }
-    report.ratesRead = session.readRates();
+    QString ratesProblem;
+    report.ratesRead = session.readRates(&ratesProblem);
+    if (!report.ratesRead) {
+        // The box's words are the same for any rates file it cannot read;
+        // stderr says which line, and why.
+        const QString why = QCoreApplication::translate("StartUpReport", "the rates in '%1' cannot be read: %2")
+                                .arg(session.folder().filePath(RatesFile::FileName), ratesProblem);
+        report.saidWithWindow.append(why);
+        report.saidWithoutWindow.append(why);
+    }
 
     const QList<Settings::Problem> problems = session.settingsProblems();
     if (!problems.isEmpty()) {

@@ -29,13 +29,19 @@ public:
             m_afterCR = c == '\r';
             if (secondHalfOfLineEnd)
                 return true;
-            return endField();
+            const bool read = endField();
+            if (c != ',')
+                ++m_line;
+            return read;
         }
         m_afterCR = false;
         if (!m_inField && (c == ' ' || c == '\t'))
             return true; // blanks before a field
         m_inField = true;
-        return keep(c);
+        if (keep(c))
+            return true;
+        m_result.problem = QStringLiteral("line %1: not a rate in pounds a minute, such as 0.04").arg(m_line);
+        return false;
     }
 
     // At the end of the file a field that has begun still counts.
@@ -43,6 +49,12 @@ public:
     {
         if (m_inField)
             endField();
+        if (!m_result.complete() && m_result.problem.isEmpty())
+            m_result.problem = m_result.fieldsRead == 0
+                                   ? QStringLiteral("line 1: no rate (the file is empty)")
+                                   : QStringLiteral("line %1: the file ends after %2 of the three rates")
+                                         .arg(m_line)
+                                         .arg(m_result.fieldsRead);
     }
 
 private:
@@ -101,8 +113,14 @@ private:
         m_part = Part::Start;
         m_integerDigits = m_fractionDigits = 0;
         // A negative rate is no rate: a call would be paid for.
-        if (parsed.reading != Money::Reading::Number || parsed.value < Money())
+        if (parsed.reading != Money::Reading::Number || parsed.value < Money()) {
+            m_result.problem = parsed.reading == Money::Reading::Overflow
+                                   ? QStringLiteral("line %1: a rate too large to be one").arg(m_line)
+                               : parsed.value < Money() && parsed.reading == Money::Reading::Number
+                                   ? QStringLiteral("line %1: a rate below nothing").arg(m_line)
+                                   : QStringLiteral("line %1: no rate").arg(m_line);
             return false;
+        }
         m_result.rates[m_result.fieldsRead++] = parsed.value;
         return !m_result.complete();
     }
@@ -116,37 +134,103 @@ private:
     int m_fractionDigits = 0;
     bool m_inField = false;
     bool m_afterCR = false;
+    int m_line = 1;
 };
+
+// The lines that hold something in the bytes, up to three: where the three
+// rates are when the file holds one a line.
+QList<QByteArrayView> firstLinesWithText(QByteArrayView bytes)
+{
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start < bytes.size() && lines.size() < 3) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        if (end == bytes.size())
+            break; // a line not yet ended
+        if (const QByteArrayView line = bytes.sliced(start, end - start).trimmed(); !line.isEmpty())
+            lines.append(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Whether each of the lines is one number written with a decimal comma
+// ("0,04"): a file so written, by a locale that writes decimals so, holds
+// one rate a line, never two.
+bool writtenWithDecimalCommas(const QList<QByteArrayView> &lines)
+{
+    auto digitsOnly = [](QByteArrayView part) {
+        return !part.isEmpty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return !lines.isEmpty() && std::all_of(lines.begin(), lines.end(), [&](QByteArrayView line) {
+        if (line.startsWith('+') || line.startsWith('-'))
+            line = line.sliced(1);
+        const qsizetype comma = line.indexOf(',');
+        return comma >= 0 && digitsOnly(line.first(comma)) && digitsOnly(line.sliced(comma + 1));
+    });
+}
 
 } // namespace
 
 ReadResult parse(QIODevice &device)
 {
     ReadResult result;
-    FieldSplitter splitter(result);
+    // The first lines tell whether the commas are decimal ones: they are
+    // read before any field is taken, and no further than the third line
+    // that holds something.
+    QByteArray bytes;
+    qint64 total = 0;
+    bool atEnd = false;
     char chunk[ChunkSize];
-    for (qint64 total = 0; total < MostBytesRead;) {
+    auto readChunk = [&]() {
         const qint64 got = device.read(chunk, ChunkSize);
-        total += std::max<qint64>(got, 0);
         if (got < 0)
-            return result; // a field cut short by a read error is not read
-        if (got == 0) {
-            splitter.finish();
-            break;
+            result.problem = QStringLiteral("it could not be read: %1").arg(device.errorString());
+        atEnd = got <= 0;
+        total += std::max<qint64>(got, 0);
+        return QByteArrayView(chunk, std::max<qint64>(got, 0));
+    };
+    while (!atEnd && total < MostBytesRead && (firstLinesWithText(bytes).size() < 3))
+        bytes += readChunk();
+    const bool decimalCommas = writtenWithDecimalCommas(firstLinesWithText(bytes));
+
+    FieldSplitter splitter(result);
+    auto feed = [&](QByteArrayView part) {
+        for (char c : part) {
+            if (!splitter.feed(decimalCommas && c == ',' ? '.' : c)) {
+                if (result.complete())
+                    result.problem.clear(); // what follows the third rate is not read
+                return false;
+            }
         }
-        for (qint64 i = 0; i < got; ++i) {
-            if (!splitter.feed(chunk[i]))
-                return result;
-        }
+        return true;
+    };
+    if (!feed(bytes))
+        return result;
+    while (!atEnd && total < MostBytesRead) {
+        if (!feed(readChunk()))
+            return result;
     }
+    if (!result.problem.isEmpty())
+        return result; // a field cut short by a read error is not read
+    if (!atEnd) {
+        result.problem = QStringLiteral("it is too large to be a rates file");
+        return result;
+    }
+    splitter.finish();
     return result;
 }
 
 ReadResult read(const QDir &appFolder)
 {
     QFile file;
-    if (!TextFiles::openExisting(appFolder, FileName, file))
-        return {};
+    if (!TextFiles::openExisting(appFolder, FileName, file)) {
+        ReadResult missing;
+        missing.problem = QStringLiteral("it is not there, or is no file that can be read");
+        return missing;
+    }
     return parse(file);
 }
 

@@ -4,6 +4,7 @@
 // and when the timer wakes the program. All on the fake clock.
 #include "failingdisk.h"
 #include "metering/callsession.h"
+#include "metering/startupreport.h"
 #include "sessionparts.h"
 
 #include "appfolder.h"
@@ -120,6 +121,39 @@ class TestCallSession : public QObject
     Q_OBJECT
 
 private slots:
+    // Rates written with decimal commas are read as meant; any rates file
+    // that cannot be read is said on stderr with its line and why, by a
+    // window's start and by one with no window alike.
+    void theStartReadsTheRatesOrSaysWhichLineIsWrong_data()
+    {
+        QTest::addColumn<QByteArray>("rates");
+        QTest::addColumn<QString>("standard");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("decimal commas") << QByteArray("0,04\r\n0,015\r\n0,01\r\n") << "0.04" << QString();
+        QTest::newRow("a letter on the second line") << QByteArray("0.04\r\n0.0l5\r\n0.01\r\n") << "0.04"
+                                                     << "PhoneRates.Txt' cannot be read: line 2: ";
+        QTest::newRow("two rates") << QByteArray("0.04\r\n0.015\r\n") << "0.04"
+                                   << "PhoneRates.Txt' cannot be read: line 3: the file ends after 2";
+    }
+    void theStartReadsTheRatesOrSaysWhichLineIsWrong()
+    {
+        QFETCH(QByteArray, rates);
+        QFETCH(QString, standard);
+        QFETCH(QString, said);
+        Session s(rates);
+        s.session = std::make_unique<CallSession>(s.clock, s.folder.dir(), s.disk);
+        const StartUpReport report = StartUpReport::begin(*s.session);
+        QCOMPARE(report.ratesRead, said.isEmpty());
+        QCOMPARE(s.session->meter().rates().standard.plainForm(), standard);
+        for (const QStringList &lines : {report.saidWithWindow, report.saidWithoutWindow}) {
+            const QStringList found = lines.filter(QStringLiteral("PhoneRates.Txt"));
+            if (said.isEmpty())
+                QCOMPARE(found, QStringList());
+            else
+                QVERIFY2(found.size() == 1 && found.first().contains(said), qPrintable(lines.join(u'|')));
+        }
+    }
+
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
 
     void aCallFromStartToStop()
