@@ -188,6 +188,10 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     cmdExport->setObjectName(QStringLiteral("cmdExport"));
     cmdClose = new QPushButton(tr("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    // Neither button is pressed by Enter elsewhere: Enter in the limit's box
+    // takes the limit, and nothing more.
+    cmdExport->setAutoDefault(false);
+    cmdClose->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdExport);
     buttons->addStretch();

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -159,8 +160,12 @@ private slots:
         summary->txtLimit->setFocus();
         QTest::keyClicks(summary->txtLimit, QStringLiteral("12,5"));
         QCOMPARE(summary->txtLimit->text(), QStringLiteral("12.5"));
-        emit summary->txtLimit->editingFinished();
+        // Enter in the box takes the limit, and does nothing besides: no
+        // button of the window is pressed by it.
+        QTest::keyClick(summary->txtLimit, Qt::Key_Return);
         QVERIFY(f.folder.read(QStringLiteral("Tolvane.ini")).contains("MonthlyLimit=12.5"));
+        QVERIFY(!summary->findChild<QFileDialog *>(QStringLiteral("exportDialog")));
+        QVERIFY(summary->isVisible());
         summary->close();
         QTRY_VERIFY_WITH_TIMEOUT(!f.window->findChild<frmCostsSummary *>(), LongWait);
         f.window->mnuCostsSummary->trigger();
