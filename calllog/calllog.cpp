@@ -1,5 +1,7 @@
 #include "calllog/calllog.h"
 
+#include "calllog/calldetails.h"
+
 #include <QCoreApplication>
 
 #include "foundations/clockvalues.h"
@@ -108,20 +110,41 @@ bool homeTrashUsable()
     return QDir().mkpath(data) && QFileInfo(data).isWritable();
 }
 
+// The record of each call beside the log, where there is one: it goes
+// where the log goes.
+QString detailsBeside(const QDir &appFolder)
+{
+    const QString path = TextFiles::findEntry(appFolder, CallDetails::FileName);
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
 } // namespace
+
+bool trashUsable()
+{
+    return homeTrashUsable();
+}
 
 Removal moveToTrash(const QDir &appFolder)
 {
     const QString path = TextFiles::findEntry(appFolder, FileName);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return Removal::NoLog;
-    return homeTrashUsable() && QFile::moveToTrash(path) ? Removal::Trashed : Removal::NoTrash;
+    if (!homeTrashUsable() || !QFile::moveToTrash(path))
+        return Removal::NoTrash;
+    if (const QString details = detailsBeside(appFolder); !details.isEmpty())
+        QFile::moveToTrash(details);
+    return Removal::Trashed;
 }
 
 bool deleteForGood(const QDir &appFolder)
 {
     const QString path = TextFiles::findEntry(appFolder, FileName);
-    return !path.isEmpty() && QFileInfo(path).isFile() && QFile::remove(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !QFile::remove(path))
+        return false;
+    if (const QString details = detailsBeside(appFolder); !details.isEmpty())
+        QFile::remove(details);
+    return true;
 }
 
 Records Records::split(QByteArray bytes, bool complete, std::shared_ptr<QFile> mapped)

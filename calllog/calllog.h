@@ -58,11 +58,15 @@ QString cannotBeRead(const QDir &folder);
 TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls, Disk &disk = Disk::system());
 
 // Moves the log, whatever the letter case of its name, into the desktop's
-// trash, so that it can be put back. Where no trash takes it, the log is
-// left as it is: deleting it for good is the user's choice.
+// trash, so that it can be put back, and each call's record beside it
+// (Calls.details) with it. Where no trash takes it, both are left as they
+// are: deleting them for good is the user's choice.
 enum class Removal { Trashed, NoTrash, NoLog };
 Removal moveToTrash(const QDir &appFolder);
-// Deletes the log for good; false when there was none or it could not be deleted.
+// Whether there is a trash that can take the log.
+bool trashUsable();
+// Deletes the log and each call's record for good; false when there was no
+// log or it could not be deleted.
 bool deleteForGood(const QDir &appFolder);
 
 // Splits bytes into records by the reader's field rules, calling

@@ -64,8 +64,15 @@ void frmCostsLog::load()
 void frmCostsLog::clearLog()
 {
     // Enter answers No, so a log is never lost to a key pressed once too often.
-    m_boxes.ask(this, tr("Are you sure?"), tr("Clear Log?"), MessageBoxes::Icon::None, MessageBoxes::Answer::No, this,
-                [this](MessageBoxes::Answer answer) {
+    // The question says where the log and each call's record go.
+    const QString where =
+        CallLog::trashUsable()
+            ? tr("The log and each call's record ('Calls.log', 'Calls.details') go to the trash, where they can be "
+                 "put back.")
+            : tr("No trash here can take the log and each call's record ('Calls.log', 'Calls.details'): you will be "
+                 "asked whether to delete them for good.");
+    m_boxes.ask(this, tr("Are you sure?") + QStringLiteral("\r\n") + where, tr("Clear Log?"), MessageBoxes::Icon::None,
+                MessageBoxes::Answer::No, this, [this](MessageBoxes::Answer answer) {
                     if (answer == MessageBoxes::Answer::Yes)
                         moveLogToTrash();
                 });
@@ -79,8 +86,8 @@ void frmCostsLog::moveLogToTrash()
     case CallLog::Removal::NoTrash:
         // Where no trash can take it, a log is deleted for good only when the user says so.
         return m_boxes.ask(this,
-                           tr("The log cannot be moved to the trash here, so it could not be put back.\r\n"
-                              "Delete it for good?"),
+                           tr("The log and each call's record cannot be moved to the trash here, so they could "
+                              "not be put back.\r\nDelete them for good?"),
                            tr("Clear Log?"), MessageBoxes::Icon::None, MessageBoxes::Answer::No, this,
                            [this](MessageBoxes::Answer answer) {
                                if (answer != MessageBoxes::Answer::Yes)

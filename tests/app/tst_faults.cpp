@@ -200,7 +200,8 @@ private slots:
         }
 
         // Clear Log always asks first; what matters is what follows.
-        outcome.boxes.removeAll(QStringLiteral("Clear Log?: Are you sure?"));
+        outcome.boxes.removeIf(
+            [](const QString &box) { return box.startsWith(QStringLiteral("Clear Log?: Are you sure?\r\n")); });
         const QString seen =
             outcome.boxes.join(QStringLiteral(" | ")).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         if (told.isEmpty())

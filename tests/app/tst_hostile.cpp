@@ -211,6 +211,7 @@ private slots:
         const QByteArray log("\"09/12/2026      -      10:00:00      -      \xA3"
                              "0.09\"\r\n");
         f.folder.write(QStringLiteral("Calls.log"), log);
+        f.folder.write(QStringLiteral("Calls.details"), "start=2026-12-09T10:00:00+00:00 cost=0.09\n");
         frmTolvane &w = f.open();
         w.show();
         w.mnuOptionsDisplayLog->trigger();
@@ -219,10 +220,13 @@ private slots:
         costs->cmdClear->click();
         f.boxes.settle();
         QCOMPARE(f.boxes.shown.size(), 2);
-        QVERIFY2(f.boxes.shown[1].text.contains(QStringLiteral("Delete it for good?")),
+        // The first question already says that no trash can take them.
+        QVERIFY2(f.boxes.shown[0].text.contains(QStringLiteral("No trash here")), qPrintable(f.boxes.shown[0].text));
+        QVERIFY2(f.boxes.shown[1].text.contains(QStringLiteral("Delete them for good?")),
                  qPrintable(f.boxes.shown[1].text));
         QCOMPARE(f.boxes.shown[1].byDefault, std::optional(MessageBoxes::Answer::No));
         QCOMPARE(f.folder.exists(QStringLiteral("Calls.log")), !yes);
+        QCOMPARE(f.folder.exists(QStringLiteral("Calls.details")), !yes);
         QCOMPARE(costs->Text1->recordCount(), yes ? 0 : 1);
     }
 };

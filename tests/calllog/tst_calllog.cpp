@@ -239,6 +239,8 @@ private slots:
         }
         AppFolder folder;
         folder.write(QStringLiteral("Calls.log"), June1999);
+        const QByteArray details("start=1999-06-01T10:00:00+01:00 cost=0.13\n");
+        folder.write(QStringLiteral("Calls.details"), details); // each call's record goes with the log
         const QDir here = QDir::current();
         const QStringList around = here.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         QCOMPARE(CallLog::moveToTrash(folder.dir()),
@@ -252,9 +254,13 @@ private slots:
         QCOMPARE(here.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), around);
         QFile trashed(home.trashFiles() + QStringLiteral("/Calls.log"));
         QCOMPARE(trashed.exists(), trashUsable);
+        QFile trashedDetails(home.trashFiles() + QStringLiteral("/Calls.details"));
+        QCOMPARE(trashedDetails.exists(), trashUsable);
         if (trashUsable) {
             QVERIFY(trashed.open(QIODevice::ReadOnly));
             QCOMPARE(trashed.readAll(), June1999);
+            QVERIFY(trashedDetails.open(QIODevice::ReadOnly));
+            QCOMPARE(trashedDetails.readAll(), details);
         }
     }
 

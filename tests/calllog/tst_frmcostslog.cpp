@@ -267,18 +267,24 @@ private slots:
     {
         MainWindowFixture f;
         f.folder.write(QStringLiteral("calls.LOG"), Record1 + Record2);
+        f.folder.write(QStringLiteral("Calls.details"), "start=2026-12-09T10:00:00+00:00 cost=0.13\n");
         f.open().show();
         frmCostsLog *log = displayLog(f);
         f.boxes.answers = {MessageBoxes::Answer::Yes};
         log->cmdClear->click();
         f.boxes.settle();
         QCOMPARE(f.boxes.shown.size(), 1);
-        QCOMPARE(f.boxes.shown[0].text, QStringLiteral("Are you sure?"));
+        // The question says where the log and each call's record go.
+        QCOMPARE(f.boxes.shown[0].text,
+                 QStringLiteral("Are you sure?\r\nThe log and each call's record ('Calls.log', 'Calls.details') go "
+                                "to the trash, where they can be put back."));
         QCOMPARE(f.boxes.shown[0].title, QStringLiteral("Clear Log?"));
         QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::None);
         QVERIFY(f.boxes.shown[0].question);
         QCOMPARE(f.boxes.shown[0].byDefault, std::optional(MessageBoxes::Answer::No)); // Enter keeps the log
         QVERIFY(f.folder.entries().filter(QStringLiteral("log"), Qt::CaseInsensitive).isEmpty());
+        QVERIFY2(!f.folder.entries().contains(QStringLiteral("Calls.details")),
+                 qPrintable(f.folder.entries().join(u' ')));
         QCOMPARE(log->Text1->text(), QString());
         QVERIFY(log->isVisible());
         QVERIFY(!f.window->isVisible());
@@ -313,7 +319,7 @@ private slots:
         log->cmdClear->click();
         f.boxes.settle();
         QCOMPARE(f.boxes.shown.size(), 2);
-        QCOMPARE(f.boxes.shown[0].text, QStringLiteral("Are you sure?"));
+        QVERIFY(f.boxes.shown[0].text.startsWith(QStringLiteral("Are you sure?\r\n")));
         QCOMPARE(f.boxes.shown[1].text, QStringLiteral("No log exists at the moment!"));
         QCOMPARE(f.boxes.shown[1].title, QStringLiteral("File Error"));
         QVERIFY(log->isVisible());
