@@ -10,6 +10,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -94,8 +95,25 @@ Probe probe(std::chrono::milliseconds limit)
     return greets(*bus, limit) ? Probe::Answers : Probe::Silent;
 }
 
+void neverAutolaunch()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    // The bus library looks in the runtime folder next, and where there is
+    // no bus there either, starts one of its own (dbus-launch --autolaunch)
+    // that outlives the program: the runtime folder's bus is named here,
+    // or none.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info = {};
+    if (!runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &info) == 0 && S_ISSOCK(info.st_mode))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/bus");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", RefusingAddress);
+}
+
 bool goWithoutIfSilent()
 {
+    neverAutolaunch();
     if (probe(Limit) != Probe::Silent)
         return false;
     qputenv("DBUS_SESSION_BUS_ADDRESS", RefusingAddress);

@@ -18,8 +18,13 @@ enum class Probe { Answers, Silent, NotProbed };
 // Addresses that are not local sockets are not probed.
 Probe probe(std::chrono::milliseconds limit);
 
-// Probes the bus and, where it is silent, names a bus that refuses at
-// once in its place for the rest of this process. True where it did so.
+// Where no bus is named, names the runtime folder's bus, or where there is
+// none, a bus that refuses at once: no bus is ever started for the program.
+void neverAutolaunch();
+
+// Names the bus as neverAutolaunch() does, probes it and, where it is
+// silent, names a bus that refuses at once in its place for the rest of
+// this process. True where it did so.
 bool goWithoutIfSilent();
 
 } // namespace SessionBus

@@ -68,3 +68,14 @@ set +e; wait "$pid"; status=$?; set -e
 pid=
 [ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/stderr"; exit 1; }
 echo "with a window: it came up and SIGTERM ended it"
+
+# No bus named and none in the runtime folder, on a display: --status
+# starts no bus of its own (the bus library would autolaunch one that
+# outlives it, and Qt warned of types as it went) and says nothing on stderr.
+mkdir -m 700 "$work/no-bus"
+(unset DBUS_SESSION_BUS_ADDRESS; XDG_RUNTIME_DIR=$work/no-bus exec "$folder/tolvane" --status) >"$work/stdout" 2>"$work/stderr"
+autolaunched=$(pgrep -f "^dbus-launch --autolaunch|^/usr/bin/dbus-daemon --syslog-only" || true)
+[ -z "$autolaunched" ] || { kill -9 $autolaunched 2>/dev/null; echo "--status started a bus: $autolaunched"; exit 1; }
+[ ! -s "$work/stderr" ] || { echo "--status said: $(cat "$work/stderr")"; exit 1; }
+grep -qx "not running" "$work/stdout" || { echo "--status printed: $(cat "$work/stdout")"; exit 1; }
+echo "no bus: --status started none and said nothing on stderr"
