@@ -3,6 +3,7 @@
 #include "app/faces/desktopnotices.h"
 #include "app/faces/meterservice.h"
 #include "app/start/meterstart.h"
+#include "calllog/calllog.h"
 #include "foundations/terminal.h"
 #include "rates/ratesfile.h"
 #include "settings/settings.h"
@@ -53,6 +54,22 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
     // Failures are said on stderr by the session itself; what remains is
     // said here, in the same words the window would show.
     QObject::connect(&session, &CallSession::callsRecovered, &session, sayOnStderr);
+    // With no screen the journal is where the calls are seen: a line as a
+    // call starts, and one as it is logged (at the end, the ending says it).
+    QObject::connect(&session, &CallSession::started, &session, [&session](int startTime) {
+        const QString interfaceName = session.watchedInterface();
+        sayOnStderr(tr("a call started: %1 %2%3")
+                        .arg(session.meter().startDate().toString(u"dd/MM/yyyy"),
+                             QTime(0, 0).addSecs(startTime).toString(u"HH:mm:ss"),
+                             interfaceName.isEmpty() ? QString() : tr(", on %1").arg(interfaceName)));
+    });
+    QObject::connect(&session, &CallSession::callsLogged, &session, [&session] {
+        if (session.hasEnded())
+            return;
+        const CallRecord call = session.meter().record();
+        sayOnStderr(
+            tr("the call was added to the log: %1").arg(CallLog::recordText(call.date, call.startTime, call.cost)));
+    });
     QObject::connect(&session, &CallSession::noticeDue, &session,
                      [](CallNotices::Kind, const QString &title, const QString &text) {
                          sayOnStderr(title + QStringLiteral(": ") + text);

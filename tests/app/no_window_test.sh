@@ -67,7 +67,11 @@ in_namespace ip link del ppp9
 wait_for "the call in the log when ppp9 went" '[ "$(lines)" -eq 1 ]' || { cat "$work/stderr"; exit 1; }
 grep -aq $'^"09/12/2026      -      10:[0-5][0-9]:[0-5][0-9]      -      \xa30\\.13"\r$' "$log" \
   || { echo "the log line: $(cat -v "$log")"; exit 1; }
-echo "ppp9 up, two minutes, down: the call is in the log"
+# The journal sees the call: a line as it starts, and one as it is logged.
+grep -q "^tolvane: a call started: 09/12/2026 10:[0-5][0-9]:[0-5][0-9], on ppp9$" "$work/stderr" \
+  && grep -aq $'^tolvane: the call was added to the log: 09/12/2026      -      10:[0-5][0-9]:[0-5][0-9]      -      \xc2\xa30\\.13$' "$work/stderr" \
+  || { echo "stderr: $(cat -v "$work/stderr")"; exit 1; }
+echo "ppp9 up, two minutes, down: the call is in the log, and said on stderr"
 
 # SIGTERM during a call: logged as Stop would, said on stderr, status 0.
 in_namespace ip link add ppp9 type veth peer name x9
