@@ -48,7 +48,7 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
         return 2;
     }
     // Later starts in the folder find this meter answering, as a window's.
-    start.instance().listen();
+    start.instance().listen(SingleInstance::Face::NoWindow);
 
     // The faces: stderr, the notices on the desktop, the meter on the bus.
     // Failures are said on stderr by the session itself; what remains is

@@ -21,6 +21,17 @@ bool MeterStart::claim(SingleInstance::Asking asking)
         if (asking == SingleInstance::Asking::ToComeForward)
             return false; // the meter already running in this folder comes forward instead
         break;
+    case SingleInstance::Claim::HeldWithoutWindow:
+        // The service's meter, or one started by hand: it has no window to
+        // show, and a second meter would log each call twice.
+        m_refusal = QCoreApplication::translate(
+                        "main", "Tolvane is already metering for the folder '%1' with no window (tolvane --no-window, "
+                                "as its service starts it), so this start ends rather than meter a second call into "
+                                "the same log. To see its call, run:\n  tolvane --status\nTo have the window "
+                                "instead, stop that meter first (where the service runs it):\n  systemctl --user "
+                                "stop tolvane\nthen start Tolvane again.")
+                        .arg(m_folder.path());
+        return false;
     case SingleInstance::Claim::HeldSilent:
         if (asking == SingleInstance::Asking::ToComeForward) {
             m_refusal =

@@ -79,7 +79,7 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
         Qt::QueuedConnection);
     MeterService service(session);
     QTimer::singleShot(ListenAfterMs, &start, [&start, &service] {
-        start.instance().listen();
+        start.instance().listen(SingleInstance::Face::Window);
         if (!service.publish() && !service.whyNotPublished().isEmpty())
             sayOnStderr(service.whyNotPublished());
     });

@@ -43,6 +43,9 @@ QString keyedPath(const QDir &appFolder)
 
 // How long a meter that holds the folder has to answer a later start.
 constexpr int AnswerMs = 10000;
+// A meter's answer to a later start: it has a window to bring forward, or none.
+constexpr char WindowAnswer = 'W';
+constexpr char NoWindowAnswer = 'N';
 
 // The whole file, for writing: a lock of the open file itself (not of the
 // process), which the kernel lets go when the file is closed, as it is
@@ -205,8 +208,15 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
     do {
         QLocalSocket peer;
         peer.connectToServer(m_socket);
-        if (peer.waitForConnected(int(std::max<qint64>(1, AnswerMs - waited.elapsed()))))
-            return Claim::CameForward;
+        if (peer.waitForConnected(int(std::max<qint64>(1, AnswerMs - waited.elapsed())))) {
+            // Its answer says whether it has a window to bring forward.
+            char face = 0;
+            while (peer.bytesAvailable() == 0 && peer.state() == QLocalSocket::ConnectedState
+                   && peer.waitForReadyRead(int(std::max<qint64>(1, AnswerMs - waited.elapsed()))))
+                ;
+            peer.getChar(&face);
+            return face == NoWindowAnswer ? Claim::HeldWithoutWindow : Claim::CameForward;
+        }
         QThread::msleep(50);
     } while (waited.elapsed() < AnswerMs);
     return Claim::HeldSilent;
@@ -256,15 +266,21 @@ void SingleInstance::keepLockFile()
                     .arg(path, qt_error_string(error)));
 }
 
-void SingleInstance::listen()
+void SingleInstance::listen(Face face)
 {
     if (m_lock < 0 || m_socket.isEmpty() || m_server.isListening())
         return;
     QLocalServer::removeServer(m_socket);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = m_server.nextPendingConnection())
-            peer->deleteLater(); // being asked is the whole message
+    connect(&m_server, &QLocalServer::newConnection, this, [this, face] {
+        // Being asked is the whole message; the answer, one byte, says
+        // whether there is a window to come forward.
+        while (QLocalSocket *peer = m_server.nextPendingConnection()) {
+            peer->putChar(face == Face::NoWindow ? NoWindowAnswer : WindowAnswer);
+            peer->flush();
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            peer->disconnectFromServer();
+        }
         emit comeForward();
     });
     m_server.listen(m_socket);

@@ -32,18 +32,21 @@ public:
     static bool isHeld(const QDir &appFolder);
 
     enum class Claim {
-        Claimed,     // the first start in the folder
-        CameForward, // a running meter holds the folder and has been asked to come forward
-        HeldSilent,  // a meter holds the folder and does not answer: no second meter runs
-        NoLock,      // no lock can be taken (why() says why): no meter runs without one
+        Claimed,           // the first start in the folder
+        CameForward,       // a running meter holds the folder and has been asked to come forward
+        HeldSilent,        // a meter holds the folder and does not answer: no second meter runs
+        HeldWithoutWindow, // a meter with no window holds the folder: it has no window to bring forward
+        NoLock,            // no lock can be taken (why() says why): no meter runs without one
     };
     // Whether a meter that holds the folder is asked to come forward (a
     // window), or only found there (a meter with no window has none to bring).
     enum class Asking { ToComeForward, Not };
     Claim claim(Asking asking = Asking::ToComeForward);
     // Once claimed: listens for later starts in the same folder. Left until
-    // the window is up, which a later start waits for.
-    void listen();
+    // the window is up, which a later start waits for. Each later start is
+    // told whether this meter has a window to bring forward.
+    enum class Face { Window, NoWindow };
+    void listen(Face face);
     // For NoLock: why, as the user should read it.
     QString why() const { return m_why; }
 

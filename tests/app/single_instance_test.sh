@@ -53,3 +53,26 @@ wait_for "the copy in another folder to listen" '[ "$(sockets)" -eq 2 ]' || exit
 kill -0 "${pids[1]}" 2>/dev/null || { echo "the copy in another folder did not keep running"; exit 1; }
 kill -0 "${pids[0]}" || { echo "the first meter is gone"; exit 1; }
 echo "one meter per folder; two folders side by side"
+
+# A meter with no window (as the service runs it): a start with a window in
+# its folder says what runs and what to do, on stderr and in a box, and
+# ends; the meter runs on. (Offscreen the box cannot be answered, so the
+# start is ended once it has said so.)
+mkdir "$work/three"
+cp "$program" "$work/three/tolvane"
+printf '0.04\r\n0.015\r\n0.01\r\n' > "$work/three/PhoneRates.Txt"
+printf '[Connection]\nInterface=ppp9\n' > "$work/three/Tolvane.ini"
+"$work/three/tolvane" --no-window >/dev/null 2>"$work/no-window" &
+pids+=($!)
+wait_for "the meter with no window to listen" '[ "$(sockets)" -eq 3 ]' || { cat "$work/no-window"; exit 1; }
+"$work/three/tolvane" >/dev/null 2>"$work/window-start" &
+window_start=$!
+pids+=($window_start)
+wait_for "the window's start to say a meter with no window runs" 'grep -q "with no window" "$work/window-start"' \
+  || { echo "it said: $(cat "$work/window-start")"; exit 1; }
+grep -qx "  tolvane --status" "$work/window-start" && grep -qx "  systemctl --user stop tolvane" "$work/window-start" \
+  || { echo "it said: $(cat "$work/window-start")"; exit 1; }
+kill -0 "${pids[2]}" || { echo "the meter with no window is gone"; exit 1; }
+[ "$(sockets)" -eq 3 ] || { echo "the window's start listens as a second meter"; exit 1; }
+kill "$window_start"
+echo "a start with a window beside a meter with none: says so and ends"
