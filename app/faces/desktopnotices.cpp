@@ -1,11 +1,13 @@
 #include "app/faces/desktopnotices.h"
 
 #include "app/faces/notificationsclient.h"
+#include "app/start/singleinstance.h"
 #include "metering/callsession.h"
 
 DesktopNotices::DesktopNotices(CallSession &session, QObject *parent)
     : QObject(parent), m_service(new NotificationsClient(this))
 {
+    m_service->keepListIn(SingleInstance::runtimeFile(session.folder(), QStringLiteral("notices")));
     connect(m_service, &NotificationsClient::unanswered, this, &DesktopNotices::unanswered);
     connect(m_service, &NotificationsClient::stopChosen, &session, &CallSession::stop);
     connect(&session, &CallSession::noticeDue, this,

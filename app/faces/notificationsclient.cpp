@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QFile>
+#include <QSaveFile>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -51,7 +53,42 @@ void NotificationsClient::notify(const QString &title, const QString &text, cons
             m_offeringStop.insert(id);
         if (options.aboutTheCall)
             m_aboutTheCall.insert(id);
+        m_onScreen.insert(id);
+        writeList();
     });
+}
+
+void NotificationsClient::keepListIn(const QString &path)
+{
+    m_listPath = path;
+    if (path.isEmpty())
+        return;
+    QFile left(path);
+    if (left.open(QIODevice::ReadOnly)) {
+        // A few numbers; anything else in the file is not a notice's.
+        for (const QByteArray &line : left.read(4096).split('\n')) {
+            bool number = false;
+            const uint id = line.trimmed().toUInt(&number);
+            if (number && id != 0 && QDBusConnection::sessionBus().isConnected())
+                close(id);
+        }
+    }
+    left.close();
+    QFile::remove(path);
+}
+
+void NotificationsClient::writeList() const
+{
+    if (m_listPath.isEmpty())
+        return;
+    QByteArray list;
+    for (const uint id : m_onScreen)
+        list += QByteArray::number(id) + '\n';
+    QSaveFile file(m_listPath);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(list);
+        file.commit();
+    }
 }
 
 void NotificationsClient::withdrawCallNotices()
@@ -65,8 +102,11 @@ void NotificationsClient::withdrawCallNotices()
         else
             ++it;
     }
+    for (const uint id : std::as_const(m_aboutTheCall))
+        m_onScreen.remove(id);
     m_aboutTheCall.clear();
     m_offeringStop.clear();
+    writeList();
 }
 
 void NotificationsClient::close(uint id)

@@ -33,6 +33,11 @@ public:
     void notify(const QString &title, const QString &text, const Options &options);
     // The call has ended: its notices go from the screen.
     void withdrawCallNotices();
+    // The notices on screen are kept listed in this file, so that a run
+    // that was killed leaves none behind: the next run withdraws those it
+    // finds listed (a notice offering to stop a call long over, one the
+    // next would add beside rather than replace) before it sends any.
+    void keepListIn(const QString &path);
 
 signals:
     void unanswered(const QString &title, const QString &text);
@@ -44,10 +49,14 @@ private slots:
 
 private:
     void close(uint id);
+    void writeList() const;
+
+    QString m_listPath;
 
     bool m_listening = false;
     int m_call = 0; // counts the calls whose notices were withdrawn
     QSet<uint> m_offeringStop;
     QSet<uint> m_aboutTheCall;
     QHash<QString, uint> m_lastSent; // by replacement key
+    QSet<uint> m_onScreen;           // every notice sent that was not withdrawn
 };

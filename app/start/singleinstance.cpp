@@ -24,7 +24,7 @@ namespace {
 
 // Keyed by the folder itself (its disk and inode) rather than its name, which
 // may be spelt in several ways, or not be a valid path of Qt's at all.
-QString keyedPath(const QDir &appFolder)
+QString keyedPath(const QDir &appFolder, const QString &ending = QStringLiteral("socket"))
 {
     struct stat st = {};
     QByteArray folder;
@@ -38,7 +38,7 @@ QString keyedPath(const QDir &appFolder)
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
         return {};
-    return runtime + QStringLiteral("/tolvane-") + QString::fromLatin1(key) + QStringLiteral(".socket");
+    return runtime + QStringLiteral("/tolvane-") + QString::fromLatin1(key) + u'.' + ending;
 }
 
 // How long a meter that holds the folder has to answer a later start.
@@ -106,6 +106,11 @@ bool SingleInstance::isHeld(const QDir &appFolder)
                       && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);
     return held;
+}
+
+QString SingleInstance::runtimeFile(const QDir &appFolder, const QString &ending)
+{
+    return keyedPath(appFolder, ending);
 }
 
 SingleInstance::SingleInstance(const QDir &appFolder) : m_folder(appFolder), m_socket(keyedPath(appFolder)) {}

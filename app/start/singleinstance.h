@@ -30,6 +30,9 @@ public:
 
     // Whether a meter holds the folder now; asked without taking the lock.
     static bool isHeld(const QDir &appFolder);
+    // A file of the meter of this folder in the user's runtime folder, by
+    // its ending ("notices"); empty where the user has no runtime folder.
+    static QString runtimeFile(const QDir &appFolder, const QString &ending);
 
     enum class Claim {
         Claimed,           // the first start in the folder

@@ -2,6 +2,7 @@
 // test's own on a private session bus (run under dbus-run-session) records
 // what arrives. Each notice comes once, when due, driven by the fake clock.
 #include "app/faces/desktopnotices.h"
+#include "app/start/singleinstance.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
 
@@ -185,6 +186,27 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(service.onScreen.isEmpty(), LongWait);
         }
         QCOMPARE(service.closed.size(), 3);
+    }
+
+    // A run killed during a call leaves its notices on screen, the urgent
+    // one offering to stop a call the next start recovers: the next start
+    // in the folder withdraws what it left before it sends any.
+    void theNextStartWithdrawsWhatAKilledRunLeft()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), SixtyPenceThisMonth);
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=0.50\n");
+        f.startCall(QDate(2026, 12, 9), 20, 0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(service.onScreen.size(), 1, LongWait);
+        const QList<uint> left = service.onScreen.keys();
+        // Listed once the service has answered with its number.
+        const QString list = SingleInstance::runtimeFile(f.folder.dir(), QStringLiteral("notices"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(list), LongWait);
+        f.notices.reset(); // killed: nothing of it withdraws anything
+        QCOMPARE(service.onScreen.keys(), left);
+        DesktopNotices next(*f.session);
+        QTRY_VERIFY_WITH_TIMEOUT(service.onScreen.isEmpty(), LongWait);
+        QCOMPARE(service.closed, left);
     }
 
     // How each kind is sent: in a call, the notices about it offer Stop and
