@@ -43,7 +43,7 @@ private:
 
 } // namespace
 
-frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Gui::dialogFrame(false))
+frmAbout::frmAbout(const QDir &filesFolder, QWidget *parent) : QDialog(parent, Gui::dialogFrame(false))
 {
     setObjectName(QStringLiteral("frmAbout"));
     // Its texts are drawn black, so its face stays light whatever the
@@ -68,6 +68,17 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent, Gui::dialogFrame(false))
                                    Gui::twips(1050, 1125, 3885, 1170));
     lblDescription->setWordWrap(true);
     lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Where this start keeps its files: each copy of the program, and each
+    // user of an installed one, has a set of its own. The whole path is
+    // the tooltip and can be selected, where the line shows it shortened.
+    const QString folder = QDir::toNativeSeparators(filesFolder.absolutePath());
+    lblFiles = Gui::addLabel(this, "lblFiles", QString(), Gui::twips(1050, 1785, 3885, 510));
+    lblFiles->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblFiles->setText(tr("Its rates and log are kept in:") + u'\n'
+                      + lblFiles->fontMetrics().elidedText(folder, Qt::ElideMiddle, lblFiles->width()));
+    lblFiles->setToolTip(folder);
+    lblFiles->setAccessibleDescription(folder);
+    lblFiles->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     // The etched rule across the window: a grey line with a white one just below it.
     Line1 = new QFrame(this);

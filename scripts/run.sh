@@ -4,4 +4,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
+echo "Tolvane keeps its rates and log beside it, in $root/build/ (Help > About names the folder);"
+echo "the README's \"Where Tolvane keeps its files\" says how to carry them to an installed Tolvane."
 exec "$root/build/tolvane" "$@"

@@ -489,7 +489,7 @@ void frmTolvane::openAbout()
 {
     hide();
     if (!m_about) {
-        m_about = new frmAbout(this);
+        m_about = new frmAbout(m_session.folder(), this);
         connect(m_about, &QDialog::finished, this, &QWidget::show);
     }
     bringForward(m_about);

@@ -59,6 +59,12 @@ private slots:
                  QStringLiteral("This program is provided as is, the author has no responsibility for any damage or "
                                 "errors resuting from the use of the program."));
         QVERIFY(about->lblDescription->wordWrap());
+        // Where this start keeps its files, whole in the tooltip.
+        const QString folder = QDir::toNativeSeparators(f.folder.dir().absolutePath());
+        QVERIFY2(about->lblFiles->text().startsWith(QStringLiteral("Its rates and log are kept in:\n")),
+                 qPrintable(about->lblFiles->text()));
+        QCOMPARE(about->lblFiles->toolTip(), folder);
+        QVERIFY(about->lblFiles->text().endsWith(folder.right(8)));
         QVERIFY(about->lblTitle->font().bold());
         QCOMPARE(about->lblTitle->font().pointSizeF(), 13.5);
         QCOMPARE(about->lblTitle->palette().color(QPalette::WindowText), QColor(Qt::black));
