@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace CallLog {
 
@@ -21,6 +22,15 @@ QString recordText(QDate date, int startTime, Money cost)
     const QTime time = QTime(0, 0).addSecs(ClockValues::wrapped(startTime));
     return date.toString(u"dd/MM/yyyy") + QLatin1String(Separator) + time.toString(u"HH:mm:ss")
            + QLatin1String(Separator) + cost.twoDecimalForm();
+}
+
+Money asLogged(Money exact)
+{
+    const qint64 pennies = exact.pennies();
+    // The largest amounts have no room for their rounding: they stay as they are.
+    if (pennies > std::numeric_limits<qint64>::max() / 100 || pennies < std::numeric_limits<qint64>::min() / 100)
+        return exact;
+    return Money::fromTenThousandths(pennies * 100);
 }
 
 QByteArray record(QDate date, int startTime, Money cost)

@@ -31,6 +31,12 @@ inline constexpr qint64 RecordBytes =
     1 + 10 + qint64(sizeof(Separator) - 1) + 8 + qint64(sizeof(Separator) - 1) + 5 + 1 + 2;
 inline constexpr qint64 LongestRecordBytes = RecordBytes + 1 + 15; // a minus sign and the largest amount's pounds
 
+// The amount the log holds for a call of this exact cost: its pennies, as
+// the record writes them. A period's spend counts each call owed to the log
+// at this amount, so that it is the same before the call is logged, after,
+// and after a restart.
+Money asLogged(Money exact);
+
 // A record's text: the date (dd/mm/yyyy), the separator, the start time's
 // time of day (hh:mm:ss, 24-hour) the separator and the cost to the penny.
 QString recordText(QDate date, int startTime, Money cost);

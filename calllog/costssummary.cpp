@@ -41,7 +41,7 @@ LoggedCalls readLoggedCalls(const QDir &folder)
     return logged;
 }
 
-SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay)
+SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay, const QList<CallLog::Call> &owed)
 {
     CostsSummary::Tally tally(today, firstDay);
     SummaryOfLog summary;
@@ -50,6 +50,10 @@ SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay)
         const std::optional<CallDetails> whole = details.take(call);
         tally.add(call, whole ? std::optional(whole->seconds) : std::nullopt);
     });
+    for (CallLog::Call call : owed) {
+        call.cost = CallLog::asLogged(call.cost);
+        tally.add(call, std::nullopt);
+    }
     summary.summary = tally.result();
     summary.ok = read.ok;
     summary.tooLarge = read.tooLarge;

@@ -89,7 +89,11 @@ struct SummaryOfLog
     bool ok = false;
     qint64 tooLarge = 0;
 };
-SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay = BillPeriod::DefaultFirstDay);
+// The log's calls, and the calls owed to it at the amounts it will hold for
+// them (PendingCalls::owedIn), so that every face that reads the files
+// counts a period's spend alike.
+SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay = BillPeriod::DefaultFirstDay,
+                          const QList<CallLog::Call> &owed = {});
 
 // The month's total at its pace so far: the cost so far over the days gone
 // (today included) times the days of the month, to the ten-thousandth.

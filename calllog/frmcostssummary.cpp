@@ -1,5 +1,6 @@
 #include "calllog/frmcostssummary.h"
 
+#include "calllog/pendingcalls.h"
 #include "foundations/ui.h"
 #include "settings/settings.h"
 
@@ -217,7 +218,9 @@ QLabel *frmCostsSummary::captionOf(QWidget *field) const
 
 void frmCostsSummary::load()
 {
-    const SummaryOfLog logged = summarizeLog(m_folder, m_today, m_billFirstDay);
+    // The calls owed to the log count as it will hold them; the running call
+    // is shown apart.
+    const SummaryOfLog logged = summarizeLog(m_folder, m_today, m_billFirstDay, PendingCalls::owedIn(m_folder, false));
     m_summary = logged.summary;
     const CostsSummary &summary = m_summary;
     // A bill's month that is not a calendar month is named by its dates.

@@ -175,6 +175,25 @@ std::optional<PendingCalls::Call> PendingCalls::runningIn(const QByteArray &cont
     return CallLog::parseRecord(records.bytes(last));
 }
 
+QList<PendingCalls::Call> PendingCalls::owedIn(const QDir &folder, bool withRunning)
+{
+    QList<Call> owed;
+    QFile file;
+    if (TextFiles::belongsToAnotherUser(TextFiles::pathFor(folder, FileName))
+        || !TextFiles::openExisting(folder, FileName, file))
+        return owed;
+    const CallLog::Records records = CallLog::Records::split(file.read(MostBytesRead));
+    bool running = false;
+    for (qsizetype i = 0; i < records.count(); ++i) {
+        if (records.bytes(i) == QByteArrayView(RunningNote))
+            running = true;
+        else if (const std::optional<Call> call = CallLog::parseRecord(records.bytes(i));
+                 call && (withRunning || !running))
+            owed.append(*call);
+    }
+    return owed;
+}
+
 TextFiles::WriteResult PendingCalls::write()
 {
     const QString path = TextFiles::pathFor(m_folder, FileName);

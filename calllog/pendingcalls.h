@@ -46,6 +46,11 @@ public:
     // The running call the file's bytes name, if they name one: owed calls
     // are not running.
     static std::optional<Call> runningIn(const QByteArray &contents);
+    // The calls a folder's file names as owed, read without changing it, for
+    // a reader that is not the meter (the command line, the Costs Summary):
+    // with the running call where `withRunning` (a run that ended without
+    // logging it: the next start logs it).
+    static QList<Call> owedIn(const QDir &folder, bool withRunning);
     const QList<Call> &owed() const { return m_owed; }
     // The whole record of each call owed, where it has one.
     const QList<std::optional<CallDetails>> &owedDetails() const { return m_owedDetails; }

@@ -225,7 +225,7 @@ void CallSession::watchConnection()
 // The month's calls so far are read only where there is a limit to watch.
 void CallSession::watchLimit(std::optional<Money> limit, int noticesSent)
 {
-    m_notices.setLimit(limit, limit ? loggedIn(m_callMonth) : Money(), noticesSent);
+    m_notices.setLimit(limit, limit ? spentIn(m_callMonth, std::nullopt) : Money(), noticesSent);
 }
 
 const CallSession::MonthLogged &CallSession::monthLogged(const BillPeriod &month) const
@@ -242,15 +242,21 @@ BillPeriod CallSession::spendingMonth() const
     return m_meter.isRunning() ? m_callMonth : BillPeriod::containing(today(), m_settings.billFirstDay());
 }
 
-Money CallSession::monthSpent() const
+// A period's spend, the same in every face and before and after a restart:
+// the log's amounts, each call owed to the log at the amount the log will
+// hold for it, and the running call at its exact cost.
+Money CallSession::spentIn(const BillPeriod &month, std::optional<Money> running) const
 {
-    const BillPeriod month = spendingMonth();
-    // The calls owed to the log count from their Stop, as the log will hold them.
     Money spent = loggedIn(month);
     for (const CallRecord &owed : m_pending.owed())
         if (month.contains(owed.date))
-            spent = addedUp(spent, owed.cost);
-    return m_meter.isRunning() ? addedUp(spent, m_meter.cost()) : spent;
+            spent = addedUp(spent, CallLog::asLogged(owed.cost));
+    return running ? addedUp(spent, *running) : spent;
+}
+
+Money CallSession::monthSpent() const
+{
+    return spentIn(spendingMonth(), m_meter.isRunning() ? std::optional(m_meter.cost()) : std::nullopt);
 }
 
 qint64 CallSession::secondsOnlineThisMonth() const
@@ -571,7 +577,7 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped, std::option
         // The month's spend takes the calls just logged.
         for (qsizetype i = 0; i < logged.calls.size(); ++i) {
             if (m_monthLogged && m_monthLogged->month.contains(logged.calls[i].date)) {
-                m_monthLogged->spent = addedUp(m_monthLogged->spent, logged.calls[i].cost);
+                m_monthLogged->spent = addedUp(m_monthLogged->spent, CallLog::asLogged(logged.calls[i].cost));
                 if (logged.details[i])
                     m_monthLogged->secondsOnline += logged.details[i]->seconds;
             }

@@ -194,6 +194,7 @@ private:
     void watchLimit(std::optional<Money> limit, int noticesSent);
     // What the log holds for the bill month.
     Money loggedIn(const BillPeriod &month) const { return monthLogged(month).spent; }
+    Money spentIn(const BillPeriod &month, std::optional<Money> running) const;
     // The bill month the month's figures are of: the running call's, or today's.
     BillPeriod spendingMonth() const;
     // Saves the settings as the file holds them now with `change` made, so

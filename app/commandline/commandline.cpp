@@ -3,6 +3,7 @@
 #include "app/commandline/callslist.h"
 #include "app/commandline/meterstatus.h"
 #include "app/start/singleinstance.h"
+#include "calllog/pendingcalls.h"
 #include "foundations/meterbus.h"
 
 #include "calllog/calldetails.h"
@@ -246,7 +247,10 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
     SummaryReport report;
     const Settings settings(folder);
     const QString logPath = TextFiles::pathFor(folder, CallLog::FileName);
-    const SummaryOfLog logged = summarizeLog(folder, today, settings.billFirstDay());
+    // The calls owed to the log count as it will hold them; a running call is
+    // its meter's to count, apart, unless no meter runs to log it.
+    const SummaryOfLog logged = summarizeLog(folder, today, settings.billFirstDay(),
+                                             PendingCalls::owedIn(folder, !SingleInstance::isHeld(folder)));
     if (logged.tooLarge > 0 || (!logged.ok && QFileInfo::exists(logPath))) {
         report.error = CallLog::cannotBeRead(folder);
         report.status = 1;

@@ -95,7 +95,12 @@ MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const 
     }
     if (!withMonth)
         return status;
-    const SummaryOfLog logged = summarizeLog(folder, now.date(), settings.billFirstDay());
+    // The running call's month while it runs, as its meter counts it; the
+    // calls owed to the log count as it will hold them, and so does a call
+    // a run left running (no meter runs to count it apart).
+    const bool call = status.state == State::Call;
+    const SummaryOfLog logged = summarizeLog(folder, call ? status.started.date() : now.date(), settings.billFirstDay(),
+                                             PendingCalls::owedIn(folder, !meterRunning));
     if (logged.tooLarge > 0 || (!logged.ok && QFileInfo::exists(TextFiles::pathFor(folder, CallLog::FileName)))) {
         status.error = CallLog::cannotBeRead(folder);
         return status;

@@ -2,6 +2,8 @@
 // each minute, Stop and every way out logging once, the limit and the
 // notices at their second, calls left behind by a run that was cut short,
 // and when the timer wakes the program. All on the fake clock.
+#include "calllog/costssummary.h"
+#include "calllog/pendingcalls.h"
 #include "failingdisk.h"
 #include "metering/callsession.h"
 #include "metering/startupreport.h"
@@ -121,6 +123,44 @@ class TestCallSession : public QObject
     Q_OBJECT
 
 private slots:
+    // A period's spend is worked out one way in every face, before and
+    // after a restart: the log's amounts, each call owed to the log at the
+    // amount the log will hold, the running call at its exact cost. A call
+    // of £0.095 exactly is logged as £0.10, and counts £0.10 once stopped,
+    // whether it went into the log or is owed to it (a full disk).
+    void aPeriodsSpendIsTheSameInEveryFaceAndAfterARestart_data()
+    {
+        QTest::addColumn<bool>("owed");
+        QTest::newRow("logged") << false;
+        QTest::newRow("owed to the log") << true;
+    }
+    void aPeriodsSpendIsTheSameInEveryFaceAndAfterARestart()
+    {
+        QFETCH(bool, owed);
+        auto pounds = [](const char *text) { return *Money::fromLeadingNumber(QString::fromLatin1(text)); };
+        Session s(QByteArray("0.045\r\n0.045\r\n0.045\r\n"));
+        s.folder.write(QStringLiteral("Calls.log"), logLine("01/12/2026", "09:00:00", "0.18"));
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        s.run(61);
+        QCOMPARE(session.meter().cost(), pounds("0.095"));
+        QCOMPARE(session.monthSpent(), pounds("0.275")); // the running call at its exact cost
+        {
+            std::optional<FailingDisk::Fault> full;
+            if (owed)
+                full.emplace(s.disk, FailingDisk::At::Write, 0, ENOSPC, FailingDisk::Times::Always);
+            session.stop();
+        }
+        QCOMPARE(PendingCalls::owedIn(s.folder.dir(), true).size(), owed ? 1 : 0);
+        QCOMPARE(session.monthSpent(), pounds("0.28"));
+        // What reads the files (--status, --summary, the Costs Summary).
+        QCOMPARE(summarizeLog(s.folder.dir(), Wednesday, 1, PendingCalls::owedIn(s.folder.dir(), true))
+                     .summary.thisMonth.cost,
+                 pounds("0.28"));
+        s.kill();
+        CallSession &again = s.open();
+        QCOMPARE(again.monthSpent(), pounds("0.28"));
+    }
+
     // Rates written with decimal commas are read as meant; any rates file
     // that cannot be read is said on stderr with its line and why, by a
     // window's start and by one with no window alike.
