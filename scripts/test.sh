@@ -43,6 +43,11 @@ wait "$asan_build" || { tail -n 100 "$asan_log"; echo "the sanitizer build faile
 # suppression can name. The sanitizer pass runs without that integration
 # (the windows draw through shared memory either way), so that leak checking
 # stays on for everything else.
+# The sanitizers split their options at spaces and colons, which a clone's
+# folder may hold: the suppressions are read from a copy at a plain path.
+suppressions=$(mktemp /tmp/tolvane-lsan.XXXXXX)
+trap 'rm -f "$suppressions"' EXIT
+cp "$root/tests/lsan-suppressions.txt" "$suppressions"
 (cd "$root/build-asan" && QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  LSAN_OPTIONS=suppressions="$root/tests/lsan-suppressions.txt" \
+  LSAN_OPTIONS="suppressions=$suppressions" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --output-on-failure --timeout 900)
