@@ -1,6 +1,5 @@
 #include "calllog/frmcostssummary.h"
 
-#include "calllog/pendingcalls.h"
 #include "foundations/ui.h"
 #include "settings/settings.h"
 
@@ -216,11 +215,11 @@ QLabel *frmCostsSummary::captionOf(QWidget *field) const
     return qobject_cast<QLabel *>(m_form->labelForField(field));
 }
 
-void frmCostsSummary::load()
+void frmCostsSummary::load(const QList<CallLog::Call> &owed)
 {
     // The calls owed to the log count as it will hold them; the running call
     // is shown apart.
-    const SummaryOfLog logged = summarizeLog(m_folder, m_today, m_billFirstDay, PendingCalls::owedIn(m_folder, false));
+    const SummaryOfLog logged = summarizeLog(m_folder, m_today, m_billFirstDay, owed);
     m_summary = logged.summary;
     const CostsSummary &summary = m_summary;
     // A bill's month that is not a calendar month is named by its dates.

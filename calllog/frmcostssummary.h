@@ -58,7 +58,9 @@ public:
     frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, int billFirstDay, QWidget *parent);
 
     // Reads the log and shows what it holds.
-    void load();
+    // The log's calls and those owed to it (the meter's own, not yet in it),
+    // at the amounts it will hold.
+    void load(const QList<CallLog::Call> &owed);
     // The cost of the call running now, or nothing.
     void setRunningCall(std::optional<Money> cost);
     // The monthly limit in force, or nothing; where the one written in the

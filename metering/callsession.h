@@ -89,6 +89,8 @@ public:
     // to the log, and the running call. The log is read at most once a call or a bill month;
     // the calls logged since are added as they go in.
     Money monthSpent() const;
+    // The calls owed to the log: stopped, and not yet in it (a full disk).
+    const QList<CallRecord> &owedCalls() const { return m_pending.owed(); }
     // This bill month's time online, counted as its spend is: the calls
     // whose length is known, and the running call.
     qint64 secondsOnlineThisMonth() const;

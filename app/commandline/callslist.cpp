@@ -314,12 +314,18 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
             text.clock(start.timeOfDay);
             if (whole) {
                 text.put("\u2013");
+                // A call across midnight ends on a day of its own.
+                if (whole->end.date != call->date) {
+                    text.date(whole->end.date);
+                    text.put(' ');
+                }
                 text.clock(whole->end.timeOfDay);
                 text.put("  ");
                 text.clock(whole->seconds, 1);
                 text.put("  ");
+                // The minutes charged, not the length (that is before it).
                 text.number(whole->minutesCharged);
-                text.put(" min");
+                text.put(" min charged");
             } else {
                 text.put("  length not known");
             }

@@ -68,7 +68,7 @@ frmTolvane::frmTolvane(CallSession &session, MessageBoxes &boxes, QWidget *paren
     // An open summary shows a call stopped as logged rather than running.
     connect(&session, &CallSession::callsLogged, this, [this] {
         if (m_costsSummary)
-            m_costsSummary->load();
+            m_costsSummary->load(m_session.owedCalls());
     });
     connect(&session, &CallSession::notKept, this,
             [this](const QString &message) { tell(message, MessageBoxes::Icon::Error, QStringLiteral("notKept")); });
@@ -291,7 +291,7 @@ void frmTolvane::openCostsSummary()
             new frmCostsSummary(m_boxes, m_session.folder(), m_session.today(), m_session.billFirstDay(), this);
         connect(m_costsSummary, &frmCostsSummary::limitChosen, this, &frmTolvane::saveLimit);
         connect(m_costsSummary, &frmCostsSummary::exportChosen, this, &frmTolvane::exportCsv);
-        m_costsSummary->load();
+        m_costsSummary->load(m_session.owedCalls());
         m_costsSummary->setLimit(m_session.monthlyLimit(), m_session.monthlyLimitAsWritten());
     }
     const CallMeter &meter = m_session.meter();

@@ -138,24 +138,34 @@ private slots:
         QTest::addColumn<bool>("running");  // the record's call is running, not owed to the log
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("state");
+        // This bill month's spend: the log's £0.60, the calls owed to it and
+        // a call a run left (the next start logs them), the running call.
+        QTest::addColumn<QString>("spent");
         QTest::newRow("no meter") << false << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << true
                                   << "not running"
-                                  << "not running";
+                                  << "not running"
+                                  << "0.6";
         QTest::newRow("idle") << true << QByteArray() << -1 << true << "idle"
-                              << "idle";
+                              << "idle"
+                              << "0.6";
         QTest::newRow("waiting") << true << QByteArray("[Connection]\nInterface=ppp0\n") << -1 << true
                                  << "waiting for ppp0"
-                                 << "waiting";
+                                 << "waiting"
+                                 << "0.6";
         QTest::newRow("a call") << true << QByteArray("[Connection]\nInterface=ppp0\n") << 20 << true
                                 << "£0.45, 12 min online"
-                                << "call";
+                                << "call"
+                                << "1.05";
         QTest::newRow("a record no meter keeps") << false << QByteArray() << 20 << true << "not running"
-                                                 << "not running";
+                                                 << "not running"
+                                                 << "1.05";
         QTest::newRow("a record left for long") << true << QByteArray() << 600 << true << "idle"
-                                                << "idle";
+                                                << "idle"
+                                                << "0.6";
         // Stopped, and owed to a log that could not take it: no call runs.
         QTest::newRow("an owed call") << true << QByteArray() << 20 << false << "idle"
-                                      << "idle";
+                                      << "idle"
+                                      << "1.05";
     }
     void theStatusFromTheFiles()
     {
@@ -165,6 +175,7 @@ private slots:
         QFETCH(bool, running);
         QFETCH(QString, line);
         QFETCH(QString, state);
+        QFETCH(QString, spent);
         AppFolder folder;
         folder.write(QStringLiteral("Calls.log"), logLine("01/12/2026", "09:00:00", "0.60"));
         if (!settings.isEmpty())
@@ -199,8 +210,7 @@ private slots:
         QCOMPARE(json.value("cost_shown").toString(), call ? QStringLiteral("£0.45") : QString());
         QCOMPARE(json.value("minutes_online").toInt(-1), call ? 12 : -1);
         QCOMPARE(json.value("waiting_for").toString(), state == QLatin1String("waiting") ? "ppp0" : QString());
-        // This bill month: the calls logged, and the running call.
-        QCOMPARE(json.value("month_spent").toString(), call ? QStringLiteral("1.05") : QStringLiteral("0.6"));
+        QCOMPARE(json.value("month_spent").toString(), spent);
         QCOMPARE(json.value("monthly_limit").toString(), settings.isEmpty() ? QString() : QStringLiteral("25"));
         QVERIFY(json.contains("monthly_limit_shown"));
     }
@@ -240,21 +250,27 @@ private slots:
     void everyCallWithItsWholeRecord()
     {
         AppFolder folder;
-        folder.write(QStringLiteral("Calls.log"),
-                     logLine("08/12/2026", "21:00:00", "0.13") + logLine("09/12/2026", "10:00:34", "0.13"));
+        folder.write(QStringLiteral("Calls.log"), logLine("08/12/2026", "21:00:00", "0.13")
+                                                      + logLine("09/12/2026", "10:00:34", "0.13")
+                                                      + logLine("09/12/2026", "23:59:00", "0.07"));
         folder.write(
             QStringLiteral("Calls.details"),
             "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135 minutes=3 cost=0.13 "
             "started_by=connection ended_by=hand interface=ppp9 received=100352 sent=50176\r\n"
-            "start=2026-12-09T11:00:00+00:00 end=2026-12-09T11:01:00+00:00 seconds=60 minutes=1 cost=0.05\r\n");
+            "start=2026-12-09T11:00:00+00:00 end=2026-12-09T11:01:00+00:00 seconds=60 minutes=1 cost=0.05\r\n"
+            "start=2026-12-09T23:59:00+00:00 end=2026-12-10T00:01:30+00:00 seconds=150 minutes=2 cost=0.07\r\n");
+        // The minutes charged are told apart from the length; a call across
+        // midnight ends on its own day.
         const QString text = QString::fromUtf8(callsList(folder.dir(), false));
         QCOMPARE(text, QStringLiteral("08/12/2026 21:00:00  length not known  \u00a30.13\n"
-                                      "09/12/2026 10:00:34\u201310:02:49  0:02:15  3 min  \u00a30.13  ppp9  "
-                                      "98 KB in, 49 KB out\n"));
+                                      "09/12/2026 10:00:34\u201310:02:49  0:02:15  3 min charged  \u00a30.13  ppp9  "
+                                      "98 KB in, 49 KB out\n"
+                                      "09/12/2026 23:59:00\u201310/12/2026 00:01:30  0:02:30  2 min charged  "
+                                      "\u00a30.07\n"));
         QJsonParseError error;
         const QJsonArray calls = QJsonDocument::fromJson(callsList(folder.dir(), true), &error).array();
         QCOMPARE(error.error, QJsonParseError::NoError);
-        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.size(), 3);
         QVERIFY(calls[0].toObject().value(QStringLiteral("seconds")).isNull());
         QCOMPARE(calls[0].toObject().value(QStringLiteral("start")).toString(),
                  isoTime(QDateTime(QDate(2026, 12, 8), QTime(21, 0))));
