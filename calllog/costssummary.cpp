@@ -89,7 +89,8 @@ QString CostsSummary::Total::text() const
 
 QString CostsSummary::Total::onlineText() const
 {
-    const qint64 minutes = secondsOnline / 60;
+    // To the nearest minute: 534 s is 9 min, not 8.
+    const qint64 minutes = secondsOnline / 60 + (secondsOnline % 60 >= 30 ? 1 : 0);
     const QString time =
         minutes >= 60
             ? QCoreApplication::translate("CostsSummary", "%1 h %2 min online").arg(minutes / 60).arg(minutes % 60)

@@ -49,9 +49,13 @@ QString written(const QVariant &value)
 // a decimal comma; the INI reader has split it at the comma into two.
 std::optional<Money::Parsed> limitOf(const QVariant &value)
 {
-    const QString text = value.typeId() == QMetaType::QStringList && value.toStringList().size() == 2
-                             ? value.toStringList().join(u'.')
-                             : value.toString();
+    QString text = value.typeId() == QMetaType::QStringList && value.toStringList().size() == 2
+                       ? value.toStringList().join(u'.')
+                       : value.toString();
+    // In pounds, with the pound sign or without: "£5" is 5.
+    text = text.trimmed();
+    if (text.startsWith(u'£'))
+        text = text.sliced(1);
     if (text.trimmed().isEmpty())
         return std::nullopt;
     return Money::fromFileField(text.toLatin1());

@@ -33,6 +33,27 @@ class TestCostsSummary : public QObject
     Q_OBJECT
 
 private slots:
+    // Time online to the nearest minute, in hours past the hour.
+    void timeOnlineToTheNearestMinute_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("under half a minute") << qint64(29) << "0 min online";
+        QTest::newRow("half a minute") << qint64(30) << "1 min online";
+        QTest::newRow("534 s") << qint64(534) << "9 min online";
+        QTest::newRow("just under an hour") << qint64(3599) << "1 h 0 min online";
+        QTest::newRow("an hour") << qint64(3600) << "1 h 0 min online";
+        QTest::newRow("62 min 29 s") << qint64(3749) << "1 h 2 min online";
+    }
+    void timeOnlineToTheNearestMinute()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, shown);
+        CostsSummary::Total total;
+        total.secondsOnline = seconds;
+        QCOMPARE(total.onlineText(), shown);
+    }
+
     // Each record that is exactly what the log writes is a call; anything
     // else is counted and left out, never guessed at.
     void readingTheLog_data()

@@ -714,6 +714,17 @@ private slots:
                          .arg(QString::fromLatin1(value.trimmed()), s.folder.path(QStringLiteral("Tolvane.ini"))));
     }
 
+    // A limit written with the pound sign, as it is shown, is taken.
+    void aLimitWithThePoundSignIsTaken()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=\xc2\xa3"
+                                                      "5\n");
+        CallSession &session = s.open();
+        QCOMPARE(session.settingsProblems().size(), 0);
+        QCOMPARE(session.monthlyLimit(), std::optional(Money::fromTenThousandths(50000)));
+    }
+
     // The other settings, each wrong in its own way: each told, once.
     void otherSettingsWrittenByHand_data()
     {
