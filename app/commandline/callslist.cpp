@@ -269,8 +269,10 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
         text.put('[');
     for (qsizetype i = 0; i < log.records.count() && ok; ++i) {
         const std::optional<CallLog::Call> call = CallLog::parseRecord(log.records.bytes(i));
-        if (!call)
+        if (!call) {
+            ++result.leftOut;
             continue;
+        }
         const std::optional<CallDetails> whole = details.take(*call);
         const CallMoment start = whole ? whole->start : loggedStarts.of(call->date, call->startTime);
         const Money cost = whole ? whole->cost : call->cost;

@@ -14,5 +14,7 @@ struct CallsList
 {
     QString error;
     int status = 0;
+    // Lines of the log that are not calls, left out of the list.
+    qsizetype leftOut = 0;
 };
 CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out);

@@ -348,6 +348,8 @@ int carryOut(const CommandLine &command, const QDir &folder)
         const CallsList list = writeCallsList(folder, command.json, out);
         if (!list.error.isEmpty())
             sayOnStderr(list.error);
+        else if (list.leftOut > 0)
+            sayOnStderr(CallLog::linesLeftOut(list.leftOut)); // counted as --summary counts them
         return out.flush() ? list.status : 1;
     }
     case CommandLine::Action::Error:

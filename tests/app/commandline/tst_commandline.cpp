@@ -307,6 +307,10 @@ private slots:
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].toObject().value(QStringLiteral("interface")).toString(), QString::fromUtf8(name));
         QVERIFY(callsList(folder.dir(), false).endsWith("\u00a30.13  " + name + "\n"));
+        // The line left out is counted, as --summary counts it.
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QCOMPARE(writeCallsList(folder.dir(), false, out).leftOut, 1);
     }
 
     // --summary --json: the same figures with stable names, exact and as shown.
