@@ -219,7 +219,11 @@ OfLog exportLog(const QDir &logFolder, const QString &path, Replace replace, Dis
     const TextFiles::WriteResult written = TextFiles::replaceFile(path, result.csv, disk);
     if (!written.ok) {
         result.ok = false;
-        result.error = tr("'%1' could not be written: %2").arg(path, written.error);
+        // "No such file or directory" alone does not say which is missing.
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        result.error = !folder.exists() ? tr("'%1' could not be written: the folder '%2' is not there.")
+                                              .arg(path, QDir::toNativeSeparators(folder.absoluteFilePath()))
+                                        : tr("'%1' could not be written: %2").arg(path, written.error);
     }
     return result;
 }

@@ -229,6 +229,17 @@ IniFile::IniFile(QByteArray text) : m_text(std::move(text))
     parse();
 }
 
+QStringList IniFile::keys() const
+{
+    QStringList keys;
+    for (const Entry &entry : m_entries) {
+        const QString key = entry.section.isEmpty() ? entry.key : entry.section + u'/' + entry.key;
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
+}
+
 void IniFile::parse()
 {
     m_entries.clear();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The text of an INI file of the program's ("Tolvane.ini"), read the way
@@ -22,6 +23,8 @@ public:
     // QStringList where the value is a list; invalid where the key is not there.
     QVariant value(const QString &key) const;
     bool contains(const QString &key) const { return value(key).isValid(); }
+    // Every key in the file, as value() names them, in file order.
+    QStringList keys() const;
 
     // Sets the key to a text (or a number), or to a list of texts; an
     // invalid value removes the key.

@@ -79,15 +79,32 @@ QByteArray entryText(const QString &executable)
         else
             quoted += c;
     }
+    // TryExec names the program as a plain string of the entry's: once it
+    // is uninstalled, the desktop passes over the entry it leaves behind
+    // in the user's own folder, which no uninstall can reach.
+    QString plain;
+    for (const QChar c : executable) {
+        if (c == u'\n')
+            plain += QStringLiteral("\\n");
+        else if (c == u'\r')
+            plain += QStringLiteral("\\r");
+        else if (c == u'\t')
+            plain += QStringLiteral("\\t");
+        else if (c == u'\\')
+            plain += QStringLiteral("\\\\");
+        else
+            plain += c;
+    }
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Tolvane\n"
                           "Comment=Meter the cost of a dial-up call by the minute\n"
                           "Icon=org.tolvane.Tolvane\n"
+                          "TryExec=%2\n"
                           "Exec=\"%1\" --minimized\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(quoted)
+        .arg(quoted, plain)
         .toUtf8();
 }
 

@@ -161,6 +161,20 @@ QList<Settings::Problem> Settings::problems() const
                                   .arg(known.join(QStringLiteral(", ")))),
                          {}});
     }
+    // A key misspelt ("[connection]") would otherwise be passed over in silence.
+    const QStringList known{LimitKey, InterfaceKey, FirstDayKey, RegionKey, DatesKey, NoticesMonthKey, NoticesSentKey};
+    for (const QString &key : m_ini.keys()) {
+        if (known.contains(key))
+            continue;
+        QStringList shown;
+        for (const QString &each : known.first(5))
+            shown.append(shownKey(each));
+        problems.append({Setting::Unknown,
+                         tr("%1 in '%2' is not one of Tolvane's settings, and is not read (they are %3; names are "
+                            "written as they are here, capitals and all).")
+                             .arg(shownKey(key), file, shown.join(QStringLiteral(", "))),
+                         {}});
+    }
     if (const QVariant dates = value(DatesKey); dates.isValid()) {
         const Holidays::DateList read = Holidays::readDates(written(dates));
         if (!read.problems.isEmpty())

@@ -29,7 +29,7 @@ public:
     static inline const QString FileName = QStringLiteral("Tolvane.ini");
 
     // A setting of the file, as problems() names them.
-    enum class Setting { File, MonthlyLimit, Interface, BillFirstDay, HolidayRegion, HolidayDates };
+    enum class Setting { File, MonthlyLimit, Interface, BillFirstDay, HolidayRegion, HolidayDates, Unknown };
     struct Problem
     {
         Setting setting;

@@ -747,6 +747,13 @@ private slots:
             << QByteArray("[Connection]\nInterface=bad name/with:colon_and_more_than_15\n")
             << "[Connection] Interface=bad name/with:colon_and_more_than_15 in 'Tolvane.ini' cannot be the name of "
                "a network interface";
+        // A section or key misspelt is told, not passed over in silence.
+        QTest::newRow("a section misspelt")
+            << QByteArray("[connection]\nInterface=ppp0\n")
+            << "[connection] Interface in 'Tolvane.ini' is not one of Tolvane's settings, and is not read (they are "
+               "MonthlyLimit, [Connection] Interface, [Bill] FirstDay, [Holidays] Region, [Holidays] Dates;";
+        QTest::newRow("a key misspelt") << QByteArray("[General]\nMonthlyLimt=5\n")
+                                        << "MonthlyLimt in 'Tolvane.ini' is not one of Tolvane's settings";
         // No connection set, as Preferences leaves it: nothing wrong.
         QTest::newRow("an interface left empty") << QByteArray("[Connection]\nInterface=\n") << "";
         QTest::newRow("an interface of blanks") << QByteArray("[Connection]\nInterface=\"  \"\n") << "";

@@ -59,7 +59,15 @@ private slots:
         QFETCH(QString, exec);
         const QStringList lines = QString::fromUtf8(Autostart::entryText(executable)).split(u'\n');
         QCOMPARE(lines.first(), QStringLiteral("[Desktop Entry]"));
-        QCOMPARE(lines.filter(QStringLiteral("Exec=")), QStringList{exec});
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Exec="))), QStringList{exec});
+        // The desktop passes over the entry once the program is uninstalled.
+        QString tryExec = executable;
+        tryExec.replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'\n', QStringLiteral("\\n"))
+            .replace(u'\r', QStringLiteral("\\r"))
+            .replace(u'\t', QStringLiteral("\\t"));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^TryExec="))),
+                 QStringList{QStringLiteral("TryExec=") + tryExec});
         QVERIFY(lines.contains(QStringLiteral("Type=Application")));
     }
 

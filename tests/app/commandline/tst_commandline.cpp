@@ -439,6 +439,19 @@ private slots:
         QCOMPARE(QFileInfo::exists(checked), !bytes.isNull());
     }
 
+    // A CSV into a folder that is not there says which folder is missing.
+    void anExportIntoAFolderThatIsNotThereSaysSo()
+    {
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), logLine("09/12/2026", "10:00:34", "0.13"));
+        const QString missing = folder.path(QStringLiteral("no such folder"));
+        const CallsCsv::OfLog exported =
+            CallsCsv::exportLog(folder.dir(), missing + QStringLiteral("/calls.csv"), CallsCsv::Replace::OnlyCsv);
+        QVERIFY(!exported.ok);
+        QVERIFY2(exported.error.endsWith(QStringLiteral("the folder '%1' is not there.").arg(missing)),
+                 qPrintable(exported.error));
+    }
+
     // Unasked (no --force), an export replaces only a CSV it wrote: never a
     // program or another copy's log, which it would otherwise ruin.
     void anExportReplacesOnlyItsOwnCsvUnasked_data()
