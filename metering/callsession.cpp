@@ -313,8 +313,10 @@ void CallSession::start()
     m_meter.setHolidays(m_settings.holidays());
     m_startedAt = m_clock.now();
     m_startedBy = std::exchange(m_startingBy, QStringLiteral("hand"));
-    m_callInterface = watchedInterface();
-    m_countersAtStart = ConnectionWatcher::countersOf(m_callInterface);
+    // The call is through the watched interface only where that is there
+    // as it starts (a call started by hand or on the bus may not be).
+    m_countersAtStart = ConnectionWatcher::countersOf(watchedInterface());
+    m_callInterface = m_countersAtStart ? watchedInterface() : QString();
     m_countersSeen = m_countersAtStart;
     m_meter.start(m_startedAt, m_clock.elapsedMs());
     m_toldNotKept = false;

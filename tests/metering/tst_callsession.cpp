@@ -878,6 +878,26 @@ private slots:
         QVERIFY(calls[0].bytesSent.has_value());
     }
 
+    // A call started while the watched interface is not there (by hand, or
+    // on the bus) did not go through it: its record names none.
+    void aCallStartedWithoutTheInterfaceNamesNone()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[Connection]\nInterface=ppp9\n");
+        s.clock.set(Wednesday, 10, 0, 0);
+        CallSession &session = s.open();
+        session.watchConnection();
+        QCOMPARE(session.watchedInterface(), QStringLiteral("ppp9"));
+        session.startBy(QStringLiteral("d-bus"));
+        s.run(60);
+        session.stop();
+        const QList<CallDetails> calls = detailsKept(s.folder.dir());
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].startedBy, QStringLiteral("d-bus"));
+        QCOMPARE(calls[0].interfaceName, QString());
+        QVERIFY(!calls[0].bytesReceived.has_value());
+    }
+
     // The month's spend follows the calls: the log's, the running call, a
     // call the log could not take (owed to it), and a new bill month.
     void theMonthsSpend()
