@@ -33,6 +33,35 @@ QString notAnEntry(const QString &path)
     return tr("'%1' is not a file, so it is left as it is; Tolvane's autostart entry cannot be kept there.").arg(path);
 }
 
+// A path as the entry writes it. A line break, a carriage return and a tab
+// are the entry's escapes (\n, \r, \t), so that no name can add a line of
+// its own to the entry. As the quoted argument of Exec, a double quote,
+// backquote, dollar sign and backslash are escaped with a backslash, and
+// every backslash of that is doubled again as the entry's strings are
+// read; a percent sign is doubled. As a plain string (TryExec), only a
+// backslash is doubled.
+QString written(const QString &executable, bool execArgument)
+{
+    QString text;
+    for (const QChar c : executable) {
+        if (c == u'\n')
+            text += QStringLiteral("\\n");
+        else if (c == u'\r')
+            text += QStringLiteral("\\r");
+        else if (c == u'\t')
+            text += QStringLiteral("\\t");
+        else if (execArgument && (c == u'"' || c == u'`' || c == u'$'))
+            text += QStringLiteral("\\\\") + c;
+        else if (c == u'\\')
+            text += execArgument ? QStringLiteral("\\\\\\\\") : QStringLiteral("\\\\");
+        else if (execArgument && c == u'%')
+            text += QStringLiteral("%%");
+        else
+            text += c;
+    }
+    return text;
+}
+
 } // namespace
 
 QString entryPath()
@@ -56,45 +85,9 @@ bool isOn()
 
 QByteArray entryText(const QString &executable)
 {
-    // The path is one quoted argument of Exec: inside the quotes a double
-    // quote, backquote, dollar sign and backslash are escaped with a
-    // backslash, and every backslash of that is doubled again as the
-    // entry's strings are read; a percent sign is doubled. A line break, a
-    // carriage return and a tab are written as the entry's escapes (\n, \r,
-    // \t), so that no name can add a line of its own to the entry.
-    QString quoted;
-    for (const QChar c : executable) {
-        if (c == u'\n')
-            quoted += QStringLiteral("\\n");
-        else if (c == u'\r')
-            quoted += QStringLiteral("\\r");
-        else if (c == u'\t')
-            quoted += QStringLiteral("\\t");
-        else if (c == u'"' || c == u'`' || c == u'$')
-            quoted += QStringLiteral("\\\\") + c;
-        else if (c == u'\\')
-            quoted += QStringLiteral("\\\\\\\\");
-        else if (c == u'%')
-            quoted += QStringLiteral("%%");
-        else
-            quoted += c;
-    }
-    // TryExec names the program as a plain string of the entry's: once it
-    // is uninstalled, the desktop passes over the entry it leaves behind
-    // in the user's own folder, which no uninstall can reach.
-    QString plain;
-    for (const QChar c : executable) {
-        if (c == u'\n')
-            plain += QStringLiteral("\\n");
-        else if (c == u'\r')
-            plain += QStringLiteral("\\r");
-        else if (c == u'\t')
-            plain += QStringLiteral("\\t");
-        else if (c == u'\\')
-            plain += QStringLiteral("\\\\");
-        else
-            plain += c;
-    }
+    // TryExec names the program too: once it is uninstalled, the desktop
+    // passes over the entry it leaves behind in the user's own folder,
+    // which no uninstall can reach.
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Tolvane\n"
@@ -104,7 +97,7 @@ QByteArray entryText(const QString &executable)
                           "Exec=\"%1\" --minimized\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(quoted, plain)
+        .arg(written(executable, true), written(executable, false))
         .toUtf8();
 }
 
