@@ -48,6 +48,7 @@ wait "$asan_build" || { tail -n 100 "$asan_log"; echo "the sanitizer build faile
 suppressions=$(mktemp /tmp/tolvane-lsan.XXXXXX)
 trap 'rm -f "$suppressions"' EXIT
 cp "$root/tests/lsan-suppressions.txt" "$suppressions"
+chmod 644 "$suppressions" # read by the program run as another user too (tst_faults)
 (cd "$root/build-asan" && QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS="suppressions=$suppressions" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j "$jobs" --output-on-failure --timeout 900)
