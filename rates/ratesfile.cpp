@@ -192,8 +192,14 @@ ReadResult parse(QIODevice &device)
         total += std::max<qint64>(got, 0);
         return QByteArrayView(chunk, std::max<qint64>(got, 0));
     };
-    while (!atEnd && total < MostBytesRead && (firstLinesWithText(bytes).size() < 3))
-        bytes += readChunk();
+    // The lines are counted again only when a chunk brings a line end: a
+    // long file with none is not scanned once a chunk.
+    while (!atEnd && total < MostBytesRead) {
+        const QByteArrayView got = readChunk();
+        bytes += got;
+        if ((got.contains('\n') || got.contains('\r')) && firstLinesWithText(bytes).size() >= 3)
+            break;
+    }
     const bool decimalCommas = writtenWithDecimalCommas(firstLinesWithText(bytes));
 
     FieldSplitter splitter(result);
