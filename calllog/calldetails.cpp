@@ -62,7 +62,9 @@ inline bool sameText(QByteArrayView text, const char (&name)[N])
 }
 
 // The few words that say how a call started and ended are shared, not
-// made afresh for each line of a long file.
+// made afresh for each line of a long file. Only these are taken from the
+// file: anything else under the name (a formula a spreadsheet would run
+// from the export, codes a terminal would obey) is not known.
 QString word(QByteArrayView value)
 {
     if (sameText(value, "hand"))
@@ -77,7 +79,7 @@ QString word(QByteArrayView value)
         return QStringLiteral("d-bus");
     if (sameText(value, "overflow"))
         return QStringLiteral("overflow");
-    return QString::fromUtf8(value);
+    return {};
 }
 
 // Calls over the same interface share its name, made once rather than on

@@ -130,10 +130,12 @@ void addTo(CostsSummary::Total &total, Money cost, std::optional<qint64> seconds
 {
     total.cost = addedUp(total.cost, cost);
     ++total.calls;
-    if (seconds)
-        total.secondsOnline += *seconds;
-    else
+    // Forged lengths of many years each stop at the largest time there is
+    // rather than wrapping round to a negative one.
+    if (!seconds)
         ++total.lengthUnknown;
+    else if (__builtin_add_overflow(total.secondsOnline, *seconds, &total.secondsOnline))
+        total.secondsOnline = std::numeric_limits<qint64>::max();
 }
 
 } // namespace

@@ -1,10 +1,36 @@
 #include "foundations/terminal.h"
 
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+bool isControl(char16_t unit)
+{
+    return unit < 0x20 || (unit >= 0x7f && unit < 0xa0);
+}
+
+} // namespace
 
 void sayOnStderr(const QString &text)
 {
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    std::fprintf(stderr, "tolvane: %s\n", qPrintable(line));
+    line.replace(u'\n', u' ');
+    std::fprintf(stderr, "tolvane: %s\n", qPrintable(shownOnTerminal(line)));
+}
+
+QString shownOnTerminal(const QString &text)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); }))
+        return text;
+    QString shown;
+    shown.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (isControl(c.unicode()))
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
 }

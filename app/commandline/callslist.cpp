@@ -3,6 +3,7 @@
 #include "calllog/calldetails.h"
 #include "calllog/calllog.h"
 #include "foundations/clockvalues.h"
+#include "foundations/terminal.h"
 #include "foundations/textfiles.h"
 
 #include <QFileInfo>
@@ -335,7 +336,7 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
             text.shown(cost);
             if (whole && !whole->interfaceName.isEmpty()) {
                 text.put("  ");
-                text.name(whole->interfaceName, false);
+                text.name(shownOnTerminal(whole->interfaceName), false);
             }
             if (whole && whole->bytesReceived && whole->bytesSent) {
                 text.put("  ");

@@ -3,6 +3,7 @@
 #include "calllog/costssummary.h"
 #include "calllog/pendingcalls.h"
 #include "foundations/clockvalues.h"
+#include "foundations/terminal.h"
 #include "foundations/textfiles.h"
 #include "settings/settings.h"
 
@@ -43,7 +44,7 @@ QString MeterStatus::line(const QDateTime &now) const
     case State::Call:
         return tr("%1, %2 min online").arg(cost.twoDecimalForm()).arg(std::max<qint64>(0, started.secsTo(now) / 60));
     case State::Waiting:
-        return tr("waiting for %1").arg(waitingFor);
+        return tr("waiting for %1").arg(shownOnTerminal(waitingFor));
     case State::Idle:
         return tr("idle");
     case State::NotRunning:

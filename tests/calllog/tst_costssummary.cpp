@@ -54,6 +54,18 @@ private slots:
         QCOMPARE(total.onlineText(), shown);
     }
 
+    // Forged lengths of nearly a billion years each add up to the largest
+    // time there is, never to a negative one.
+    void timeOnlineStopsAtTheLargest()
+    {
+        CostsSummary::Tally tally(QDate(2026, 12, 15));
+        for (int i = 0; i < 10; ++i)
+            tally.add(call(2026, 12, 9, 10, 0, 34, "0.13"), qint64(999999999999999999));
+        const CostsSummary::Total all = tally.result().all;
+        QCOMPARE(all.secondsOnline, std::numeric_limits<qint64>::max());
+        QVERIFY2(!all.onlineText().contains(u'-'), qPrintable(all.onlineText()));
+    }
+
     // Each record that is exactly what the log writes is a call; anything
     // else is counted and left out, never guessed at.
     void readingTheLog_data()
@@ -327,15 +339,23 @@ private slots:
                      "start=2026-12-31T23:59:00+00:00 end=2027-01-01T00:01:15+00:00 seconds=135 minutes=2 cost=0.13 "
                      "started_by=connection ended_by=hand interface=ppp9 received=100352 sent=50176\r\n"
                      "start=2027-01-01T00:00:00+00:00 end=2027-01-01T01:00:00+00:00 seconds=3600 minutes=60 "
-                     "cost=12.3450 started_by=a,b ended_by=program-end\r\n");
+                     "cost=12.3450 started_by=a,b ended_by=program-end\r\n"
+                     "start=2027-01-02T00:00:00+00:00 end=2027-01-02T00:01:00+00:00 seconds=60 minutes=1 "
+                     "cost=0.01 started_by==HYPERLINK(\"http://x\",\"y\") ended_by=@SUM(1+1)*cmd|x\r\n"
+                     "start=2027-01-02T00:02:00+00:00 end=2027-01-02T00:03:00+00:00 seconds=60 minutes=1 "
+                     "cost=0.01 started_by=+1 ended_by=-1\r\n");
         CallDetailsOfLog details(folder.dir());
         QCOMPARE(CallsCsv::format({call(2026, 12, 31, 23, 59, 0, "0.13"), call(2027, 1, 1, 0, 0, 0, "12.35"),
-                                   call(2027, 1, 1, 0, 0, 0, "12.35")},
+                                   call(2027, 1, 1, 0, 0, 0, "12.35"), call(2027, 1, 2, 0, 0, 0, "0.01"),
+                                   call(2027, 1, 2, 0, 2, 0, "0.01")},
                                   &details),
                  header
                      + "2026-12-31,23:59:00,0.13,2027-01-01,00:01:15,0:02:15,135,2,100352,50176,connection,hand\r\n"
-                       "2027-01-01,00:00:00,12.35,2027-01-01,01:00:00,1:00:00,3600,60,,,\"a,b\",program-end\r\n"
-                       "2027-01-01,00:00:00,12.35,,,,,,,,,\r\n");
+                       "2027-01-01,00:00:00,12.35,2027-01-01,01:00:00,1:00:00,3600,60,,,,program-end\r\n"
+                       "2027-01-01,00:00:00,12.35,,,,,,,,,\r\n"
+                       // Only the words Tolvane writes are taken: never a formula.
+                       "2027-01-02,00:00:00,0.01,2027-01-02,00:01:00,0:01:00,60,1,,,,\r\n"
+                       "2027-01-02,00:02:00,0.01,2027-01-02,00:03:00,0:01:00,60,1,,,,\r\n");
     }
 
     // During a call each notice comes once, when due. The limit is £1.00;

@@ -215,6 +215,18 @@ private slots:
         QVERIFY(json.contains("monthly_limit_shown"));
     }
 
+    // An interface named with a terminal's control codes (Linux takes such
+    // a name) is shown, never run; the JSON escapes it its own way.
+    void theStatusShowsControlCodesAsText()
+    {
+        AppFolder folder;
+        folder.write(QStringLiteral("Tolvane.ini"), "[Connection]\nInterface=ppp\x1b[2J\n");
+        const QDateTime now(QDate(2026, 12, 9), QTime(10, 0));
+        const MeterStatus status = MeterStatus::fromFiles(folder.dir(), true, now, false);
+        QCOMPARE(status.line(now), QStringLiteral("waiting for ppp\\x1b[2J"));
+        QVERIFY(status.json(now).contains("ppp\\u001b[2J"));
+    }
+
     // Moments as the JSON and the bus give them: the offset always in digits.
     void momentsWithTheirOffset_data()
     {
@@ -284,17 +296,25 @@ private slots:
     }
 
     // A name in a record is listed as it is, escaped where JSON asks,
-    // however long; a log line that is not a call is passed over.
+    // however long, and with the control codes a terminal would obey
+    // written out in the text; a log line that is not a call is passed over.
     void namesInTheListAsTheyAre_data()
     {
         QTest::addColumn<QByteArray>("name");
-        QTest::newRow("quotes, a backslash and a tab") << QByteArray("a\"b\\c\td");
-        QTest::newRow("beyond ASCII, then a quote") << QByteArray("r\xc3\xa9seau\"1");
-        QTest::newRow("longer than the list's buffer") << QByteArray(3 << 20, 'x');
+        QTest::addColumn<QByteArray>("listed"); // in the text; empty: as it is
+        QTest::newRow("quotes, a backslash and a tab") << QByteArray("a\"b\\c\td") << QByteArray("a\"b\\c\\x09d");
+        QTest::newRow("beyond ASCII, then a quote") << QByteArray("r\xc3\xa9seau\"1") << QByteArray();
+        QTest::newRow("longer than the list's buffer") << QByteArray(3 << 20, 'x') << QByteArray();
+        QTest::newRow("a screen cleared") << QByteArray("ppp\x1b[2J") << QByteArray("ppp\\x1b[2J");
+        QTest::newRow("the window's title set")
+            << QByteArray("\x1b]0;owned\x07") << QByteArray("\\x1b]0;owned\\x07");
+        QTest::newRow("a one-byte escape, beyond ASCII") << QByteArray("\xc3\xa9\xc2\x9b" "2J\x7f")
+                                                        << QByteArray("\xc3\xa9\\x9b" "2J\\x7f");
     }
     void namesInTheListAsTheyAre()
     {
         QFETCH(QByteArray, name);
+        QFETCH(QByteArray, listed);
         AppFolder folder;
         folder.write(QStringLiteral("Calls.log"), "not a call\r\n" + logLine("09/12/2026", "10:00:34", "0.13"));
         folder.write(QStringLiteral("Calls.details"),
@@ -306,7 +326,8 @@ private slots:
         QCOMPARE(error.error, QJsonParseError::NoError);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].toObject().value(QStringLiteral("interface")).toString(), QString::fromUtf8(name));
-        QVERIFY(callsList(folder.dir(), false).endsWith("\u00a30.13  " + name + "\n"));
+        const QByteArray text = callsList(folder.dir(), false);
+        QVERIFY2(text.endsWith("\u00a30.13  " + (listed.isEmpty() ? name : listed) + "\n"), text.right(60).constData());
         // The line left out is counted, as --summary counts it.
         QBuffer out;
         out.open(QIODevice::WriteOnly);
