@@ -3,6 +3,7 @@
 #include "calllog/calldetails.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include "foundations/clockvalues.h"
 
@@ -244,9 +245,12 @@ QString linesLeftOut(qsizetype count)
                             .arg(count);
 }
 
-QString cannotBeRead(const QDir &folder)
+QString cannotBeRead(const QDir &folder, qint64 tooLarge)
 {
     const QString path = TextFiles::pathFor(folder, FileName);
+    if (tooLarge > 0)
+        return QCoreApplication::translate("CallLog", "the log '%1' is too large to read (%2).")
+            .arg(path, QLocale().formattedDataSize(tooLarge, 1));
     if (TextFiles::belongsToAnotherUser(path))
         return QCoreApplication::translate("CallLog",
                                            "the log '%1' belongs to another user, so Tolvane does not read it.")

@@ -56,8 +56,8 @@ std::optional<Call> parseRecord(QByteArrayView text);
 // calls: "1 line of the log is not a call and is left out."
 QString linesLeftOut(qsizetype count);
 // What is said where the log is there but cannot be read, with the reason
-// where it is another user's file.
-QString cannotBeRead(const QDir &folder);
+// where it is another user's file or too large (its size given).
+QString cannotBeRead(const QDir &folder, qint64 tooLarge = 0);
 
 // Appends the calls' records in one durable write. Where the log's last
 // line was cut short (a power cut during an append), they start on a line of their own.

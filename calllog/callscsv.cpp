@@ -93,8 +93,7 @@ OfLog ofLog(const QDir &logFolder)
     const LoggedCalls logged = readLoggedCalls(logFolder);
     OfLog result;
     if (logged.tooLarge > 0) {
-        result.error = tr("The log '%1' is too large to read (%2).")
-                           .arg(logFolder.filePath(CallLog::FileName), QLocale().formattedDataSize(logged.tooLarge, 1));
+        result.error = CallLog::cannotBeRead(logFolder, logged.tooLarge);
         return result;
     }
     if (!logged.ok) {

@@ -276,21 +276,12 @@ std::optional<ConnectionWatcher::Counters> CallSession::carriedSoFar() const
 
 std::optional<ConnectionWatcher::Counters> CallSession::carried() const
 {
-    // Where the link has gone with the call, its last report says what it
-    // carried. The counters only grow while the link lives: one read lower
-    // than before (a link taken down reports its peer's share as nothing)
-    // is no news, and the highest read during the call stands.
+    // Where the link has gone with the call, its last report says what it carried.
     std::optional<ConnectionWatcher::Counters> now = ConnectionWatcher::countersOf(m_callInterface);
     if (!now && m_connection && m_connection->interfaceName() == m_callInterface)
         now = m_connection->lastCounters();
-    if (now && m_countersSeen) {
-        m_countersSeen->received = std::max(m_countersSeen->received, now->received);
-        m_countersSeen->sent = std::max(m_countersSeen->sent, now->sent);
-    }
-    if (!m_countersSeen || !m_countersAtStart)
-        return std::nullopt;
-    return ConnectionWatcher::Counters{m_countersSeen->received - m_countersAtStart->received,
-                                       m_countersSeen->sent - m_countersAtStart->sent};
+    m_carried.read(now);
+    return m_carried.carried();
 }
 
 void CallSession::setInSight(bool inSight)
@@ -315,9 +306,9 @@ void CallSession::start()
     m_startedBy = std::exchange(m_startingBy, QStringLiteral("hand"));
     // The call is through the watched interface only where that is there
     // as it starts (a call started by hand or on the bus may not be).
-    m_countersAtStart = ConnectionWatcher::countersOf(watchedInterface());
-    m_callInterface = m_countersAtStart ? watchedInterface() : QString();
-    m_countersSeen = m_countersAtStart;
+    const std::optional<ConnectionWatcher::Counters> atStart = ConnectionWatcher::countersOf(watchedInterface());
+    m_callInterface = atStart ? watchedInterface() : QString();
+    m_carried = CarriedBytes(atStart);
     m_meter.start(m_startedAt, m_clock.elapsedMs());
     m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
@@ -352,8 +343,10 @@ CallDetails CallSession::runningDetails(const QString &endedBy) const
 {
     CallDetails details;
     details.start = CallMoment::of(m_startedAt);
-    details.end = CallMoment::of(m_clock.now());
     details.seconds = m_meter.secondsOnline(m_clock.elapsedMs());
+    // The length metered, not the clock on the wall, which may have been
+    // put back or forward during the call: the end is never before the start.
+    details.end = CallMoment::of(m_startedAt.addSecs(details.seconds));
     details.minutesCharged = m_meter.minutesCharged();
     details.cost = m_meter.cost();
     details.startedBy = m_startedBy;

@@ -234,8 +234,7 @@ private:
     QString m_startedBy;
     QDateTime m_startedAt;
     QString m_callInterface;
-    std::optional<ConnectionWatcher::Counters> m_countersAtStart;
-    // The highest the counters have been read during the call.
-    mutable std::optional<ConnectionWatcher::Counters> m_countersSeen;
+    // What the call's link has carried, as read so far.
+    mutable CarriedBytes m_carried;
     int m_exitCode = 0;
 };

@@ -30,7 +30,8 @@ std::optional<ConnectionWatcher::Counters> ConnectionWatcher::countersOf(const Q
         // received: bytes packets errs drop fifo frame compressed multicast; sent: bytes ...
         const QList<QByteArray> fields = line.sliced(colon + 1).simplified().split(' ');
         bool received = false, sent = false;
-        const Counters counters{fields.value(0).toLongLong(&received), fields.value(8).toLongLong(&sent)};
+        const Counters counters{fields.value(0).toLongLong(&received), fields.value(8).toLongLong(&sent),
+                                int(::if_nametoindex(wanted.constData()))};
         if (!received || !sent)
             return std::nullopt;
         return counters;
@@ -186,8 +187,10 @@ void ConnectionWatcher::readReports()
 
 void ConnectionWatcher::take(const Link &link)
 {
-    if (link.counters && (link.name == m_name || (link.index == m_index && m_index != 0)))
+    if (link.counters && (link.name == m_name || (link.index == m_index && m_index != 0))) {
         m_lastCounters = link.counters;
+        m_lastCounters->index = link.index;
+    }
     if (link.name == m_name && !link.gone) {
         m_index = link.index;
         return setUp(link.up);
@@ -208,4 +211,28 @@ void ConnectionWatcher::setUp(bool up)
         emit connected();
     else
         emit disconnected();
+}
+
+void CarriedBytes::read(const std::optional<Counters> &now)
+{
+    if (!now || !m_seen)
+        return;
+    if (now->index != 0 && m_seen->index != 0 && now->index != m_seen->index) {
+        m_before = *carried();
+        m_atStart = Counters{0, 0, now->index};
+        m_seen = now;
+        return;
+    }
+    m_seen->received = std::max(m_seen->received, now->received);
+    m_seen->sent = std::max(m_seen->sent, now->sent);
+    if (m_seen->index == 0)
+        m_seen->index = now->index;
+}
+
+std::optional<ConnectionWatcher::Counters> CarriedBytes::carried() const
+{
+    if (!m_seen || !m_atStart)
+        return std::nullopt;
+    return Counters{m_before.received + m_seen->received - m_atStart->received,
+                    m_before.sent + m_seen->sent - m_atStart->sent};
 }

@@ -29,6 +29,9 @@ public:
     {
         qint64 received = 0;
         qint64 sent = 0;
+        // The interface's index, which one made again under the same name
+        // does not keep (0: not known).
+        int index = 0;
         friend bool operator==(const Counters &, const Counters &) = default;
     };
 
@@ -102,4 +105,24 @@ private:
     std::optional<Counters> m_lastCounters;
     QSocketNotifier *m_notifier = nullptr;
     QString m_error;
+};
+
+// What a call's link carried, from reads of its counters during the call.
+// The counters only grow while the link lives: a read lower than before (a
+// link taken down reports its peer's share as nothing) is no news, and the
+// highest read stands. A link deleted and made again under the same name
+// (another index) counts from nothing: what each carried is added up.
+class CarriedBytes
+{
+public:
+    using Counters = ConnectionWatcher::Counters;
+    explicit CarriedBytes(std::optional<Counters> atStart = {}) : m_atStart(atStart), m_seen(atStart) {}
+    void read(const std::optional<Counters> &now);
+    // Nothing where the counters were not known at the start.
+    std::optional<Counters> carried() const;
+
+private:
+    std::optional<Counters> m_atStart; // of the link as it is now
+    std::optional<Counters> m_seen;    // the highest read of it
+    Counters m_before;                 // what the links before it carried
 };

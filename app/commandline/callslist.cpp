@@ -257,7 +257,7 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
     CallsList result;
     const CallLog::ReadResult log = CallLog::read(folder, -1, CallLog::Reading::Mapped);
     if (log.tooLarge > 0 || (!log.ok && QFileInfo::exists(TextFiles::pathFor(folder, CallLog::FileName)))) {
-        result.error = CallLog::cannotBeRead(folder);
+        result.error = CallLog::cannotBeRead(folder, log.tooLarge);
         result.status = 1;
         return result;
     }

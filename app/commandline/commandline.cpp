@@ -252,7 +252,7 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
     const SummaryOfLog logged = summarizeLog(folder, today, settings.billFirstDay(),
                                              PendingCalls::owedIn(folder, !SingleInstance::isHeld(folder)));
     if (logged.tooLarge > 0 || (!logged.ok && QFileInfo::exists(logPath))) {
-        report.error = CallLog::cannotBeRead(folder);
+        report.error = CallLog::cannotBeRead(folder, logged.tooLarge);
         report.status = 1;
         return report;
     }

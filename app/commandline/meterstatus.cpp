@@ -103,7 +103,7 @@ MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const 
     const SummaryOfLog logged = summarizeLog(folder, call ? status.started.date() : now.date(), settings.billFirstDay(),
                                              PendingCalls::owedIn(folder, !meterRunning));
     if (logged.tooLarge > 0 || (!logged.ok && QFileInfo::exists(TextFiles::pathFor(folder, CallLog::FileName)))) {
-        status.error = CallLog::cannotBeRead(folder);
+        status.error = CallLog::cannotBeRead(folder, logged.tooLarge);
         return status;
     }
     Money spent = logged.summary.thisMonth.cost;

@@ -73,6 +73,57 @@ grep -q "^tolvane: a call started: 09/12/2026 10:[0-5][0-9]:[0-5][0-9], on ppp9$
   || { echo "stderr: $(cat -v "$work/stderr")"; exit 1; }
 echo "ppp9 up, two minutes, down: the call is in the log, and said on stderr"
 
+# What a call carried, on the bus and in its record: each counter its own.
+# More goes out of ppp9 than comes in, and on the redial below (the same
+# link set down and up) its counters differ as the call starts.
+send_out_of() {
+  in_namespace python3 -c '
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_BINDTODEVICE, sys.argv[1].encode())
+for _ in range(int(sys.argv[3])):
+    s.sendto(b"x" * 1000, (sys.argv[2], 9))' "$1" "$2" "$3"
+}
+on_the_bus() {
+  dbus-send --session --print-reply=literal --dest=org.tolvane.Tolvane /org/tolvane/Tolvane \
+    org.freedesktop.DBus.Properties.Get string:org.tolvane.Tolvane.Meter1 "string:$1" | awk '{ print $NF }'
+}
+# Within 4 KB over what was sent (the link's own few packets), never under.
+about() { [ "$1" -ge "$2" ] && [ "$1" -lt $(($2 + 4096)) ]; }
+carried_on_the_bus() {
+  local sent received
+  sent=$(on_the_bus BytesSent) received=$(on_the_bus BytesReceived)
+  about "$sent" "$1" && about "$received" "$2" || { echo "on the bus: $sent sent, $received received; not about $1 and $2"; return 1; }
+}
+in_namespace ip link add ppp9 type veth peer name x9
+in_namespace ip link set ppp9 up
+wait_for "a call to start when ppp9 came up" '[ -e "$pending" ]' || { cat "$work/stderr"; exit 1; }
+in_namespace ip link set x9 up
+in_namespace ip addr add 10.9.0.1/24 dev ppp9
+in_namespace ip addr add 10.9.1.2/24 dev x9
+send_out_of ppp9 10.9.0.255 30
+send_out_of x9 10.9.1.255 5
+wait_for "the call's bytes on the bus" 'carried_on_the_bus 30000 5000 >/dev/null' || { carried_on_the_bus 30000 5000; exit 1; }
+in_namespace ip link set ppp9 down
+wait_for "the call in the log when ppp9 went down" '[ "$(lines)" -eq 2 ]' || { cat "$work/stderr"; exit 1; }
+in_namespace ip link set ppp9 up
+wait_for "a call on the redial" '[ -e "$pending" ]' || { cat "$work/stderr"; exit 1; }
+send_out_of ppp9 10.9.0.255 10
+send_out_of x9 10.9.1.255 25
+wait_for "the redialled call's bytes on the bus" 'carried_on_the_bus 10000 25000 >/dev/null' || { carried_on_the_bus 10000 25000; exit 1; }
+in_namespace ip link del ppp9
+wait_for "the redialled call in the log" '[ "$(lines)" -eq 3 ]' || { cat "$work/stderr"; exit 1; }
+"$folder/tolvane" --calls --json > "$work/calls.json"
+python3 - "$work/calls.json" <<'PY' || { cat "$work/calls.json"; exit 1; }
+import json, sys
+calls = json.load(open(sys.argv[1]))
+for call, (sent, received) in zip(calls[1:], [(30000, 5000), (10000, 25000)]):
+    assert sent <= call['bytes_sent'] < sent + 4096, call
+    assert received <= call['bytes_received'] < received + 4096, call
+PY
+echo "what each call carried: each counter its own, on the bus and in the record, a redial too"
+
 # SIGTERM during a call: logged as Stop would, said on stderr, status 0.
 in_namespace ip link add ppp9 type veth peer name x9
 in_namespace ip link set ppp9 up
@@ -81,7 +132,7 @@ kill -TERM "$pid"
 wait_gone "$pid" "SIGTERM to end the meter" || exit 1
 set +e; wait "$pid" 2>/dev/null; status=$?; set -e
 pid=
-[ "$(lines)" -eq 2 ] || { echo "SIGTERM did not log the call: $(cat -v "$log")"; exit 1; }
+[ "$(lines)" -eq 4 ] || { echo "SIGTERM did not log the call: $(cat -v "$log")"; exit 1; }
 [ ! -e "$pending" ] || { echo "Calls.pending was left behind"; exit 1; }
 grep -q "the running call was added to the log" "$work/stderr" || { echo "stderr: $(cat "$work/stderr")"; exit 1; }
 echo "SIGTERM during a call: logged, said so"

@@ -857,6 +857,30 @@ private slots:
         QCOMPARE(calls[1].seconds, 60);
     }
 
+    // The wall clock put back or forward during a call (by hand, by time
+    // synchronisation): the record ends at its start plus the length
+    // metered, never before it starts.
+    void theEndIsTheStartPlusTheLengthMetered_data()
+    {
+        QTest::addColumn<qint64>("step");
+        QTest::newRow("put back an hour") << qint64(-3600);
+        QTest::newRow("put forward ten minutes") << qint64(600);
+    }
+    void theEndIsTheStartPlusTheLengthMetered()
+    {
+        QFETCH(qint64, step);
+        Session s;
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        s.run(60);
+        s.clock.step(step);
+        s.run(75);
+        session.stop();
+        const QList<CallDetails> calls = detailsKept(s.folder.dir());
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].seconds, 135);
+        QCOMPARE(calls[0].end, CallMoment::of(QDateTime(Wednesday, QTime(10, 2, 15))));
+    }
+
     // A call on a watched connection keeps what it carried, by the
     // interface's own counters (the loopback's here, which is always up).
     void whatACallCarried()

@@ -259,6 +259,41 @@ private slots:
         QVERIFY(none.watch());
         QVERIFY(!none.isUp());
     }
+
+    // What a call's link carried, from the reads of its counters during
+    // the call: [received, sent, index] each, the first at the start.
+    void whatTheLinkCarried_data()
+    {
+        using Reads = QList<ConnectionWatcher::Counters>;
+        QTest::addColumn<Reads>("reads");
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("sent");
+        // The counters differ at the start, as on a link redialled.
+        QTest::newRow("each from its own counter") << Reads{{5000, 70, 4}, {9000, 1470, 4}} << qint64(4000)
+                                                   << qint64(1400);
+        QTest::newRow("a lower read is no news") << Reads{{100, 100, 4}, {900, 700, 4}, {0, 700, 4}} << qint64(800)
+                                                 << qint64(600);
+        QTest::newRow("the link made again: both added")
+            << Reads{{100, 200, 4}, {1100, 1200, 4}, {0, 0, 7}, {50, 280000, 7}} << qint64(1050) << qint64(281000);
+        QTest::newRow("made again twice") << Reads{{0, 0, 4}, {10, 20, 4}, {5, 5, 7}, {1, 2, 9}, {3, 4, 9}}
+                                          << qint64(18) << qint64(29);
+        QTest::newRow("no index known: the highest read")
+            << Reads{{100, 200, 0}, {50, 250, 0}} << qint64(0) << qint64(50);
+    }
+    void whatTheLinkCarried()
+    {
+        QFETCH(QList<ConnectionWatcher::Counters>, reads);
+        QFETCH(qint64, received);
+        QFETCH(qint64, sent);
+        CarriedBytes carried(reads.first());
+        for (const ConnectionWatcher::Counters &read : reads.sliced(1))
+            carried.read(read);
+        const std::optional<ConnectionWatcher::Counters> total = carried.carried();
+        QVERIFY(total);
+        QCOMPARE(total->received, received);
+        QCOMPARE(total->sent, sent);
+        QVERIFY(!CarriedBytes().carried());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConnectionWatcher)

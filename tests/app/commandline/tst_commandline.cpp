@@ -128,6 +128,26 @@ private slots:
         QCOMPARE(report.warning, QStringLiteral("1 line of the log is not a call and is left out."));
     }
 
+    // A log too large to read is said in the same words by every reader of
+    // it on the command line. The file is sparse: it takes no room.
+    void aLogTooLargeIsSaidOneWay()
+    {
+        AppFolder folder;
+        QFile log(folder.path(QStringLiteral("Calls.log")));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        QVERIFY(log.resize(qint64(505) << 20));
+        log.close();
+        const QString said = QStringLiteral("the log '%1' is too large to read (505.0 MiB).")
+                                 .arg(folder.path(QStringLiteral("Calls.log")));
+        QCOMPARE(summaryReport(folder.dir(), QDate(2026, 12, 20)).error, said);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QCOMPARE(writeCallsList(folder.dir(), false, out).error, said);
+        QCOMPARE(CallsCsv::ofLog(folder.dir()).error, said);
+        QCOMPARE(MeterStatus::fromFiles(folder.dir(), true, QDateTime(QDate(2026, 12, 9), QTime(10, 0)), true).error,
+                 said);
+    }
+
     // tolvane --status from the files, where no meter answers on the bus:
     // a hand-made folder for each state a panel can see.
     void theStatusFromTheFiles_data()
