@@ -2,6 +2,7 @@
 
 #include "foundations/clockvalues.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -325,10 +328,21 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
 
 TextFiles::WriteResult CallDetails::append(const QDir &folder, const QList<CallDetails> &calls, Disk &disk)
 {
+    const QString path = TextFiles::pathFor(folder, FileName);
+    // A second name for the file may be the log's: nothing is written into it.
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+        return {false, QCoreApplication::translate("CallDetails", "'%1' is a link to a file that has another name, "
+                                                                  "and is left as it is")
+                           .arg(FileName)};
     QByteArray bytes;
+    // A line cut short by a power cut is left on its own.
+    if (QFile file(path); st.st_size > 0 && S_ISREG(st.st_mode) && file.open(QIODevice::ReadOnly)
+                          && file.seek(st.st_size - 1) && file.read(1) != "\n")
+        bytes = TextFiles::LineEnd;
     for (const CallDetails &call : calls)
         bytes += call.line();
-    return TextFiles::appendDurably(TextFiles::pathFor(folder, FileName), bytes, disk);
+    return TextFiles::appendDurably(path, bytes, disk);
 }
 
 CallDetailsOfLog::CallDetailsOfLog(const QDir &folder)

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,15 +24,71 @@ constexpr char LogSizeNote[] = "Calls.log bytes before: ";
 // stopped but not yet logged.
 constexpr char RunningNote[] = "The call below is running";
 
+// The line that notes the size of the calls' whole records before they
+// are appended, so that a run cut short after that append does not append
+// them again.
+constexpr char DetailsSizeNote[] = "Calls.details bytes before: ";
+
+qint64 sizeOf(const QDir &folder, const QString &name)
+{
+    const QFileInfo file(TextFiles::pathFor(folder, name));
+    return file.isFile() ? file.size() : 0;
+}
+
 qint64 logSize(const QDir &folder)
 {
-    const QFileInfo log(TextFiles::pathFor(folder, CallLog::FileName));
-    return log.isFile() ? log.size() : 0;
+    return sizeOf(folder, CallLog::FileName);
+}
+
+// The file's lines, without their line ends, leaving out empty ones. A line
+// is never split at a comma: a record's values may hold one ("interface=a,b").
+QList<QByteArrayView> linesOf(QByteArrayView bytes)
+{
+    QList<QByteArrayView> lines;
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf('\n');
+        QByteArrayView line = end < 0 ? bytes : bytes.first(end);
+        bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+// A line that is a call's record as the log writes it, quotes and all.
+std::optional<Call> callOn(QByteArrayView line)
+{
+    line = line.trimmed();
+    if (line.size() < 2 || !line.startsWith('"') || !line.endsWith('"'))
+        return std::nullopt;
+    return CallLog::parseRecord(line.sliced(1, line.size() - 2));
+}
+
+// A whole number noted after `note` on the line, or -1.
+template<size_t N>
+qint64 notedSize(QByteArrayView line, const char (&)[N])
+{
+    bool ok = false;
+    const qint64 size = line.sliced(qsizetype(N - 1)).toLongLong(&ok);
+    return ok && size >= 0 ? size : -1;
 }
 
 } // namespace
 
 PendingCalls::Found PendingCalls::load()
+{
+    Found found = loadFile();
+    if (m_leftAsItIs.isEmpty()) {
+        found.fromSetAside = owedFromSetAside();
+        if (found.fromSetAside > 0)
+            save();
+    }
+    return found;
+}
+
+PendingCalls::Found PendingCalls::loadFile()
 {
     m_owed.clear();
     m_owedDetails.clear();
@@ -61,45 +119,113 @@ PendingCalls::Found PendingCalls::load()
     QFile file;
     bool whole = TextFiles::openExisting(m_folder, FileName, file) && file.size() <= MostBytesRead;
     m_holdsCalls = file.isOpen();
-    const CallLog::Records records = CallLog::Records::split(file.isOpen() ? file.read(MostBytesRead) : QByteArray());
+    const QByteArray bytes = file.isOpen() ? file.read(MostBytesRead) : QByteArray();
     std::optional<qint64> sizeBefore;
-    for (qsizetype i = 0; i < records.count(); ++i) {
-        const QByteArrayView record = records.bytes(i);
-        if (const std::optional<Call> call = CallLog::parseRecord(record)) {
+    for (const QByteArrayView line : linesOf(bytes)) {
+        if (const std::optional<Call> call = callOn(line)) {
             m_owed.append(*call);
             m_owedDetails.append(std::nullopt);
-        } else if (std::optional<CallDetails> details = CallDetails::fromLine(record);
+        } else if (std::optional<CallDetails> details = CallDetails::fromLine(line);
                    details && !m_owedDetails.isEmpty() && !m_owedDetails.constLast()) {
             // The whole record of the call above it.
             m_owedDetails.last() = std::move(details);
-        } else if (record == QByteArrayView(RunningNote)) {
+        } else if (line == QByteArrayView(RunningNote)) {
             // The call a run was metering is owed like the others now.
-        } else if (record.startsWith(LogSizeNote)) {
-            bool ok = false;
-            const qint64 size = record.sliced(qsizetype(sizeof(LogSizeNote) - 1)).toLongLong(&ok);
-            if (ok && size >= 0)
-                sizeBefore = size;
-            else
-                whole = false;
+        } else if (line.startsWith(LogSizeNote) && notedSize(line, LogSizeNote) >= 0) {
+            sizeBefore = notedSize(line, LogSizeNote);
+        } else if (line.startsWith(DetailsSizeNote) && notedSize(line, DetailsSizeNote) >= 0) {
+            m_detailsSizeBefore = notedSize(line, DetailsSizeNote);
         } else {
             whole = false;
         }
     }
-    file.close();
     // What could not be read is set aside as it was, never overwritten or
-    // deleted: the calls read from it are owed as usual.
+    // deleted: the calls read from it are owed as usual. A copy is made
+    // first and the file is replaced by what was read only then, so that a
+    // run cut short half way leaves the file as it was, to be read again.
     QString setAside;
-    if (!whole) {
+    if (!whole && file.isOpen()) {
         setAside = path + QStringLiteral(".unreadable");
         for (int n = 2; QFileInfo::exists(setAside); ++n)
             setAside = path + QStringLiteral(".unreadable-%1").arg(n);
-        if (!QFile::rename(path, setAside))
+        if (file.seek(0) && TextFiles::copyInto(file, setAside, m_disk).ok) {
+            if (!m_owed.isEmpty() ? !save().ok : !TextFiles::removeFile(path, m_disk).isEmpty()) {
+                // Not replaced: the copy goes, and the file is read again next time.
+                QFile::remove(setAside);
+                setAside.clear();
+            }
+        } else if (QFile::rename(path, setAside)) {
+            // No room for a copy: moved aside, as no room is needed for that.
+            if (!m_owed.isEmpty())
+                save();
+        } else {
             setAside.clear();
-        else if (!m_owed.isEmpty())
-            save();
+        }
     }
+    file.close();
     resolveAppended(sizeBefore);
     return {setAside, false};
+}
+
+qsizetype PendingCalls::owedFromSetAside()
+{
+    // Records set aside by earlier runs are read again at each start: a call
+    // in one that is neither in the log nor owed (a run cut short as it set
+    // the record aside) is owed again, never dropped unsaid.
+    const QString prefix = QFileInfo(TextFiles::pathFor(m_folder, FileName)).fileName() + QStringLiteral(".unreadable");
+    const QStringList names = m_folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
+    if (names.isEmpty())
+        return 0;
+    // A call in several of them (a copy made again by a run cut short) is
+    // one call: each is owed as often as the file that holds it most does.
+    QList<std::pair<Call, std::optional<CallDetails>>> found;
+    for (const QString &name : names) {
+        if (!name.startsWith(prefix) || TextFiles::belongsToAnotherUser(m_folder.filePath(name)))
+            continue;
+        QFile file(m_folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.read(MostBytesRead);
+        QList<std::pair<Call, std::optional<CallDetails>>> inFile;
+        for (const QByteArrayView line : linesOf(bytes)) {
+            if (const std::optional<Call> call = callOn(line))
+                inFile.append({*call, std::nullopt});
+            else if (std::optional<CallDetails> details = CallDetails::fromLine(line);
+                     details && !inFile.isEmpty() && !inFile.constLast().second)
+                inFile.last().second = std::move(details);
+        }
+        QHash<QByteArray, qsizetype> seen;
+        for (auto &entry : inFile) {
+            const QByteArray record = CallLog::record(entry.first);
+            const qsizetype nth = ++seen[record];
+            if (std::count_if(found.cbegin(), found.cend(), [&](const auto &other) {
+                    return CallLog::record(other.first) == record;
+                }) < nth)
+                found.append(std::move(entry));
+        }
+    }
+    if (found.isEmpty())
+        return 0;
+    // The calls the log holds and those owed, each counted as often as it is there.
+    QHash<QByteArray, qsizetype> known;
+    const CallLog::ReadResult log = CallLog::read(m_folder, -1, CallLog::Reading::Mapped);
+    for (qsizetype i = 0; i < log.records.count(); ++i)
+        if (const std::optional<Call> call = CallLog::parseRecord(log.records.bytes(i)))
+            ++known[CallLog::record(*call)];
+    for (const Call &call : std::as_const(m_owed))
+        ++known[CallLog::record(call)];
+    qsizetype added = 0;
+    for (auto &[call, details] : found) {
+        qsizetype &count = known[CallLog::record(call)];
+        if (count > 0) {
+            --count;
+            continue;
+        }
+        m_owed.append(call);
+        m_owedDetails.append(std::move(details));
+        ++added;
+    }
+    return added;
 }
 
 void PendingCalls::resolveAppended(std::optional<qint64> sizeBefore)
@@ -127,15 +253,34 @@ void PendingCalls::resolveAppended(std::optional<qint64> sizeBefore)
 void PendingCalls::recordLogged(qsizetype count)
 {
     // The records follow their calls into their own file; one that cannot
-    // be kept costs the call's length, never the call.
+    // be kept costs the call's length, never the call, and is told.
     QList<CallDetails> records;
     for (qsizetype i = 0; i < count; ++i)
         if (m_owedDetails[i])
             records.append(*m_owedDetails[i]);
-    if (!records.isEmpty())
-        CallDetails::append(m_folder, records, m_disk);
+    if (!records.isEmpty() && !alreadyRecorded(records)) {
+        const TextFiles::WriteResult recorded = CallDetails::append(m_folder, records, m_disk);
+        if (!recorded.ok)
+            m_recordsNotKept = recorded.error;
+    }
+    m_detailsSizeBefore.reset();
     m_owed.remove(0, count);
     m_owedDetails.remove(0, count);
+}
+
+bool PendingCalls::alreadyRecorded(const QList<CallDetails> &records) const
+{
+    // A run cut short after it appended them, before it noted that it had:
+    // the file holds exactly these records after the size it noted.
+    if (!m_detailsSizeBefore)
+        return false;
+    QFile file;
+    if (!TextFiles::openExisting(m_folder, CallDetails::FileName, file) || !file.seek(*m_detailsSizeBefore))
+        return false;
+    QByteArray expected;
+    for (const CallDetails &record : records)
+        expected += record.line();
+    return file.read(expected.size() + 1) == expected;
 }
 
 TextFiles::WriteResult PendingCalls::save()
@@ -150,6 +295,8 @@ QByteArray PendingCalls::contents() const
     QByteArray bytes;
     if (m_logSizeBefore)
         bytes += LogSizeNote + QByteArray::number(*m_logSizeBefore) + TextFiles::LineEnd;
+    if (m_detailsSizeBefore)
+        bytes += DetailsSizeNote + QByteArray::number(*m_detailsSizeBefore) + TextFiles::LineEnd;
     // Each call's whole record, where it has one, on the line below it.
     for (qsizetype i = 0; i < m_owed.size(); ++i) {
         bytes += CallLog::record(m_owed[i]);
@@ -166,13 +313,13 @@ QByteArray PendingCalls::contents() const
 
 std::optional<PendingCalls::Call> PendingCalls::runningIn(const QByteArray &contents)
 {
-    const CallLog::Records records = CallLog::Records::split(contents);
-    qsizetype last = records.count() - 1;
-    if (last >= 0 && CallDetails::fromLine(records.bytes(last)))
+    const QList<QByteArrayView> lines = linesOf(contents);
+    qsizetype last = lines.size() - 1;
+    if (last >= 0 && CallDetails::fromLine(lines[last]))
         --last; // the running call's whole record, below it
-    if (last < 1 || records.bytes(last - 1) != QByteArrayView(RunningNote))
+    if (last < 1 || lines[last - 1] != QByteArrayView(RunningNote))
         return std::nullopt;
-    return CallLog::parseRecord(records.bytes(last));
+    return callOn(lines[last]);
 }
 
 QList<PendingCalls::Call> PendingCalls::owedIn(const QDir &folder, bool withRunning)
@@ -182,13 +329,12 @@ QList<PendingCalls::Call> PendingCalls::owedIn(const QDir &folder, bool withRunn
     if (TextFiles::belongsToAnotherUser(TextFiles::pathFor(folder, FileName))
         || !TextFiles::openExisting(folder, FileName, file))
         return owed;
-    const CallLog::Records records = CallLog::Records::split(file.read(MostBytesRead));
     bool running = false;
-    for (qsizetype i = 0; i < records.count(); ++i) {
-        if (records.bytes(i) == QByteArrayView(RunningNote))
+    const QByteArray bytes = file.read(MostBytesRead);
+    for (const QByteArrayView line : linesOf(bytes)) {
+        if (line == QByteArrayView(RunningNote))
             running = true;
-        else if (const std::optional<Call> call = CallLog::parseRecord(records.bytes(i));
-                 call && (withRunning || !running))
+        else if (const std::optional<Call> call = callOn(line); call && (withRunning || !running))
             owed.append(*call);
     }
     return owed;
@@ -256,15 +402,20 @@ PendingCalls::Logged PendingCalls::log(std::optional<Call> stopped, std::optiona
     // calls stay owed (the file holds them as it did) and the failure is
     // the caller's to tell.
     m_logSizeBefore = logSize(m_folder);
+    m_detailsSizeBefore = sizeOf(m_folder, CallDetails::FileName);
     if (const TextFiles::WriteResult noted = save(); !noted.ok && m_holdsCalls) {
         m_logSizeBefore.reset();
+        m_detailsSizeBefore.reset();
         return {noted, {}, {}};
     }
     Logged result{CallLog::append(m_folder, m_owed, m_disk), m_owed, m_owedDetails};
     m_logSizeBefore.reset();
     if (result.result.ok) {
+        // Appended now, not by a run before.
+        m_detailsSizeBefore.reset();
         recordLogged(m_owed.size());
     } else {
+        m_detailsSizeBefore.reset();
         result.calls.clear();
         result.details.clear();
         // The append was cut back: the calls are kept for the next try.

@@ -36,11 +36,14 @@ public:
     // is, and nothing is written under its name while it is there; so is a
     // link under the name (a symbolic link, or a file with a second name,
     // which may be the log itself), whose calls are not read either.
+    // Records set aside before are read again: a call in one that is
+    // neither in the log nor owed is owed again, and counted.
     struct Found
     {
         QString setAside;     // the name the file was set aside under
         bool notOurs = false; // another user's file
         bool linked = false;  // a link to a file, or a file with another name
+        qsizetype fromSetAside = 0; // calls owed again from records set aside before
     };
     Found load();
     // The running call the file's bytes name, if they name one: owed calls
@@ -78,6 +81,9 @@ public:
     // Whether the file holds every call owed and the running one, as of the
     // last change: false where it could not be written.
     bool isKept() const { return m_kept; }
+    // Why the whole records of calls just logged could not be kept beside
+    // the log, once: empty where they were.
+    QString takeRecordsNotKept() { return std::exchange(m_recordsNotKept, QString()); }
 
 private:
     // The calls after the log's size noted before an append were logged by it.
@@ -85,6 +91,10 @@ private:
     // Appends the records of the first `count` calls owed, just logged, and
     // forgets those calls.
     void recordLogged(qsizetype count);
+    // Whether a run cut short after it appended these records had appended them.
+    bool alreadyRecorded(const QList<CallDetails> &records) const;
+    qsizetype owedFromSetAside();
+    Found loadFile();
     TextFiles::WriteResult save();
     TextFiles::WriteResult write();
     QByteArray contents() const; // the file's bytes: the note, the calls owed, the running one
@@ -99,6 +109,8 @@ private:
     QList<Call> m_owed;
     std::optional<Call> m_running;
     std::optional<CallDetails> m_runningDetails;
-    std::optional<qint64> m_logSizeBefore; // while an append is under way
+    std::optional<qint64> m_logSizeBefore;     // while an append is under way
+    std::optional<qint64> m_detailsSizeBefore; // the records' file's, then
+    QString m_recordsNotKept;
     bool m_kept = true;
 };

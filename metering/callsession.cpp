@@ -561,13 +561,38 @@ void CallSession::logCallsLeftBehind()
         sayOnStderr(why);
         emit notLogged(why);
     }
+    if (found.fromSetAside > 0) {
+        const QString why =
+            found.fromSetAside == 1
+                ? tr("A call in a record set aside before ('Calls.pending.unreadable') was not in the log: it "
+                     "is added to it now.")
+                : tr("%1 calls in records set aside before ('Calls.pending.unreadable') were not in the log: they "
+                     "are added to it now.")
+                      .arg(found.fromSetAside);
+        sayOnStderr(why);
+        emit callsRecovered(why);
+    }
+    tellRecordsNotKept();
     if (!m_pending.owed().isEmpty())
         logCalls(std::nullopt);
+}
+
+void CallSession::tellRecordsNotKept()
+{
+    const QString error = m_pending.takeRecordsNotKept();
+    if (error.isEmpty())
+        return;
+    const QString why = tr("The whole record of a call just logged (its length, its end, what it carried) could "
+                           "not be kept beside the log in 'Calls.details':\r\n%1\r\nThe call itself is in the log.")
+                            .arg(error);
+    sayOnStderr(why);
+    emit notKept(why);
 }
 
 bool CallSession::logCalls(std::optional<CallMeter::Record> stopped, std::optional<CallDetails> details)
 {
     const PendingCalls::Logged logged = m_pending.log(stopped, details);
+    tellRecordsNotKept();
     if (!logged.calls.isEmpty()) {
         // The month's spend takes the calls just logged.
         for (qsizetype i = 0; i < logged.calls.size(); ++i) {

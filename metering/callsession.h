@@ -168,7 +168,8 @@ signals:
     // A call could not be logged (it is kept for the next try where it can
     // be); stderr has been told. The text counts every call owed.
     void notLogged(const QString &message);
-    // The running call cannot be kept beside the log: a crash would lose it.
+    // The running call cannot be kept beside the log (a crash would lose
+    // it), or the whole record of a call logged cannot be kept.
     void notKept(const QString &message);
     // Calls have been added to the log. The record of calls owed still names
     // them until this is handled, as it would after a crash at this moment.
@@ -183,6 +184,8 @@ signals:
 private:
     // Where a slot is busy, the slot asked for runs once it is done.
     bool deferredWhileBusy(void (CallSession::*slot)());
+    // Says why the whole records of calls just logged were not kept, if they were not.
+    void tellRecordsNotKept();
     void forgetConnection();
     void schedule();
     TextFiles::WriteResult keepRunningCall();

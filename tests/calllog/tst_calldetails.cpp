@@ -40,6 +40,23 @@ private slots:
         QCOMPARE(read->bytesSent, call.bytesSent);
     }
 
+    // An append after a line a power cut left unfinished starts on a line
+    // of its own, so that the record appended is read whole.
+    void anAppendAfterALineCutShort()
+    {
+        AppFolder folder;
+        const QByteArray cut = "start=2026-12-09T09:00:00+00:00 end=2026-12-09T09:0";
+        folder.write(CallDetails::FileName, cut);
+        CallDetails call;
+        call.start = CallMoment::of(QDateTime(QDate(2026, 12, 9), QTime(10, 0, 34), QTimeZone(0)));
+        call.end = call.start;
+        call.cost = Money::fromTenThousandths(500);
+        QVERIFY(CallDetails::append(folder.dir(), {call}).ok);
+        QCOMPARE(folder.read(CallDetails::FileName), cut + "\r\n" + call.line());
+        QVERIFY(CallDetails::append(folder.dir(), {call}).ok);
+        QCOMPARE(folder.read(CallDetails::FileName), cut + "\r\n" + call.line() + call.line());
+    }
+
     void whatIsNotALine_data()
     {
         QTest::addColumn<QByteArray>("line");

@@ -41,6 +41,7 @@ struct Session
     std::unique_ptr<CallSession> session;
     QStringList notices;
     QStringList notLogged;
+    QStringList notKept;
     QStringList recovered;
 
     explicit Session(const QByteArray &rates = UsualRates) { folder.write(QStringLiteral("PhoneRates.Txt"), rates); }
@@ -51,6 +52,7 @@ struct Session
         QObject::connect(session.get(), &CallSession::noticeDue,
                          [this](CallNotices::Kind, const QString &, const QString &text) { notices << text; });
         QObject::connect(session.get(), &CallSession::notLogged, [this](const QString &text) { notLogged << text; });
+        QObject::connect(session.get(), &CallSession::notKept, [this](const QString &text) { notKept << text; });
         QObject::connect(session.get(), &CallSession::callsRecovered,
                          [this](const QString &text) { recovered << text; });
         session->logCallsLeftBehind();
@@ -367,6 +369,104 @@ private slots:
         QCOMPARE(s.log(), logLine("09/12/2026", "09:00:00", "0.13") + logLine("09/12/2026", "10:00:00", "0.05"));
     }
 
+    // A value of the record may hold a comma (an interface may be named
+    // "a,b"): the record is read whole, nothing is set aside, and the call
+    // keeps its interface.
+    void aRecordWithACommaIsReadWhole()
+    {
+        Session s;
+        const QByteArray details = "start=2026-12-09T09:00:00+00:00 end=2026-12-09T09:02:00+00:00 seconds=120 "
+                                   "minutes=2 cost=0.13 started_by=connection ended_by=recovered interface=a,b\r\n";
+        s.folder.write(QStringLiteral("Calls.pending"),
+                       "The call below is running\r\n" + logLine("09/12/2026", "09:00:00", "0.13") + details);
+        s.open();
+        QVERIFY2(s.notLogged.isEmpty(), qPrintable(s.notLogged.join(u'\n')));
+        QVERIFY(!s.folder.exists(QStringLiteral("Calls.pending.unreadable")));
+        QCOMPARE(s.log(), logLine("09/12/2026", "09:00:00", "0.13"));
+        QCOMPARE(s.folder.read(QStringLiteral("Calls.details")), details);
+    }
+
+    // Records set aside by earlier runs are read again at each start: a
+    // call in one that is neither in the log nor owed is logged and told,
+    // once; one the log holds already is not logged again.
+    void recordsSetAsideAreReadAgain_data()
+    {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<QByteArray>("pending"); // empty: none
+        QTest::addColumn<QByteArray>("setAside");
+        QTest::addColumn<QByteArray>("logAfter");
+        QTest::addColumn<int>("told");
+        const QByteArray a = logLine("08/12/2026", "09:00:00", "0.50");
+        const QByteArray b = logLine("09/12/2026", "09:00:00", "0.13");
+        const QByteArray torn = "\"garbage\"\r\n";
+        QTest::newRow("set aside, the run cut short before its calls were kept")
+            << a << QByteArray() << b + torn << a + b << 1;
+        QTest::newRow("set aside and logged before") << a + b << QByteArray() << b + torn << a + b << 0;
+        QTest::newRow("cut short with the copy made and the file not yet replaced")
+            << a << b + torn << b + torn << a + b << 0;
+        QTest::newRow("two alike, one logged") << a + b << QByteArray() << b + b + torn << a + b + b << 1;
+    }
+    void recordsSetAsideAreReadAgain()
+    {
+        QFETCH(QByteArray, log);
+        QFETCH(QByteArray, pending);
+        QFETCH(QByteArray, setAside);
+        QFETCH(QByteArray, logAfter);
+        QFETCH(int, told);
+        Session s;
+        s.folder.write(QStringLiteral("Calls.log"), log);
+        if (!pending.isEmpty())
+            s.folder.write(QStringLiteral("Calls.pending"), pending);
+        s.folder.write(QStringLiteral("Calls.pending.unreadable"), setAside);
+        s.open();
+        QCOMPARE(s.log(), logAfter);
+        QCOMPARE(s.recovered.filter(QStringLiteral("set aside before")).size(), told);
+        QCOMPARE(s.folder.read(QStringLiteral("Calls.pending.unreadable")), setAside);
+        QVERIFY(!s.folder.exists(QStringLiteral("Calls.pending")));
+        // Once logged, never again.
+        s.kill();
+        s.recovered.clear();
+        s.open();
+        QCOMPARE(s.log(), logAfter);
+        QVERIFY(s.recovered.isEmpty());
+    }
+
+    // The whole records' file is Tolvane's own regular file or nothing: a
+    // second name of the log, a link, a pipe or a folder under its name is
+    // left as it is and told, and the call goes in the log all the same.
+    void callRecordsGoOnlyIntoAFileOfTheirOwn_data()
+    {
+        QTest::addColumn<QString>("made"); // what is under the name
+        QTest::newRow("a second name of the log") << "hard link";
+        QTest::newRow("a symbolic link to the log") << "symbolic link";
+        QTest::newRow("a named pipe") << "fifo";
+        QTest::newRow("a folder") << "folder";
+    }
+    void callRecordsGoOnlyIntoAFileOfTheirOwn()
+    {
+        QFETCH(QString, made);
+        Session s;
+        const QByteArray before = logLine("08/12/2026", "09:00:00", "0.50");
+        s.folder.write(QStringLiteral("Calls.log"), before);
+        const QByteArray log = QFile::encodeName(s.folder.path(QStringLiteral("Calls.log")));
+        const QByteArray details = QFile::encodeName(s.folder.path(QStringLiteral("Calls.details")));
+        if (made == QLatin1String("hard link"))
+            QCOMPARE(::link(log.constData(), details.constData()), 0);
+        else if (made == QLatin1String("symbolic link"))
+            QCOMPARE(::symlink(log.constData(), details.constData()), 0);
+        else if (made == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(details.constData(), 0600), 0);
+        else
+            QVERIFY(s.folder.dir().mkdir(QStringLiteral("Calls.details")));
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        s.run(30);
+        session.stop();
+        QCOMPARE(s.log(), before + logLine("09/12/2026", "10:00:00", "0.05"));
+        QCOMPARE(s.notKept.size(), 1);
+        QVERIFY2(s.notKept[0].contains(QStringLiteral("Calls.details")), qPrintable(s.notKept[0]));
+        QVERIFY(s.notLogged.isEmpty());
+    }
+
     // Cut short right after an append, before the record of calls owed is
     // brought up to date: what is on disk then gives each call once at the
     // next start, two calls alike in one second and calls owed from before too.
@@ -377,8 +477,11 @@ private slots:
         CallSession &session = s.startAt(Wednesday, 10, 0, 0);
         session.stop(); // not logged: owed
         QVERIFY(s.folder.dir().rmdir(QStringLiteral("Calls.log")));
-        QList<std::pair<QByteArray, QByteArray>> atCrash; // the log and the record of calls owed
-        QObject::connect(&session, &CallSession::callsLogged, [&] { atCrash.append({s.log(), s.pending()}); });
+        // The log, the record of calls owed and the calls' whole records.
+        QList<std::tuple<QByteArray, QByteArray, QByteArray>> atCrash;
+        QObject::connect(&session, &CallSession::callsLogged, [&] {
+            atCrash.append({s.log(), s.pending(), s.folder.read(QStringLiteral("Calls.details"))});
+        });
         session.start();
         session.stop(); // the owed call and this one, alike to the penny
         session.start();
@@ -386,12 +489,16 @@ private slots:
         const QByteArray call = logLine("09/12/2026", "10:00:00", "0.05");
         QCOMPARE(s.log(), call.repeated(3));
         QCOMPARE(atCrash.size(), 2);
-        for (const auto &[log, pending] : atCrash) {
+        for (const auto &[log, pending, details] : atCrash) {
             Session next;
             next.folder.write(QStringLiteral("Calls.log"), log);
             next.folder.write(QStringLiteral("Calls.pending"), pending);
+            next.folder.write(QStringLiteral("Calls.details"), details);
             next.open();
             QCOMPARE(next.log(), log);
+            // Each call's whole record once, as the run appended it.
+            QCOMPARE(next.folder.read(QStringLiteral("Calls.details")), details);
+            QCOMPARE(details.count('\n'), log.count('\n'));
             QVERIFY(!next.folder.exists(QStringLiteral("Calls.pending")));
             QVERIFY(next.recovered.isEmpty());
         }
