@@ -1,6 +1,8 @@
 #include "foundations/terminal.h"
 
 #include <algorithm>
+#include <QStringList>
+
 #include <cstdio>
 
 namespace {
@@ -16,8 +18,12 @@ void sayOnStderr(const QString &text)
 {
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    line.replace(u'\n', u' ');
-    std::fprintf(stderr, "tolvane: %s\n", qPrintable(shownOnTerminal(line)));
+    // A line feed of the message's own is kept: it reads as it was written.
+    const QStringList lines = line.split(u'\n');
+    QStringList shown;
+    for (const QString &part : lines)
+        shown.append(shownOnTerminal(part));
+    std::fprintf(stderr, "tolvane: %s\n", qPrintable(shown.join(u'\n')));
 }
 
 QString shownOnTerminal(const QString &text)

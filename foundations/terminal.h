@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// A message for the terminal, as "tolvane: …" on one line of stderr: the
-// line breaks of a message box's text become spaces, and any other
-// control character is written as shownOnTerminal() writes it.
+// A message for the terminal, as "tolvane: …" on stderr: the line breaks
+// of a message box's text (CR LF) become spaces, and any control character
+// but a line feed is written as shownOnTerminal() writes it.
 void sayOnStderr(const QString &text);
 
 // The text with every control character a terminal would obey (those below
