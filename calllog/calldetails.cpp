@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +17,12 @@
 namespace {
 
 constexpr qint64 MostBytesRead = qint64(1) << 30;
+
+// The shortest line that can be a record: a start, an end, and a length,
+// minutes and cost of a digit each.
+constexpr qsizetype ShortestLine = qsizetype(sizeof "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:00:34+00:00 "
+                                                    "seconds=0 minutes=0 cost=0")
+                                   - 1;
 
 // Where the value at `at` ends: at the next blank, or at the line's end.
 inline const char *valueEnd(const char *at, const char *end)
@@ -347,23 +354,42 @@ TextFiles::WriteResult CallDetails::append(const QDir &folder, const QList<CallD
 
 CallDetailsOfLog::CallDetailsOfLog(const QDir &folder)
 {
-    if (!TextFiles::openExisting(folder, CallDetails::FileName, m_file) || m_file.size() > MostBytesRead)
+    if (!TextFiles::openExisting(folder, CallDetails::FileName, m_file))
         return;
+    if (m_file.size() > MostBytesRead) {
+        m_tooLarge = m_file.size();
+        m_tooLargePath = TextFiles::pathFor(folder, CallDetails::FileName);
+        m_file.close();
+        return;
+    }
     // Mapped where it can be, so that a long file is read without a copy.
     const uchar *mapped = m_file.size() > 0 ? m_file.map(0, m_file.size()) : nullptr;
     if (!mapped)
         m_copy = m_file.read(MostBytesRead);
     QByteArrayView bytes = mapped ? QByteArrayView(mapped, m_file.size()) : QByteArrayView(m_copy);
-    m_lines.reserve(bytes.size() / 100); // a record is longer than that
+    // Only lines long enough to be a record are kept: a file of newlines
+    // takes no more memory than one of a few records.
+    m_lines.reserve(bytes.size() / 100);
     while (!bytes.isEmpty()) {
         const qsizetype end = bytes.indexOf('\n');
-        m_lines.append(end < 0 ? bytes : bytes.first(end));
+        const QByteArrayView line = end < 0 ? bytes : bytes.first(end);
+        if (line.size() >= ShortestLine)
+            m_lines.append(line);
         bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
     }
     m_taken.resize(m_lines.size(), false);
 }
 
 CallDetailsOfLog::~CallDetailsOfLog() = default;
+
+QString CallDetailsOfLog::tooLarge() const
+{
+    if (m_tooLarge == 0)
+        return {};
+    return QCoreApplication::translate("CallDetails", "'%1', the whole record of each call, is too large to read "
+                                                      "(%2): the length of each call is not known.")
+        .arg(m_tooLargePath, QLocale().formattedDataSize(m_tooLarge, 1));
+}
 
 CallDetailsOfLog::Key CallDetailsOfLog::keyOf(const CallDetails &details)
 {

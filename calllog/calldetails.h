@@ -85,6 +85,9 @@ public:
     // The record of `call`, if it has one; taken, so that it goes with this
     // one call of the log only.
     std::optional<CallDetails> take(const CallRecord &call);
+    // What is said where the file is too large to read, and no call has its
+    // record: empty where it is not.
+    QString tooLarge() const;
 
 private:
     struct Key
@@ -103,7 +106,9 @@ private:
     void index();
 
     QFile m_file;
-    QByteArray m_copy; // the file's bytes where it cannot be mapped
+    qint64 m_tooLarge = 0; // the file's size, where it is too large to read
+    QString m_tooLargePath;
+    QByteArray m_copy;     // the file's bytes where it cannot be mapped
     QList<QByteArrayView> m_lines;
     QList<bool> m_taken;
     // Records are appended in the order of the log's calls: the next one

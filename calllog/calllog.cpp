@@ -158,11 +158,10 @@ bool deleteForGood(const QDir &appFolder)
     return true;
 }
 
-Records Records::split(QByteArray bytes, bool complete, std::shared_ptr<QFile> mapped)
+Records Records::split(QByteArray bytes, bool complete)
 {
     Records records;
     records.m_bytes = std::move(bytes);
-    records.m_mapped = std::move(mapped);
     // Reserving for records as Stop writes them saves regrowing the index on large logs.
     const size_t expected = size_t(records.m_bytes.size() / RecordBytes + 1);
     records.m_start.reserve(expected);
@@ -196,26 +195,20 @@ QString Records::joined() const
     return all;
 }
 
-ReadResult read(const QDir &appFolder, qint64 tailBytes, Reading reading)
+ReadResult read(const QDir &appFolder, qint64 tailBytes)
 {
-    auto file = std::make_shared<QFile>();
-    if (!TextFiles::openExisting(appFolder, FileName, *file))
+    QFile file;
+    if (!TextFiles::openExisting(appFolder, FileName, file))
         return {};
-    const qint64 size = file->size();
+    const qint64 size = file.size();
     qint64 from = 0;
     if (tailBytes >= 0 && size > tailBytes) {
         // The tail starts after the first line end in it, on a whole record.
         from = size - tailBytes - 1;
-        if (!file->seek(from))
+        if (!file.seek(from))
             return {false, {}, 0, size};
     } else if (size > MostBytesShown) {
         return {false, {}, size, size};
-    }
-    if (reading == Reading::Mapped && from == 0 && size > 0) {
-        if (const uchar *mapped = file->map(0, size)) {
-            const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
-            return {true, Records::split(bytes, true, std::move(file)), 0, size};
-        }
     }
     // Read straight into one buffer of the file's size. Only this program's
     // meter writes the log, so it does not grow while it is read.
@@ -223,7 +216,7 @@ ReadResult read(const QDir &appFolder, qint64 tailBytes, Reading reading)
     qint64 filled = 0;
     bool ok = true;
     while (filled < bytes.size()) {
-        const qint64 got = file->read(bytes.data() + filled, bytes.size() - filled);
+        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
         if (got < 0)
             ok = false;
         if (got <= 0)
@@ -256,6 +249,25 @@ QString cannotBeRead(const QDir &folder, qint64 tooLarge)
                                            "the log '%1' belongs to another user, so Tolvane does not read it.")
             .arg(path);
     return QCoreApplication::translate("CallLog", "the log '%1' cannot be read.").arg(path);
+}
+
+WholeLog::WholeLog(const QDir &appFolder)
+{
+    if (!TextFiles::openExisting(appFolder, FileName, m_file))
+        return;
+    const qint64 size = m_file.size();
+    if (size > MostBytesShown) {
+        m_tooLarge = size;
+        return;
+    }
+    if (const uchar *mapped = size > 0 ? m_file.map(0, size) : nullptr) {
+        m_bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+        m_ok = true;
+        return;
+    }
+    // Where it cannot be mapped, a copy; a read that fails leaves what was read.
+    m_bytes = m_file.read(size);
+    m_ok = m_bytes.size() == size && m_file.error() == QFileDevice::NoError;
 }
 
 } // namespace CallLog

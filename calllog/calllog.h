@@ -131,19 +131,13 @@ void splitRecords(QByteArrayView bytes, bool complete, Record &&record)
 // file's bytes and the place of each record's text in them, so that a log
 // of a million records is read and indexed without building a string for each.
 struct ReadResult;
-// How the log is read: into memory of its own, for a window that keeps what
-// it read; or through a memory map, for a reader that is done with it at
-// once (a million calls are summed in a third of the time).
-enum class Reading { Copied, Mapped };
-
 class Records
 {
 public:
     Records() = default;
     // Splits the bytes into records. `complete` is false when the bytes
     // stop short of the file's end: a record cut off there is left out.
-    // Bytes that are a memory map of a file keep the file open with them.
-    static Records split(QByteArray bytes, bool complete = true, std::shared_ptr<QFile> mapped = {});
+    static Records split(QByteArray bytes, bool complete = true);
 
     qsizetype count() const { return qsizetype(m_start.size()); }
     bool isEmpty() const { return m_start.empty(); }
@@ -159,7 +153,6 @@ private:
     QByteArray m_bytes;
     std::vector<qint64> m_start;
     std::vector<qint64> m_length;
-    std::shared_ptr<QFile> m_mapped; // the file whose memory map m_bytes is, where it is one
 };
 
 // The largest log the Costs Log reads: some five million calls, more than
@@ -178,6 +171,45 @@ struct ReadResult
 // only the records that lie wholly in its last so many bytes (a record cut
 // by the start of the tail is left out). No log, or anything but a regular
 // file under its name, is not ok; an empty log is ok and has no records.
-ReadResult read(const QDir &appFolder, qint64 tailBytes = -1, Reading reading = Reading::Copied);
+ReadResult read(const QDir &appFolder, qint64 tailBytes = -1);
+
+// The whole log for a reader that is done with each record at once (the
+// summary, the list): its bytes through a memory map where it can be had,
+// so that a million calls are summed in a third of the time, and no index
+// of the records is built, so that a file of a million commas takes no
+// more memory than one of a few calls.
+class WholeLog
+{
+public:
+    explicit WholeLog(const QDir &appFolder);
+    bool ok() const { return m_ok; }
+    qint64 tooLarge() const { return m_tooLarge; }
+    // Hands each record to onRecord(text, startsLine) in order: its text,
+    // and whether it is the first on its line (a line may hold several,
+    // split at commas). Empty records (a comma after a comma, a blank line)
+    // hold nothing and are passed over.
+    template<typename OnRecord>
+    void forEachRecord(OnRecord &&onRecord) const
+    {
+        const QByteArrayView bytes = m_bytes;
+        qint64 lastEnd = 0;
+        bool first = true;
+        splitRecords(bytes, m_ok, [&](qint64 start, qint64 length) {
+            if (length == 0)
+                return;
+            const QByteArrayView between = bytes.sliced(lastEnd, start - lastEnd);
+            const bool startsLine = first || between.contains('\n') || between.contains('\r');
+            first = false;
+            lastEnd = start + length;
+            onRecord(bytes.sliced(start, length), startsLine);
+        });
+    }
+
+private:
+    QFile m_file;
+    QByteArray m_bytes; // a memory map of the file, or a copy of it
+    bool m_ok = false;
+    qint64 m_tooLarge = 0;
+};
 
 } // namespace CallLog

@@ -12,20 +12,23 @@ namespace {
 // Hands each call in the log to `onCall` and counts the lines that hold
 // something that is not a call.
 template<typename OnCall>
-CallLog::ReadResult eachCall(const QDir &folder, qsizetype &unreadable, OnCall &&onCall)
+LoggedCalls eachCall(const QDir &folder, OnCall &&onCall)
 {
-    CallLog::ReadResult read = CallLog::read(folder, -1, CallLog::Reading::Mapped);
+    const CallLog::WholeLog log(folder);
+    LoggedCalls read;
     bool lineCounted = false;
-    for (qsizetype i = 0; i < read.records.count(); ++i) {
-        if (read.records.startsLine(i))
+    log.forEachRecord([&](QByteArrayView record, bool startsLine) {
+        if (startsLine)
             lineCounted = false;
-        if (const std::optional<CallLog::Call> call = CallLog::parseRecord(read.records.bytes(i))) {
+        if (const std::optional<CallLog::Call> call = CallLog::parseRecord(record)) {
             onCall(*call);
         } else if (!lineCounted) {
-            ++unreadable;
+            ++read.unreadable;
             lineCounted = true;
         }
-    }
+    });
+    read.ok = log.ok();
+    read.tooLarge = log.tooLarge();
     return read;
 }
 
@@ -33,11 +36,9 @@ CallLog::ReadResult eachCall(const QDir &folder, qsizetype &unreadable, OnCall &
 
 LoggedCalls readLoggedCalls(const QDir &folder)
 {
-    LoggedCalls logged;
-    const CallLog::ReadResult read =
-        eachCall(folder, logged.unreadable, [&](const CallLog::Call &call) { logged.calls.append(call); });
-    logged.ok = read.ok;
-    logged.tooLarge = read.tooLarge;
+    QList<CallLog::Call> calls;
+    LoggedCalls logged = eachCall(folder, [&](const CallLog::Call &call) { calls.append(call); });
+    logged.calls = std::move(calls);
     return logged;
 }
 
@@ -46,7 +47,7 @@ SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay, const Q
     CostsSummary::Tally tally(today, firstDay);
     SummaryOfLog summary;
     CallDetailsOfLog details(folder);
-    const CallLog::ReadResult read = eachCall(folder, summary.unreadable, [&](const CallLog::Call &call) {
+    const LoggedCalls read = eachCall(folder, [&](const CallLog::Call &call) {
         const std::optional<CallDetails> whole = details.take(call);
         tally.add(call, whole ? std::optional(whole->seconds) : std::nullopt);
     });
@@ -55,8 +56,10 @@ SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay, const Q
         tally.add(call, std::nullopt);
     }
     summary.summary = tally.result();
+    summary.unreadable = read.unreadable;
     summary.ok = read.ok;
     summary.tooLarge = read.tooLarge;
+    summary.recordsTooLarge = details.tooLarge();
     return summary;
 }
 

@@ -88,6 +88,7 @@ struct SummaryOfLog
     qsizetype unreadable = 0;
     bool ok = false;
     qint64 tooLarge = 0;
+    QString recordsTooLarge; // said where each call's record is too large to read
 };
 // The log's calls, and the calls owed to it at the amounts it will hold for
 // them (PendingCalls::owedIn), so that every face that reads the files

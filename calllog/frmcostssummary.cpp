@@ -243,6 +243,8 @@ void frmCostsSummary::load(const QList<CallLog::Call> &owed)
         unreadable = tr("The log is too large to read (%1).").arg(QLocale().formattedDataSize(logged.tooLarge, 1));
     else if (logged.unreadable > 0)
         unreadable = CallLog::linesLeftOut(logged.unreadable);
+    if (!logged.recordsTooLarge.isEmpty())
+        unreadable += (unreadable.isEmpty() ? QString() : QStringLiteral("\n")) + logged.recordsTooLarge;
     lblUnreadable->setText(unreadable);
     lblUnreadable->setVisible(!unreadable.isEmpty());
 }

@@ -208,10 +208,10 @@ qsizetype PendingCalls::owedFromSetAside()
         return 0;
     // The calls the log holds and those owed, each counted as often as it is there.
     QHash<QByteArray, qsizetype> known;
-    const CallLog::ReadResult log = CallLog::read(m_folder, -1, CallLog::Reading::Mapped);
-    for (qsizetype i = 0; i < log.records.count(); ++i)
-        if (const std::optional<Call> call = CallLog::parseRecord(log.records.bytes(i)))
+    CallLog::WholeLog(m_folder).forEachRecord([&known](QByteArrayView record, bool) {
+        if (const std::optional<Call> call = CallLog::parseRecord(record))
             ++known[CallLog::record(*call)];
+    });
     for (const Call &call : std::as_const(m_owed))
         ++known[CallLog::record(call)];
     qsizetype added = 0;

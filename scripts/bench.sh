@@ -89,6 +89,34 @@ echo "$calls"
 goal "--calls on a million calls, ms" "$(sed -n 's/.*; --calls \([0-9]*\) ms,.*/\1/p' <<<"$calls")" 1000
 goal "--calls --json on a million calls, ms" "$(sed -n 's/.*--calls --json \([0-9]*\) ms;.*/\1/p' <<<"$calls")" 1000
 
+echo "== memory on files dense with separators: a call and 64 MiB of commas in the log, 64 MiB of newlines"
+echo "   around its record (goal: the files' own 192 MiB, mapped, and 64 MiB more at most)"
+dense=$(mktemp -d)
+trap 'rm -rf "$dense"' EXIT
+cp "$root/build/tolvane" "$dense/"
+printf '0.04\r\n0.015\r\n0.01\r\n' > "$dense/PhoneRates.Txt"
+python3 - "$dense" <<'PY'
+import sys
+folder = sys.argv[1]
+with open(folder + "/Calls.log", "wb") as log:
+    log.write(b'"09/12/2026      -      10:00:34      -      \xa30.13"\r\n' + b"," * (64 << 20))
+with open(folder + "/Calls.details", "wb") as details:
+    details.write(b"\n" * (64 << 20) + b"start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 "
+                  b"seconds=135 minutes=3 cost=0.13\r\n" + b"\n" * (64 << 20))
+PY
+# The peak resident memory of one run, in MiB.
+peak_mib() {
+  python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$@"
+}
+for option in --calls --summary "--status --json"; do
+  # shellcheck disable=SC2086 # the option's words apart
+  mib=$(peak_mib "$dense/tolvane" $option)
+  echo "tolvane $option: $mib MiB at most"
+  goal "peak memory of tolvane $option on dense files, MiB" "$mib" 256
+done
+
 echo "== Goals"
 printf '%s\n' "${verdicts[@]}"
 [ "$missed" -eq 0 ] || { echo "$missed goal(s) missed"; exit 1; }

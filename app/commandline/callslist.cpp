@@ -255,24 +255,32 @@ private:
 CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
 {
     CallsList result;
-    const CallLog::ReadResult log = CallLog::read(folder, -1, CallLog::Reading::Mapped);
-    if (log.tooLarge > 0 || (!log.ok && QFileInfo::exists(TextFiles::pathFor(folder, CallLog::FileName)))) {
-        result.error = CallLog::cannotBeRead(folder, log.tooLarge);
+    const CallLog::WholeLog log(folder);
+    if (log.tooLarge() > 0 || (!log.ok() && QFileInfo::exists(TextFiles::pathFor(folder, CallLog::FileName)))) {
+        result.error = CallLog::cannotBeRead(folder, log.tooLarge());
         result.status = 1;
         return result;
     }
     CallDetailsOfLog details(folder);
+    result.recordsTooLarge = details.tooLarge();
     LoggedStarts loggedStarts;
     ListWriter text(out);
     bool ok = text.room(1);
     bool first = true;
     if (json)
         text.put('[');
-    for (qsizetype i = 0; i < log.records.count() && ok; ++i) {
-        const std::optional<CallLog::Call> call = CallLog::parseRecord(log.records.bytes(i));
+    bool lineCounted = false;
+    log.forEachRecord([&](QByteArrayView record, bool startsLine) {
+        if (!ok)
+            return;
+        if (startsLine)
+            lineCounted = false;
+        const std::optional<CallLog::Call> call = CallLog::parseRecord(record);
         if (!call) {
-            ++result.leftOut;
-            continue;
+            // Counted by lines, as the summary counts them.
+            if (!std::exchange(lineCounted, true))
+                ++result.leftOut;
+            return;
         }
         const std::optional<CallDetails> whole = details.take(*call);
         const CallMoment start = whole ? whole->start : loggedStarts.of(call->date, call->startTime);
@@ -281,7 +289,7 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
         const qsizetype names =
             whole ? whole->startedBy.size() + whole->endedBy.size() + whole->interfaceName.size() : 0;
         if (!(ok = text.room(400 + 6 * size_t(names))))
-            break;
+            return;
         if (json) {
             if (!std::exchange(first, false))
                 text.put(',');
@@ -347,7 +355,7 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
             }
             text.put('\n');
         }
-    }
+    });
     if (ok && json)
         text.put("]\n");
     if (!ok || !text.flush()) {

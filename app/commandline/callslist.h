@@ -16,5 +16,6 @@ struct CallsList
     int status = 0;
     // Lines of the log that are not calls, left out of the list.
     qsizetype leftOut = 0;
+    QString recordsTooLarge; // said where each call's record is too large to read
 };
 CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out);

@@ -305,8 +305,12 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
         {QStringLiteral("lines_left_out"), qint64(logged.unreadable)},
     };
     report.json = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
+    QStringList warnings;
     if (logged.unreadable > 0)
-        report.warning = CallLog::linesLeftOut(logged.unreadable);
+        warnings.append(CallLog::linesLeftOut(logged.unreadable));
+    if (!logged.recordsTooLarge.isEmpty())
+        warnings.append(logged.recordsTooLarge);
+    report.warning = warnings.join(u'\n');
     // Settings that cannot be taken are said too: the figures rest on them.
     if (const QString problems = settings.problemsText(); !problems.isEmpty())
         report.warning = report.warning.isEmpty() ? problems : report.warning + u'\n' + problems;
@@ -350,6 +354,8 @@ int carryOut(const CommandLine &command, const QDir &folder)
             sayOnStderr(list.error);
         else if (list.leftOut > 0)
             sayOnStderr(CallLog::linesLeftOut(list.leftOut)); // counted as --summary counts them
+        if (!list.recordsTooLarge.isEmpty())
+            sayOnStderr(list.recordsTooLarge);
         return out.flush() ? list.status : 1;
     }
     case CommandLine::Action::Error:

@@ -148,6 +148,53 @@ private slots:
                  said);
     }
 
+    // Files dense with separators are read by their records: the call in
+    // them is found, and a line of nothing but commas holds nothing to
+    // leave out.
+    void filesDenseWithSeparators()
+    {
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), QByteArray(1 << 20, ',') + "\r\n"
+                                                      + logLine("09/12/2026", "10:00:34", "0.13")
+                                                      + "hand,made,,,\r\n" + QByteArray(1 << 20, '\n'));
+        folder.write(QStringLiteral("Calls.details"),
+                     QByteArray(1 << 20, '\n')
+                         + "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135 minutes=3 "
+                           "cost=0.13\r\n"
+                         + QByteArray(1 << 20, '\n'));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const CallsList list = writeCallsList(folder.dir(), false, out);
+        QCOMPARE(QString::fromUtf8(out.data()),
+                 QStringLiteral("09/12/2026 10:00:34\u201310:02:49  0:02:15  3 min charged  \u00a30.13\n"));
+        QCOMPARE(list.leftOut, 1);
+        const SummaryReport report = summaryReport(folder.dir(), QDate(2026, 12, 20));
+        QVERIFY2(report.text.contains(QStringLiteral("All calls: £0.13 (1 call), 2 min online\n")),
+                 qPrintable(report.text));
+        QCOMPARE(report.warning, QStringLiteral("1 line of the log is not a call and is left out."));
+    }
+
+    // Each call's record in a file too large to read: told, and the calls
+    // are listed and summed with their lengths not known. The file is sparse.
+    void recordsTooLargeAreTold()
+    {
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), logLine("09/12/2026", "10:00:34", "0.13"));
+        QFile details(folder.path(QStringLiteral("Calls.details")));
+        QVERIFY(details.open(QIODevice::WriteOnly));
+        QVERIFY(details.resize((qint64(1) << 30) + 1));
+        details.close();
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const CallsList list = writeCallsList(folder.dir(), false, out);
+        QVERIFY2(list.recordsTooLarge.contains(QStringLiteral("Calls.details")), qPrintable(list.recordsTooLarge));
+        QVERIFY(list.recordsTooLarge.contains(QStringLiteral("too large to read (1.0 GiB)")));
+        QVERIFY(out.data().contains("length not known"));
+        const SummaryReport report = summaryReport(folder.dir(), QDate(2026, 12, 20));
+        QCOMPARE(report.warning, list.recordsTooLarge);
+        QCOMPARE(report.status, 0);
+    }
+
     // tolvane --status from the files, where no meter answers on the bus:
     // a hand-made folder for each state a panel can see.
     void theStatusFromTheFiles_data()
