@@ -101,9 +101,10 @@ bool SingleInstance::isHeld(const QDir &appFolder)
     struct stat st = {};
     struct flock lock = wholeFile(F_WRLCK);
     // Asked without taking it, so that a meter starting meanwhile is never refused.
-    // A lock file others may open is held by no meter of the user's (see othersMayOpen).
-    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !othersMayOpen(st)
-                      && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    // Where others may open the file, only a write lock is a meter's: others
+    // can take no more than a read lock (see othersMayOpen).
+    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fcntl(fd, F_OFD_GETLK, &lock) == 0
+                      && (othersMayOpen(st) ? lock.l_type == F_WRLCK : lock.l_type != F_UNLCK);
     ::close(fd);
     return held;
 }
@@ -167,7 +168,12 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
         return refuse(tr("it is a device or a socket"));
     if (st.st_uid != ::geteuid())
         return refuse(tr("it belongs to another user"));
-    if (othersMayOpen(st) || unwritable) {
+    // A lock file a running meter holds is never replaced, however readable
+    // it was made since (a restore, chmod -R): a write lock is taken only
+    // through a file open for writing, which others cannot open.
+    struct flock held = wholeFile(F_WRLCK);
+    const bool heldByAMeter = ::fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type == F_WRLCK;
+    if ((othersMayOpen(st) || unwritable) && !heldByAMeter) {
         ::close(fd);
         fd = newLockFile(path);
         if (fd < 0) {
@@ -181,7 +187,7 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
             return Claim::NoLock;
         }
     }
-    if (holdLock(fd)) {
+    if (!heldByAMeter && holdLock(fd)) {
         // A meter that still answers here holds the folder though its lock
         // file was removed or replaced before it could make it again.
         if (aMeterAnswers()) {
@@ -195,7 +201,7 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
         connect(&m_lockWatch, &QFileSystemWatcher::fileChanged, this, &SingleInstance::keepLockFile);
         return Claim::Claimed;
     }
-    const int error = errno;
+    const int error = heldByAMeter ? EAGAIN : errno;
     ::close(fd);
     if (error != EAGAIN && error != EACCES) {
         m_why = tr("No lock can be taken on '%1' to keep one meter per folder (%2), so Tolvane does not start.")

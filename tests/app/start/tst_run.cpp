@@ -294,6 +294,74 @@ private slots:
         }
     }
 
+    // The lock file as a meter's start finds it: one made readable by others
+    // (a restore, chmod -R a+r) or unwritable is replaced by one of the
+    // user's alone only where no meter holds it; one a meter holds is never
+    // replaced, and no second meter runs. Run as a user other than root
+    // where the test is root: root may write any file, and so would never
+    // meet an unwritable one.
+    void aLockFileIsReplacedOnlyWhereNoMeterHoldsIt_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("held"); // a meter holds it, with a write lock
+        QTest::newRow("readable by the group") << 0640 << false;
+        QTest::newRow("readable by others, not the group") << 0604 << false;
+        QTest::newRow("unwritable") << 0400 << false;
+        QTest::newRow("readable by others, held by a meter") << 0644 << true;
+        QTest::newRow("unwritable, held by a meter") << 0400 << true;
+    }
+    void aLockFileIsReplacedOnlyWhereNoMeterHoldsIt()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, held);
+        AppFolder folder;
+        const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+        const QByteArray lockName = QFile::encodeName(folder.path(QStringLiteral(".tolvane.lock")));
+        QVERIFY(::chown(QFile::encodeName(folder.dir().absolutePath()).constData(), user, user) == 0);
+        // Made and held as the user's meter would, then its mode changed.
+        struct Identity
+        {
+            uid_t before;
+            explicit Identity(uid_t user) : before(::geteuid()) { QVERIFY(::seteuid(user) == 0); }
+            ~Identity() { QVERIFY(::seteuid(before) == 0); }
+        };
+        int meter = -1;
+        {
+            const Identity as(user);
+            meter = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(meter >= 0);
+            struct flock lock = {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            if (held)
+                QVERIFY(::fcntl(meter, F_OFD_SETLK, &lock) == 0);
+            QVERIFY(::fchmod(meter, mode_t(mode)) == 0);
+        }
+        struct stat before = {};
+        QVERIFY(::stat(lockName.constData(), &before) == 0);
+        SingleInstance::Claim claim;
+        bool isHeld = false;
+        {
+            const Identity as(user);
+            isHeld = SingleInstance::isHeld(folder.dir());
+            SingleInstance second(folder.dir());
+            claim = second.claim(SingleInstance::Asking::Not);
+        }
+        ::close(meter);
+        struct stat after = {};
+        QVERIFY(::stat(lockName.constData(), &after) == 0);
+        QCOMPARE(isHeld, held);
+        if (held) {
+            QCOMPARE(claim, SingleInstance::Claim::HeldSilent);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_mode & 07777, mode_t(mode));
+        } else {
+            QCOMPARE(claim, SingleInstance::Claim::Claimed);
+            QVERIFY(after.st_ino != before.st_ino);
+            QCOMPARE(after.st_mode & 07777, mode_t(0600));
+        }
+    }
+
     // A start on a full disk holds the folder as any other (nothing is
     // written to take the lock), so a second start there never meters
     // beside it, before or after space is freed.
