@@ -240,7 +240,7 @@ QString linesLeftOut(qsizetype count)
 
 QString cannotBeRead(const QDir &folder, qint64 tooLarge)
 {
-    const QString path = TextFiles::pathFor(folder, FileName);
+    const QString path = TextFiles::shownPath(TextFiles::pathFor(folder, FileName));
     if (tooLarge > 0)
         return QCoreApplication::translate("CallLog", "the log '%1' is too large to read (%2).")
             .arg(path, QLocale().formattedDataSize(tooLarge, 1));

@@ -173,16 +173,17 @@ qsizetype PendingCalls::owedFromSetAside()
     // in one that is neither in the log nor owed (a run cut short as it set
     // the record aside) is owed again, never dropped unsaid.
     const QString prefix = QFileInfo(TextFiles::pathFor(m_folder, FileName)).fileName() + QStringLiteral(".unreadable");
-    const QStringList names = m_folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
+    const QDir folder = TextFiles::through(m_folder);
+    const QStringList names = folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
     if (names.isEmpty())
         return 0;
     // A call in several of them (a copy made again by a run cut short) is
     // one call: each is owed as often as the file that holds it most does.
     QList<std::pair<Call, std::optional<CallDetails>>> found;
     for (const QString &name : names) {
-        if (!name.startsWith(prefix) || TextFiles::belongsToAnotherUser(m_folder.filePath(name)))
+        if (!name.startsWith(prefix) || TextFiles::belongsToAnotherUser(folder.filePath(name)))
             continue;
-        QFile file(m_folder.filePath(name));
+        QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = file.read(MostBytesRead);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -35,8 +37,84 @@ QString fromWindows1252(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-QString findEntry(const QDir &folder, const QString &name)
+namespace {
+
+// The folders held, by their absolute paths, and their descriptors.
+struct HeldFolders
 {
+    QMutex mutex;
+    QHash<QString, int> byPath;
+};
+HeldFolders &heldFolders()
+{
+    static HeldFolders held;
+    return held;
+}
+
+QString descriptorPath(int fd)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+}
+
+} // namespace
+
+HeldFolder::HeldFolder(const QDir &folder) : m_path(folder.absolutePath())
+{
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    HeldFolders &held = heldFolders();
+    const QMutexLocker lock(&held.mutex);
+    held.byPath.insert(m_path, m_fd);
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (m_fd < 0)
+        return;
+    {
+        HeldFolders &held = heldFolders();
+        const QMutexLocker lock(&held.mutex);
+        held.byPath.remove(m_path);
+    }
+    ::close(m_fd);
+}
+
+bool HeldFolder::nameLeadsHere() const
+{
+    struct stat named = {}, kept = {};
+    return m_fd < 0
+           || (::stat(QFile::encodeName(m_path).constData(), &named) == 0 && ::fstat(m_fd, &kept) == 0
+               && named.st_dev == kept.st_dev && named.st_ino == kept.st_ino);
+}
+
+QDir through(const QDir &folder)
+{
+    HeldFolders &held = heldFolders();
+    const QMutexLocker lock(&held.mutex);
+    if (held.byPath.isEmpty())
+        return folder;
+    const int fd = held.byPath.value(folder.absolutePath(), -1);
+    return fd < 0 ? folder : QDir(descriptorPath(fd));
+}
+
+QString shownPath(const QString &path)
+{
+    if (!path.startsWith(QLatin1String("/proc/self/fd/")))
+        return path;
+    HeldFolders &held = heldFolders();
+    const QMutexLocker lock(&held.mutex);
+    for (auto it = held.byPath.cbegin(); it != held.byPath.cend(); ++it) {
+        const QString prefix = descriptorPath(it.value());
+        if (path == prefix || path.startsWith(prefix + u'/'))
+            return it.key() + path.sliced(prefix.size());
+    }
+    return path;
+}
+
+QString findEntry(const QDir &named, const QString &name)
+{
+    const QDir folder = through(named);
     if (QFileInfo::exists(folder.filePath(name)))
         return folder.filePath(name);
     const QStringList entries =
@@ -51,7 +129,7 @@ QString findEntry(const QDir &folder, const QString &name)
 QString pathFor(const QDir &folder, const QString &name)
 {
     const QString existing = findEntry(folder, name);
-    return existing.isEmpty() ? folder.filePath(name) : existing;
+    return existing.isEmpty() ? through(folder).filePath(name) : existing;
 }
 
 namespace {
@@ -106,8 +184,9 @@ QByteArray temporaryTemplate(const QString &path)
     return QFile::encodeName(file.dir().filePath(TemporaryPrefix + file.fileName())) + ".XXXXXX";
 }
 
-void removeTemporaries(const QDir &folder)
+void removeTemporaries(const QDir &named)
 {
+    const QDir folder = through(named);
     static const QRegularExpression temporary(
         QStringLiteral("^%1.+\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(TemporaryPrefix)));
     for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {

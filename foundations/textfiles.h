@@ -32,6 +32,33 @@ inline int digitsAt(QByteArrayView text, qsizetype at)
 }
 QString fromWindows1252(QByteArrayView bytes);
 
+// A folder held by this process through a descriptor while the object
+// lives: its files are found and written through the descriptor, whatever
+// becomes of its name, so that a meter never writes into a folder it did
+// not claim (one made or restored under the same name), and a folder
+// renamed while it runs is the same folder to it.
+class HeldFolder
+{
+public:
+    explicit HeldFolder(const QDir &folder);
+    ~HeldFolder();
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+    // Whether the folder's name still leads to the folder held: false once
+    // it was renamed, removed or replaced.
+    bool nameLeadsHere() const;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+// The folder to reach `folder`'s files through: the descriptor's where it
+// is held (a path under /proc/self/fd), else `folder` itself.
+QDir through(const QDir &folder);
+// A path as the user knows it: one through a held folder's descriptor is
+// given under the folder's name.
+QString shownPath(const QString &path);
+
 // The path of the entry called `name` in `folder` whatever its letter case,
 // or an empty string when there is none. An exact match wins; among other
 // matches the first in name order, so the choice is the same every time.

@@ -577,6 +577,19 @@ void CallSession::logCallsLeftBehind()
         logCalls(std::nullopt);
 }
 
+void CallSession::tellFolderLost()
+{
+    const QString why =
+        tr("The folder '%1' was moved, removed or replaced while Tolvane ran. This meter goes on keeping its calls in "
+           "the folder it started in, wherever that is now, and never in another of the same name; where that folder "
+           "is gone, its calls cannot be logged and are kept until Tolvane ends. To meter in the folder as it is now, "
+           "end Tolvane and start it there.")
+            .arg(QDir::toNativeSeparators(m_folder.absolutePath()));
+    sayOnStderr(why);
+    emit noticeDue(CallNotices::Kind::FolderLost, tr("Tolvane's folder moved"), why);
+    emit notKept(why);
+}
+
 void CallSession::tellRecordsNotKept()
 {
     const QString error = m_pending.takeRecordsNotKept();

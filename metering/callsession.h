@@ -186,6 +186,13 @@ private:
     bool deferredWhileBusy(void (CallSession::*slot)());
     // Says why the whole records of calls just logged were not kept, if they were not.
     void tellRecordsNotKept();
+
+public:
+    // The folder's name no longer leads to the folder this meter holds (it
+    // was moved, removed or replaced): said on stderr, in a box and a notice.
+    void tellFolderLost();
+
+private:
     void forgetConnection();
     void schedule();
     TextFiles::WriteResult keepRunningCall();

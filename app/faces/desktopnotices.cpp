@@ -38,10 +38,14 @@ NotificationsClient::Options DesktopNotices::optionsFor(CallNotices::Kind kind, 
     case Kind::ConnectionNotWatched:
         options.replaces = QStringLiteral("connection");
         break;
+    case Kind::FolderLost:
+        options.replaces = QStringLiteral("folder");
+        options.urgency = NotificationsClient::Urgency::Critical;
+        break;
     }
-    // A connection that cannot be watched is the meter's matter, not the
-    // call's: its notice stays when the call ends.
-    options.aboutTheCall = inACall && kind != Kind::ConnectionNotWatched;
+    // A connection that cannot be watched, or a folder gone, is the meter's
+    // matter, not the call's: its notice stays when the call ends.
+    options.aboutTheCall = inACall && kind != Kind::ConnectionNotWatched && kind != Kind::FolderLost;
     options.offerStop = options.aboutTheCall;
     return options;
 }

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-MeterStart::MeterStart(Clock &clock, QDir folder) : m_clock(clock), m_folder(std::move(folder)), m_instance(m_folder) {}
+MeterStart::MeterStart(Clock &clock, QDir folder)
+    : m_clock(clock), m_folder(std::move(folder)), m_held(m_folder), m_instance(m_folder)
+{
+}
 
 MeterStart::~MeterStart() = default;
 
@@ -63,5 +66,19 @@ StartUpReport MeterStart::begin()
     if (auto *desktop = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(desktop, &QGuiApplication::commitDataRequest, this, &MeterStart::endAsked);
     m_session = std::make_unique<CallSession>(m_clock, m_folder);
+    // A folder moved, removed or replaced under the meter is told at once:
+    // it goes on in the folder it claimed, never in another of that name.
+    m_folderCheck.setInterval(2000);
+    connect(&m_folderCheck, &QTimer::timeout, this, &MeterStart::checkFolder);
+    m_folderCheck.start();
     return StartUpReport::begin(*m_session);
+}
+
+void MeterStart::checkFolder()
+{
+    if (m_folderLostTold || m_held.nameLeadsHere())
+        return;
+    m_folderLostTold = true;
+    m_folderCheck.stop();
+    m_session->tellFolderLost();
 }

@@ -3,11 +3,13 @@
 #include "app/start/exitsignals.h"
 #include "app/start/singleinstance.h"
 #include "foundations/clock.h"
+#include "foundations/textfiles.h"
 #include "metering/callsession.h"
 #include "metering/startupreport.h"
 
 #include <QDir>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -44,9 +46,18 @@ signals:
     void endAsked();
 
 private:
+    // Whether the folder's name still leads to the folder claimed; told
+    // once where it does not.
+    void checkFolder();
+
     Clock &m_clock;
     QDir m_folder;
+    // Held from before the claim: the lock, like every file, is taken and
+    // kept in the folder as it was at the start, whatever its name leads to later.
+    TextFiles::HeldFolder m_held;
     SingleInstance m_instance;
+    QTimer m_folderCheck;
+    bool m_folderLostTold = false;
     QString m_refusal;
     std::unique_ptr<ExitSignals> m_exitSignals;
     std::unique_ptr<CallSession> m_session;

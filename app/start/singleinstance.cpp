@@ -124,12 +124,13 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Claim SingleInstance::claim(Asking asking)
 {
-    const QString path = m_folder.filePath(Program::LockFileName);
+    // Through the folder as this meter holds it, where it does.
+    const QString path = TextFiles::through(m_folder).filePath(Program::LockFileName);
     const QByteArray name = QFile::encodeName(path);
     auto notOurs = [this, &path](const QString &what) {
         m_why = tr("'%1' is not Tolvane's lock file: %2. Tolvane keeps one meter per folder by a lock on that "
                    "file, so it does not start; remove it, or start Tolvane from another folder.")
-                    .arg(path, what);
+                    .arg(TextFiles::shownPath(path), what);
         return Claim::NoLock;
     };
     // Never through a link, never waiting on whatever is there (a FIFO).
@@ -183,7 +184,7 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
                                 : tr("No lock can be taken on '%1' to keep one meter per folder: others than you may "
                                      "open it, and no new one can be made in its place (%2), so Tolvane does not "
                                      "start. Make it yours alone (chmod 600), or remove it."))
-                        .arg(path, qt_error_string(errno));
+                        .arg(TextFiles::shownPath(path), qt_error_string(errno));
             return Claim::NoLock;
         }
     }
@@ -205,7 +206,7 @@ SingleInstance::Claim SingleInstance::claim(Asking asking)
     ::close(fd);
     if (error != EAGAIN && error != EACCES) {
         m_why = tr("No lock can be taken on '%1' to keep one meter per folder (%2), so Tolvane does not start.")
-                    .arg(path, qt_error_string(error));
+                    .arg(TextFiles::shownPath(path), qt_error_string(error));
         return Claim::NoLock;
     }
     // Held by a meter that answers: it comes forward instead. Held by one
@@ -244,7 +245,7 @@ bool SingleInstance::aMeterAnswers() const
 
 void SingleInstance::keepLockFile()
 {
-    const QString path = m_folder.filePath(Program::LockFileName);
+    const QString path = TextFiles::through(m_folder).filePath(Program::LockFileName);
     struct stat held = {};
     struct stat named = {};
     if (m_lock < 0 || ::fstat(m_lock, &held) != 0)
@@ -265,7 +266,7 @@ void SingleInstance::keepLockFile()
         m_lockWatch.addPath(path);
         sayOnStderr(tr("'%1', which keeps one meter in this folder, was removed or replaced while Tolvane ran; a new "
                        "one has taken its place.")
-                        .arg(path));
+                        .arg(TextFiles::shownPath(path)));
         return;
     }
     const int error = errno;
@@ -274,7 +275,7 @@ void SingleInstance::keepLockFile()
     sayOnStderr(tr("'%1', which keeps one meter in this folder, was removed or replaced while Tolvane ran, and no new "
                    "one can be made (%2): until Tolvane is started again, a second start in this folder is stopped "
                    "only while this meter answers it.")
-                    .arg(path, qt_error_string(error)));
+                    .arg(TextFiles::shownPath(path), qt_error_string(error)));
 }
 
 void SingleInstance::listen(Face face)
