@@ -4,6 +4,8 @@
 #include <QByteArrayList>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include <cerrno>
@@ -46,8 +48,62 @@ std::optional<Socket> localSocket(const QByteArray &addresses)
     return std::nullopt;
 }
 
+// The first message every connection sends once it is let in: Hello to
+// the bus itself, whose reply gives the connection its name.
+QByteArray helloMessage()
+{
+    QByteArray message("l\x01\x00\x01", 4); // little-endian, a method call, version 1
+    auto align = [&message](int to) {
+        while (message.size() % to != 0)
+            message.append('\0');
+    };
+    auto number = [&message](quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            message.append(char(value >> (8 * i) & 0xff));
+    };
+    number(0); // no body
+    number(1); // the serial
+    const qsizetype fieldsLength = message.size();
+    number(0); // the fields' length, filled in below
+    const qsizetype fieldsStart = message.size();
+    const std::pair<char, QByteArray> fields[] = {{1, "o/org/freedesktop/DBus"},
+                                                  {6, "sorg.freedesktop.DBus"},
+                                                  {2, "sorg.freedesktop.DBus"},
+                                                  {3, "sHello"}};
+    for (const auto &[code, typed] : fields) {
+        align(8);
+        message.append(code);
+        message.append('\x01');
+        message.append(typed.front());
+        message.append('\0');
+        align(4);
+        number(quint32(typed.size() - 1));
+        message.append(typed.sliced(1));
+        message.append('\0');
+    }
+    const quint32 length = quint32(message.size() - fieldsStart);
+    for (int i = 0; i < 4; ++i)
+        message[fieldsLength + i] = char(length >> (8 * i) & 0xff);
+    align(8);
+    return message;
+}
+
+// Waits until `fd` has something to read, or the deadline; false where it did not.
+bool readable(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    int ready;
+    do {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd waiting{fd, POLLIN, 0};
+        ready = ::poll(&waiting, 1, int(std::max<qint64>(0, left.count())));
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
 bool greets(const Socket &bus, std::chrono::milliseconds limit)
 {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const qsizetype offset = bus.abstract ? 1 : 0;
@@ -60,18 +116,29 @@ bool greets(const Socket &bus, std::chrono::milliseconds limit)
         return true;
     bool answered = false;
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0) {
-        // The greeting every bus must answer: a nul byte, then a request
-        // to be known by this process's user id, spelled in hex digits.
+        // The whole of what a connection asks before it can be used, within
+        // the one limit: a nul byte and a request to be known by this
+        // process's user id (in hex digits), answered "OK <guid>"; then, let
+        // in, Hello, answered with the connection's name. A bus that answers
+        // the first and stalls at the second holds every caller all the same.
         const QByteArray hello =
             QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n";
+        QByteArray reply;
         if (::send(fd, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL) == hello.size()) {
-            pollfd waiting{fd, POLLIN, 0};
-            int ready;
-            do
-                ready = ::poll(&waiting, 1, int(limit.count()));
-            while (ready < 0 && errno == EINTR);
-            char reply[64];
-            answered = ready > 0 && ::recv(fd, reply, sizeof reply, 0) > 0;
+            char bytes[256];
+            ssize_t got = 0;
+            while (!reply.contains('\n') && readable(fd, deadline) && (got = ::recv(fd, bytes, sizeof bytes, 0)) > 0)
+                reply.append(bytes, got);
+        }
+        if (!reply.startsWith("OK ")) {
+            // Refused, or a bus of another kind: it answers, and the bus
+            // library says the rest.
+            answered = !reply.isEmpty();
+        } else {
+            const QByteArray begin = "BEGIN\r\n" + helloMessage();
+            char byte;
+            answered = ::send(fd, begin.constData(), size_t(begin.size()), MSG_NOSIGNAL) == begin.size()
+                       && readable(fd, deadline) && ::recv(fd, &byte, 1, 0) > 0;
         }
     } else {
         // Nothing listens there: the bus library finds that out at once.

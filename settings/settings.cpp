@@ -113,7 +113,7 @@ std::optional<QString> Settings::file() const
     const QString path = TextFiles::pathFor(m_folder, FileName);
     if (!TextFiles::notWritableAsAFile(path).isEmpty())
         return std::nullopt;
-    return path;
+    return TextFiles::shownPath(path);
 }
 
 QList<Settings::Problem> Settings::problems() const
@@ -124,7 +124,7 @@ QList<Settings::Problem> Settings::problems() const
         return problems;
     }
     // The file named with its folder, so that the user knows which to open.
-    const QString file = TextFiles::pathFor(m_folder, FileName);
+    const QString file = TextFiles::shownPath(TextFiles::pathFor(m_folder, FileName));
     auto said = [&file](const QString &key, const QVariant &value, const QString &why) {
         return tr("%1=%2 in '%3' %4").arg(shownKey(key), written(value), file, why);
     };

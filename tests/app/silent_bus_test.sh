@@ -57,6 +57,28 @@ pid=
 [ "$(lines)" -eq 2 ] || { echo "SIGTERM did not log the call: $(cat -v "$log")"; exit 1; }
 echo "no window: two calls metered and logged, --status answered, SIGTERM ended it"
 
+# A bus that answers the greeting, at once or after 1.5 s, and stalls
+# after it: the meter goes without it as with one that never answers, and
+# --status answers from the files.
+for delay in 0 1.5; do
+  python3 "$(dirname "$0")/stalling_bus.py" "$work/stalling.sock" "$delay" &
+  stalling=$!
+  wait_for "the stalling bus to listen" '[ -S "$work/stalling.sock" ]' || exit 1
+  (unset DISPLAY; export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/stalling.sock; exec unshare -n "$folder/tolvane" --no-window) \
+    >"$work/stdout" 2>"$work/stderr" &
+  wait_for "the meter to start" 'pid=$(pgrep -f "^$folder/tolvane --no-window" | head -n 1) && [ -n "$pid" ]' || exit 1
+  wait_for "the meter to say a bus that stalls after its greeting does not answer" \
+    'grep -q "the session bus does not answer" "$work/stderr"' || { cat "$work/stderr"; program_state "$pid"; exit 1; }
+  status=$(DBUS_SESSION_BUS_ADDRESS=unix:path=$work/stalling.sock "$folder/tolvane" --status 2>/dev/null)
+  [ "$status" = "waiting for ppp9" ] || { echo "--status beside a stalling bus: $status"; exit 1; }
+  kill -TERM "$pid"
+  wait_gone "$pid" "SIGTERM to end the meter" || { program_state "$pid"; exit 1; }
+  pid=
+  kill "$stalling"
+  rm -f "$work/stalling.sock"
+  echo "a bus that greets after $delay s and stalls: gone without, --status from the files"
+done
+
 # With a window.
 "$folder/tolvane" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
