@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QMetaProperty>
 #include <QTimeZone>
 
@@ -44,22 +46,40 @@ MeterService::~MeterService()
 bool MeterService::publish()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus.isConnected()
+        || !bus.registerObject(MeterBus::Path, this,
+                               QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots))
         return false;
-    const bool registered = bus.registerObject(MeterBus::Path, this,
-                                               QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots);
-    if (!registered || !bus.registerService(MeterBus::Service)) {
-        if (registered)
-            bus.unregisterObject(MeterBus::Path);
+    // The name is asked for and its answer awaited in the event loop, so
+    // that a bus that stalls now holds nothing up (a signal to end among them).
+    QDBusMessage request =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    constexpr uint DoNotQueue = 4;
+    constexpr uint PrimaryOwner = 1, AlreadyOwner = 4;
+    request << MeterBus::Service << DoNotQueue;
+    auto *answer = new QDBusPendingCallWatcher(bus.asyncCall(request, 5000), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this, answer] {
+        answer->deleteLater();
+        const QDBusPendingReply<uint> reply = *answer;
+        if (reply.isValid() && (reply.value() == PrimaryOwner || reply.value() == AlreadyOwner)) {
+            m_published = true;
+            m_told = properties();
+            watchMonthTurn();
+            emit published();
+            return;
+        }
+        QDBusConnection::sessionBus().unregisterObject(MeterBus::Path);
         m_whyNotPublished =
-            tr("this meter is not offered on D-Bus: another Tolvane, for another folder, already has the name %1 on "
-               "this session bus. '%2 --status' for this folder answers from its files.")
-                .arg(MeterBus::Service, QCoreApplication::applicationFilePath());
-        return false;
-    }
-    m_published = true;
-    m_told = properties();
-    watchMonthTurn();
+            reply.isValid()
+                ? tr("this meter is not offered on D-Bus: another Tolvane, for another folder, already has the name "
+                     "%1 on this session bus. '%2 --status' for this folder answers from its files.")
+                      .arg(MeterBus::Service, QCoreApplication::applicationFilePath())
+                : tr("this meter is not offered on D-Bus: the session bus did not answer (%1). '%2 --status' for "
+                     "this folder answers from its files.")
+                      .arg(reply.error().message(), QCoreApplication::applicationFilePath());
+        emit notPublished(m_whyNotPublished);
+    });
     return true;
 }
 

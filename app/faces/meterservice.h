@@ -46,9 +46,10 @@ public:
     explicit MeterService(CallSession &session, QObject *parent = nullptr);
     ~MeterService() override;
 
-    // Offers the interface on the session bus. False where there is no bus,
-    // or where another meter (of another folder) owns the name; that one is
-    // worth telling, and whyNotPublished() says it.
+    // Offers the interface on the session bus, asking for its name without
+    // waiting for the bus: the answer comes as published() or
+    // notPublished(), and nothing in the meter waits on a bus that stalls.
+    // False where there is no bus at all.
     bool publish();
     const QString &whyNotPublished() const { return m_whyNotPublished; }
 
@@ -70,6 +71,12 @@ public:
 public slots:
     void Start();
     void Stop();
+
+signals:
+    void published();
+    // Another meter (of another folder) owns the name, or the bus did not
+    // answer: worth telling, in these words.
+    void notPublished(const QString &why);
 
 private:
     // Sends PropertiesChanged with what differs from what was last told.

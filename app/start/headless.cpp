@@ -76,8 +76,8 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
                      });
     DesktopNotices notices(session);
     MeterService service(session);
-    if (!service.publish() && !service.whyNotPublished().isEmpty())
-        sayOnStderr(service.whyNotPublished());
+    QObject::connect(&service, &MeterService::notPublished, &service, sayOnStderr);
+    service.publish();
     QObject::connect(&start, &MeterStart::endAsked, &session, [&session] {
         session.end(CallSession::Ending::Asked);
         QCoreApplication::exit(session.exitCode());

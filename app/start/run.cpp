@@ -80,8 +80,8 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
     MeterService service(session);
     QTimer::singleShot(ListenAfterMs, &start, [&start, &service] {
         start.instance().listen(SingleInstance::Face::Window);
-        if (!service.publish() && !service.whyNotPublished().isEmpty())
-            sayOnStderr(service.whyNotPublished());
+        QObject::connect(&service, &MeterService::notPublished, &service, sayOnStderr);
+        service.publish();
     });
     return QCoreApplication::exec();
 }

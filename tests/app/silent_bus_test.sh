@@ -61,7 +61,7 @@ echo "no window: two calls metered and logged, --status answered, SIGTERM ended 
 # after it: the meter goes without it as with one that never answers, and
 # --status answers from the files.
 for delay in 0 1.5; do
-  python3 "$(dirname "$0")/stalling_bus.py" "$work/stalling.sock" "$delay" &
+  python3 "$(dirname "$0")/stalling_bus.py" "$work/stalling.sock" "$delay" greeting &
   stalling=$!
   wait_for "the stalling bus to listen" '[ -S "$work/stalling.sock" ]' || exit 1
   (unset DISPLAY; export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/stalling.sock; exec unshare -n "$folder/tolvane" --no-window) \
@@ -78,6 +78,30 @@ for delay in 0 1.5; do
   rm -f "$work/stalling.sock"
   echo "a bus that greets after $delay s and stalls: gone without, --status from the files"
 done
+
+# A bus that goes through the whole handshake and never answers the
+# request for the meter's name: nothing waits on it. A call starts on the
+# link well within the 25 s a call to the bus that waited would hold the
+# meter, and SIGTERM ends it with the request still unanswered.
+python3 "$(dirname "$0")/stalling_bus.py" "$work/stalling.sock" 0 name &
+stalling=$!
+wait_for "the stalling bus to listen" '[ -S "$work/stalling.sock" ]' || exit 1
+(unset DISPLAY; export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/stalling.sock; exec unshare -n "$folder/tolvane" --no-window) \
+  >"$work/stdout" 2>"$work/stderr" &
+wait_for "the meter to start" 'pid=$(pgrep -f "^$folder/tolvane --no-window" | head -n 1) && [ -n "$pid" ]' || exit 1
+! grep -q "the session bus does not answer" "$work/stderr" || { echo "a bus that answers the handshake was judged silent"; exit 1; }
+rm -f "$pending"
+before=$(lines)
+nsenter -t "$pid" -n ip link add ppp9 type veth peer name x9
+nsenter -t "$pid" -n ip link set ppp9 up
+wait_for "a call to start with the name unanswered" '[ -s "$pending" ]' 15 || { cat "$work/stderr"; program_state "$pid"; exit 1; }
+kill -TERM "$pid"
+wait_gone "$pid" "SIGTERM to end the meter with the name unanswered" 15 || { program_state "$pid"; exit 1; }
+pid=
+[ "$(lines)" -eq $((before + 1)) ] || { echo "SIGTERM did not log the call: $(cat -v "$log")"; exit 1; }
+kill "$stalling"
+rm -f "$work/stalling.sock"
+echo "a bus that never answers the request for the name: a call metered and SIGTERM ended it at once"
 
 # With a window.
 "$folder/tolvane" >"$work/stdout" 2>"$work/stderr" &

@@ -50,9 +50,9 @@ program_state() {
   fi
 }
 
-# wait_gone PID WHAT: waits for the process to end.
+# wait_gone PID WHAT [SECONDS]: waits for the process to end.
 wait_gone() {
-  wait_for "$2" "! kill -0 $1 2>/dev/null"
+  wait_for "$2" "! kill -0 $1 2>/dev/null" "${3:-$wait_limit}"
 }
 
 # end_descendants: ends every process this script started that still runs,

@@ -13,6 +13,7 @@
 #include <QDBusMetaType>
 #include <QPushButton>
 #include <QXmlStreamReader>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -65,6 +66,12 @@ class TestMeterService : public QObject
         const QDBusMessage reply = client.call(call, QDBus::BlockWithGui, LongWait);
         return reply.arguments().isEmpty() ? QVariantMap() : qdbus_cast<QVariantMap>(reply.arguments().first());
     }
+    // Published, and its name given by the bus.
+    static bool offered(MeterService &service)
+    {
+        QSignalSpy published(&service, &MeterService::published);
+        return service.publish() && published.wait(LongWait);
+    }
     void call(const QString &method)
     {
         client.call(QDBusMessage::createMethodCall(MeterBus::Service, MeterBus::Path, MeterBus::Interface, method),
@@ -92,7 +99,7 @@ private slots:
         f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=25\n");
         frmTolvane &w = f.open();
         MeterService service(w.session());
-        QVERIFY(service.publish());
+        QVERIFY(offered(service));
         QVariantMap p = all();
         QCOMPARE(p.value("Running").toBool(), false);
         QCOMPARE(p.value("Started").toString(), QString());
@@ -147,7 +154,7 @@ private slots:
         f.clock.set(QDate(2026, 11, 30), 23, 58, 0);
         frmTolvane &w = f.open();
         MeterService service(w.session());
-        QVERIFY(service.publish());
+        QVERIFY(offered(service));
         QCOMPARE(all().value("MonthSpent").toString(), QStringLiteral("0.6"));
         f.run(180); // idle past midnight
         QCOMPARE(all().value("MonthSpent").toString(), QStringLiteral("0"));
@@ -168,7 +175,7 @@ private slots:
         MainWindowFixture f("0.015\r\n0.015\r\n0.015\r\n");
         frmTolvane &w = f.open();
         MeterService service(w.session());
-        QVERIFY(service.publish());
+        QVERIFY(offered(service));
         f.start();
         f.run(60);
         const QVariantMap p = all();
@@ -184,7 +191,7 @@ private slots:
         frmTolvane &w = f.open();
         w.show();
         MeterService service(w.session());
-        QVERIFY(service.publish());
+        QVERIFY(offered(service));
         f.start();
         QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 1, LongWait); // Start
         QCOMPARE(changes.size(), 1);
@@ -213,7 +220,7 @@ private slots:
         MainWindowFixture f;
         frmTolvane &w = f.open();
         MeterService service(w.session());
-        QVERIFY(service.publish());
+        QVERIFY(offered(service));
         const QDBusMessage reply =
             client.call(QDBusMessage::createMethodCall(MeterBus::Service, MeterBus::Path,
                                                        QStringLiteral("org.freedesktop.DBus.Introspectable"),
@@ -226,17 +233,21 @@ private slots:
         QCOMPARE(members(reply.arguments().value(0).toString(), MeterBus::Interface), written);
     }
 
-    // Another meter (of another folder) owns the name: this one is not offered.
+    // Another meter (of another folder) owns the name: this one is not
+    // offered, and says so once the bus has answered.
     void oneMeterOnTheBus()
     {
-        MainWindowFixture first, second;
-        MeterService a(first.open().session());
-        MeterService b(second.open().session());
-        QVERIFY(a.publish());
-        QVERIFY(a.whyNotPublished().isEmpty());
-        QVERIFY(!b.publish());
-        QVERIFY2(b.whyNotPublished().contains(QStringLiteral("already has the name org.tolvane.Tolvane")),
-                 qPrintable(b.whyNotPublished()));
+        QDBusConnection::sessionBus().unregisterService(MeterBus::Service); // the earlier tests' meters'
+        QVERIFY(client.registerService(MeterBus::Service));
+        MainWindowFixture f;
+        MeterService service(f.open().session());
+        QSignalSpy refused(&service, &MeterService::notPublished);
+        QVERIFY(service.publish());
+        QVERIFY(refused.wait(LongWait));
+        QVERIFY2(service.whyNotPublished().contains(QStringLiteral("already has the name org.tolvane.Tolvane")),
+                 qPrintable(service.whyNotPublished()));
+        QCOMPARE(refused.first().first().toString(), service.whyNotPublished());
+        QVERIFY(client.unregisterService(MeterBus::Service));
     }
 
 public slots:
