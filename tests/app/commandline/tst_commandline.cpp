@@ -17,6 +17,7 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -360,6 +361,63 @@ private slots:
         QCOMPARE(second.value(QStringLiteral("seconds")).toInteger(), 135);
         QCOMPARE(second.value(QStringLiteral("bytes_received")).toInteger(), 100352);
         QCOMPARE(second.value(QStringLiteral("started_by")).toString(), QStringLiteral("connection"));
+    }
+
+    // What a call carried, as a person reads it: to the nearest in units of
+    // 1024, with a decimal from a megabyte up.
+    void sizesAsAPersonReadsThem_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("under a kilobyte") << qint64(1023) << "1023 bytes";
+        QTest::newRow("a kilobyte exactly") << qint64(1024) << "1 KB";
+        QTest::newRow("just under half way") << qint64(1535) << "1 KB";
+        QTest::newRow("half way, up") << qint64(1536) << "2 KB";
+        QTest::newRow("a megabyte and a half") << qint64(1572864) << "1.5 MB";
+        QTest::newRow("just under 1.05 MB") << qint64(1101004) << "1.0 MB";
+        QTest::newRow("1.05 MB, up") << qint64(1101005) << "1.1 MB";
+        QTest::newRow("gigabytes") << (qint64(5) << 30) << "5.0 GB";
+    }
+    void sizesAsAPersonReadsThem()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, shown);
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), logLine("09/12/2026", "10:00:34", "0.13"));
+        folder.write(QStringLiteral("Calls.details"),
+                     "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135 minutes=3 cost=0.13 "
+                     "received="
+                         + QByteArray::number(bytes) + " sent=2048\r\n");
+        QVERIFY2(QString::fromUtf8(callsList(folder.dir(), false)).endsWith(QStringLiteral("  ") + shown + QStringLiteral(" in, 2 KB out\n")),
+                 callsList(folder.dir(), false).constData());
+    }
+
+    // A call with no record starts at its logged time where the clock was
+    // then: on the day the clocks go forward, before and after the change.
+    void aCallWithNoRecordOnTheDayTheClocksChange_data()
+    {
+        QTest::addColumn<QByteArray>("time");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("before, in winter time") << QByteArray("00:30:00") << "2026-03-29T00:30:00+00:00";
+        QTest::newRow("after, in summer time") << QByteArray("10:00:00") << "2026-03-29T10:00:00+01:00";
+    }
+    void aCallWithNoRecordOnTheDayTheClocksChange()
+    {
+        QFETCH(QByteArray, time);
+        QFETCH(QString, start);
+        const QByteArray zoneBefore = qgetenv("TZ");
+        qputenv("TZ", "Europe/London");
+        ::tzset();
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), logLine("29/03/2026", time.constData(), "0.13"));
+        const QJsonArray calls = QJsonDocument::fromJson(callsList(folder.dir(), true)).array();
+        if (zoneBefore.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zoneBefore);
+        ::tzset();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].toObject().value(QStringLiteral("start")).toString(), start);
     }
 
     // A name in a record is listed as it is, escaped where JSON asks,
