@@ -134,6 +134,69 @@ private slots:
             QCOMPARE(folder.read(QStringLiteral("f.log")), QByteArray("first\r\n"));
     }
 
+    // A disk that takes part of a write, with no error, and the rest at the
+    // next: each way of writing a file writes every byte once, in order.
+    void aShortWriteIsFollowedByTheRest_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("replaced") << "replace";
+        QTest::newRow("appended") << "append";
+        QTest::newRow("rewritten in place") << "in place";
+        QTest::newRow("copied") << "copy";
+    }
+    void aShortWriteIsFollowedByTheRest()
+    {
+        QFETCH(QString, how);
+        AppFolder folder;
+        const QString path = folder.path(QStringLiteral("f.txt"));
+        folder.write(QStringLiteral("f.txt"), "old\r\n");
+        folder.write(QStringLiteral("from.txt"), "a longer new text\r\n");
+        FailingDisk disk;
+        FailingDisk::Fault shortWrite(disk, FailingDisk::At::ShortWrite, 5);
+        TextFiles::WriteResult result;
+        if (how == QLatin1String("replace")) {
+            result = TextFiles::replaceFile(path, "a longer new text\r\n", disk);
+        } else if (how == QLatin1String("append")) {
+            result = TextFiles::appendDurably(path, "a longer new text\r\n", disk);
+        } else if (how == QLatin1String("in place")) {
+            result = TextFiles::rewriteInPlace(path, "a longer new text\r\n", disk);
+        } else {
+            QFile from(folder.path(QStringLiteral("from.txt")));
+            QVERIFY(from.open(QIODevice::ReadOnly));
+            QVERIFY(folder.dir().remove(QStringLiteral("f.txt")));
+            result = TextFiles::copyInto(from, path, disk);
+        }
+        QVERIFY(shortWrite.hasFailed());
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(folder.read(QStringLiteral("f.txt")),
+                 QByteArray(how == QLatin1String("append") ? "old\r\na longer new text\r\n" : "a longer new text\r\n"));
+    }
+
+    // A rewrite in place that the disk refuses half way is undone: the file
+    // holds what it held, and the reason is given.
+    void aFailedRewriteInPlaceIsUndone_data()
+    {
+        QTest::addColumn<FailingDisk::At>("at");
+        QTest::addColumn<int>("after");
+        QTest::newRow("write after 5 bytes") << FailingDisk::At::Write << 5;
+        QTest::newRow("sync") << FailingDisk::At::Sync << 0;
+    }
+    void aFailedRewriteInPlaceIsUndone()
+    {
+        QFETCH(FailingDisk::At, at);
+        QFETCH(int, after);
+        AppFolder folder;
+        folder.write(QStringLiteral("f.txt"), "the old record\r\n");
+        FailingDisk disk;
+        FailingDisk::Fault fault(disk, at, after, ENOSPC);
+        const TextFiles::WriteResult result =
+            TextFiles::rewriteInPlace(folder.path(QStringLiteral("f.txt")), "a longer new record\r\n", disk);
+        QVERIFY(fault.hasFailed());
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, qt_error_string(ENOSPC));
+        QCOMPARE(folder.read(QStringLiteral("f.txt")), QByteArray("the old record\r\n"));
+    }
+
     // The folder's sync failing after the rename is told: the new text is
     // in place, but may not outlast a power cut.
     void aFolderThatIsNotSyncedIsTold()

@@ -17,7 +17,9 @@
 class FailingDisk final : public Disk
 {
 public:
-    enum class At { Write, Sync, Close, Rename, Remove };
+    // ShortWrite: a write takes no more than `after` bytes, with no error,
+    // as a disk may; the next is taken whole.
+    enum class At { Write, ShortWrite, Sync, Close, Rename, Remove };
     enum class Times { Once, Always };
 
     class Fault
@@ -25,7 +27,8 @@ public:
     public:
         Fault(FailingDisk &disk, At at, qint64 after = 0, int error = EIO, Times times = Times::Once)
             : m_disk(disk), m_at(at), m_error(error), m_always(times == Times::Always),
-              m_bytesLeft(at == At::Write ? after : 0), m_countdown(at == At::Write ? 0 : int(after)),
+              m_bytesLeft(at == At::Write || at == At::ShortWrite ? after : 0),
+              m_countdown(at == At::Write || at == At::ShortWrite ? 0 : int(after)),
               m_outer(disk.m_faults)
         {
             disk.m_faults = this;
@@ -59,6 +62,10 @@ public:
     ssize_t write(int fd, const void *data, size_t size) override
     {
         for (Fault *fault = m_faults; fault; fault = fault->m_outer) {
+            if (fault->m_at == At::ShortWrite && !fault->spent()) {
+                fault->m_failed = true;
+                return Disk::write(fd, data, size_t(std::min<qint64>(qint64(size), fault->m_bytesLeft)));
+            }
             if (fault->m_at != At::Write || fault->spent())
                 continue;
             // The disk takes the bytes up to the fault, then refuses the rest.
