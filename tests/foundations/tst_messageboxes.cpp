@@ -106,6 +106,18 @@ private slots:
             }
             shownBox()->button(QMessageBox::Yes)->click();
             QVERIFY(!answered);
+            // Nor is a message's closing, for one merged into its kind's box too.
+            bool heard = false;
+            {
+                QObject gone;
+                boxes.tell(nullptr, QStringLiteral("Told"), QStringLiteral("Tolvane"), MessageBoxes::Icon::None, {},
+                           &gone, [&] { heard = true; });
+                boxes.tell(nullptr, QStringLiteral("3 calls owed"), QStringLiteral("Tolvane"),
+                           MessageBoxes::Icon::Error, QStringLiteral("owed"), &gone, [&] { heard = true; });
+            }
+            for (QMessageBox *box : visibleBoxes())
+                box->button(QMessageBox::Ok)->click();
+            QVERIFY(!heard);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCOMPARE(boxes_shown(), 0);
         }
