@@ -108,16 +108,20 @@ private slots:
             QVERIFY(!answered);
             // Nor is a message's closing, for one merged into its kind's box too.
             bool heard = false;
+            boxes.tell(nullptr, QStringLiteral("3 calls owed"), QStringLiteral("Tolvane"), MessageBoxes::Icon::Error,
+                       QStringLiteral("owed"), &receiver, [&] { ++closed; });
             {
                 QObject gone;
                 boxes.tell(nullptr, QStringLiteral("Told"), QStringLiteral("Tolvane"), MessageBoxes::Icon::None, {},
                            &gone, [&] { heard = true; });
-                boxes.tell(nullptr, QStringLiteral("3 calls owed"), QStringLiteral("Tolvane"),
+                boxes.tell(nullptr, QStringLiteral("4 calls owed"), QStringLiteral("Tolvane"),
                            MessageBoxes::Icon::Error, QStringLiteral("owed"), &gone, [&] { heard = true; });
             }
+            QCOMPARE(boxes_shown(), 2);
             for (QMessageBox *box : visibleBoxes())
                 box->button(QMessageBox::Ok)->click();
             QVERIFY(!heard);
+            QCOMPARE(closed, 5);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCOMPARE(boxes_shown(), 0);
         }
