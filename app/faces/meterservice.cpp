@@ -83,13 +83,17 @@ bool MeterService::publish()
     return true;
 }
 
-void MeterService::watchMonthTurn()
+int MeterService::untilMonthTurn(const QDateTime &now, int billFirstDay)
 {
-    const QDateTime now = m_session.now();
-    const QDate next = BillPeriod::containing(now.date(), m_session.billFirstDay()).last.addDays(1);
+    const QDate next = BillPeriod::containing(now.date(), billFirstDay).last.addDays(1);
     const qint64 untilTurn = now.msecsTo(QDateTime(next, QTime(0, 0), now.timeZone())) + 1000;
     constexpr qint64 Day = 24 * 3600 * 1000;
-    m_monthTurn.start(int(std::clamp<qint64>(untilTurn, 1000, Day)));
+    return int(std::clamp<qint64>(untilTurn, 1000, Day));
+}
+
+void MeterService::watchMonthTurn()
+{
+    m_monthTurn.start(untilMonthTurn(m_session.now(), m_session.billFirstDay()));
 }
 
 bool MeterService::running() const

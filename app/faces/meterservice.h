@@ -52,6 +52,9 @@ public:
     // False where there is no bus at all.
     bool publish();
     const QString &whyNotPublished() const { return m_whyNotPublished; }
+    // How long from `now` until a second after the next bill month begins,
+    // when the month's figures turn: a day at most, and then asked again.
+    static int untilMonthTurn(const QDateTime &now, int billFirstDay);
 
     bool running() const;
     QString started() const;

@@ -159,14 +159,45 @@ private slots:
         f.run(180); // idle past midnight
         QCOMPARE(all().value("MonthSpent").toString(), QStringLiteral("0"));
 
+        // A call across midnight counts in the month it started, with
+        // that month's calls, until it is logged there.
+        f.folder.write(QStringLiteral("Calls.log"), logLine("30/11/2026", "09:00:00", "0.60")
+                                                        + logLine("15/12/2026", "09:00:00", "0.60"));
         f.clock.set(QDate(2026, 12, 31), 23, 59, 0);
         f.start();
-        f.run(120); // a call across midnight
+        f.run(120);
         QVariantMap p = all();
-        QCOMPARE(p.value("MonthSpent").toString(), p.value("Cost").toString());
+        QCOMPARE(p.value("MonthSpent").toString(),
+                 exactPounds(*Money::fromTenThousandths(6000).plus(pounds(qPrintable(p.value("Cost").toString())))));
         QVERIFY(p.value("Cost").toString() != QStringLiteral("0"));
         w.session().stop();
         QCOMPARE(all().value("MonthSpent").toString(), QStringLiteral("0"));
+    }
+
+    // The month's figures are told again a second after the next bill
+    // month begins, and not before; a turn more than a day away is asked
+    // about again in a day.
+    void whenTheMonthTurns_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<int>("seconds");
+        const QTimeZone london("Europe/London");
+        QTest::newRow("the last day, an hour before") << QDateTime(QDate(2026, 11, 30), QTime(23, 0), london) << 1 << 3601;
+        QTest::newRow("the last day, at its start") << QDateTime(QDate(2026, 11, 30), QTime(0, 0), london) << 1
+                                                     << 24 * 3600;
+        QTest::newRow("a bill from the 15th") << QDateTime(QDate(2026, 12, 14), QTime(23, 59), london) << 15 << 61;
+        QTest::newRow("the first day, a moment in") << QDateTime(QDate(2026, 12, 1), QTime(0, 0, 1), london) << 1
+                                                      << 24 * 3600;
+        QTest::newRow("across the clocks going back")
+            << QDateTime(QDate(2026, 10, 31), QTime(23, 0), london) << 1 << 3601;
+    }
+    void whenTheMonthTurns()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(int, firstDay);
+        QFETCH(int, seconds);
+        QCOMPARE(MeterService::untilMonthTurn(now, firstDay), seconds * 1000);
     }
 
     // A rate of a fraction of a penny: the cost exact, and as shown.
