@@ -108,7 +108,7 @@ private:
     QFile m_file;
     qint64 m_tooLarge = 0; // the file's size, where it is too large to read
     QString m_tooLargePath;
-    QByteArray m_copy;     // the file's bytes where it cannot be mapped
+    QByteArray m_copy; // the file's bytes where it cannot be mapped
     QList<QByteArrayView> m_lines;
     QList<bool> m_taken;
     // Records are appended in the order of the log's calls: the next one

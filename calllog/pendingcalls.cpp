@@ -199,9 +199,9 @@ qsizetype PendingCalls::owedFromSetAside()
         for (auto &entry : inFile) {
             const QByteArray record = CallLog::record(entry.first);
             const qsizetype nth = ++seen[record];
-            if (std::count_if(found.cbegin(), found.cend(), [&](const auto &other) {
-                    return CallLog::record(other.first) == record;
-                }) < nth)
+            if (std::count_if(found.cbegin(), found.cend(),
+                              [&](const auto &other) { return CallLog::record(other.first) == record; })
+                < nth)
                 found.append(std::move(entry));
         }
     }

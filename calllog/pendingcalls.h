@@ -40,9 +40,9 @@ public:
     // neither in the log nor owed is owed again, and counted.
     struct Found
     {
-        QString setAside;     // the name the file was set aside under
-        bool notOurs = false; // another user's file
-        bool linked = false;  // a link to a file, or a file with another name
+        QString setAside;           // the name the file was set aside under
+        bool notOurs = false;       // another user's file
+        bool linked = false;        // a link to a file, or a file with another name
         qsizetype fromSetAside = 0; // calls owed again from records set aside before
     };
     Found load();

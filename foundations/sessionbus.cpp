@@ -66,10 +66,8 @@ QByteArray helloMessage()
     const qsizetype fieldsLength = message.size();
     number(0); // the fields' length, filled in below
     const qsizetype fieldsStart = message.size();
-    const std::pair<char, QByteArray> fields[] = {{1, "o/org/freedesktop/DBus"},
-                                                  {6, "sorg.freedesktop.DBus"},
-                                                  {2, "sorg.freedesktop.DBus"},
-                                                  {3, "sHello"}};
+    const std::pair<char, QByteArray> fields[] = {
+        {1, "o/org/freedesktop/DBus"}, {6, "sorg.freedesktop.DBus"}, {2, "sorg.freedesktop.DBus"}, {3, "sHello"}};
     for (const auto &[code, typed] : fields) {
         align(8);
         message.append(code);

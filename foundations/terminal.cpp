@@ -1,7 +1,7 @@
 #include "foundations/terminal.h"
 
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 
 #include <cstdio>
 

@@ -19,7 +19,15 @@ class CallNotices
 public:
     // The connection's notices are the session's own: it started metering
     // a connection up already, or cannot watch it.
-    enum class Kind { LimitNear, LimitReached, Hour, DearerRate, ConnectionUpAtStart, ConnectionNotWatched, FolderLost };
+    enum class Kind {
+        LimitNear,
+        LimitReached,
+        Hour,
+        DearerRate,
+        ConnectionUpAtStart,
+        ConnectionNotWatched,
+        FolderLost
+    };
     struct Notice
     {
         Kind kind;

@@ -269,14 +269,14 @@ private slots:
         QTest::addColumn<qint64>("received");
         QTest::addColumn<qint64>("sent");
         // The counters differ at the start, as on a link redialled.
-        QTest::newRow("each from its own counter") << Reads{{5000, 70, 4}, {9000, 1470, 4}} << qint64(4000)
-                                                   << qint64(1400);
-        QTest::newRow("a lower read is no news") << Reads{{100, 100, 4}, {900, 700, 4}, {0, 700, 4}} << qint64(800)
-                                                 << qint64(600);
+        QTest::newRow("each from its own counter")
+            << Reads{{5000, 70, 4}, {9000, 1470, 4}} << qint64(4000) << qint64(1400);
+        QTest::newRow("a lower read is no news")
+            << Reads{{100, 100, 4}, {900, 700, 4}, {0, 700, 4}} << qint64(800) << qint64(600);
         QTest::newRow("the link made again: both added")
             << Reads{{100, 200, 4}, {1100, 1200, 4}, {0, 0, 7}, {50, 280000, 7}} << qint64(1050) << qint64(281000);
-        QTest::newRow("made again twice") << Reads{{0, 0, 4}, {10, 20, 4}, {5, 5, 7}, {1, 2, 9}, {3, 4, 9}}
-                                          << qint64(18) << qint64(29);
+        QTest::newRow("made again twice")
+            << Reads{{0, 0, 4}, {10, 20, 4}, {5, 5, 7}, {1, 2, 9}, {3, 4, 9}} << qint64(18) << qint64(29);
         QTest::newRow("no index known: the highest read")
             << Reads{{100, 200, 0}, {50, 250, 0}} << qint64(0) << qint64(50);
     }

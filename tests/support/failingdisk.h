@@ -28,8 +28,7 @@ public:
         Fault(FailingDisk &disk, At at, qint64 after = 0, int error = EIO, Times times = Times::Once)
             : m_disk(disk), m_at(at), m_error(error), m_always(times == Times::Always),
               m_bytesLeft(at == At::Write || at == At::ShortWrite ? after : 0),
-              m_countdown(at == At::Write || at == At::ShortWrite ? 0 : int(after)),
-              m_outer(disk.m_faults)
+              m_countdown(at == At::Write || at == At::ShortWrite ? 0 : int(after)), m_outer(disk.m_faults)
         {
             disk.m_faults = this;
         }

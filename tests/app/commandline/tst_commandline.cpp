@@ -156,8 +156,8 @@ private slots:
     {
         AppFolder folder;
         folder.write(QStringLiteral("Calls.log"), QByteArray(1 << 20, ',') + "\r\n"
-                                                      + logLine("09/12/2026", "10:00:34", "0.13")
-                                                      + "hand,made,,,\r\n" + QByteArray(1 << 20, '\n'));
+                                                      + logLine("09/12/2026", "10:00:34", "0.13") + "hand,made,,,\r\n"
+                                                      + QByteArray(1 << 20, '\n'));
         folder.write(QStringLiteral("Calls.details"),
                      QByteArray(1 << 20, '\n')
                          + "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135 minutes=3 "
@@ -388,7 +388,8 @@ private slots:
                      "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135 minutes=3 cost=0.13 "
                      "received="
                          + QByteArray::number(bytes) + " sent=2048\r\n");
-        QVERIFY2(QString::fromUtf8(callsList(folder.dir(), false)).endsWith(QStringLiteral("  ") + shown + QStringLiteral(" in, 2 KB out\n")),
+        QVERIFY2(QString::fromUtf8(callsList(folder.dir(), false))
+                     .endsWith(QStringLiteral("  ") + shown + QStringLiteral(" in, 2 KB out\n")),
                  callsList(folder.dir(), false).constData());
     }
 
@@ -431,10 +432,11 @@ private slots:
         QTest::newRow("beyond ASCII, then a quote") << QByteArray("r\xc3\xa9seau\"1") << QByteArray();
         QTest::newRow("longer than the list's buffer") << QByteArray(3 << 20, 'x') << QByteArray();
         QTest::newRow("a screen cleared") << QByteArray("ppp\x1b[2J") << QByteArray("ppp\\x1b[2J");
-        QTest::newRow("the window's title set")
-            << QByteArray("\x1b]0;owned\x07") << QByteArray("\\x1b]0;owned\\x07");
-        QTest::newRow("a one-byte escape, beyond ASCII") << QByteArray("\xc3\xa9\xc2\x9b" "2J\x7f")
-                                                        << QByteArray("\xc3\xa9\\x9b" "2J\\x7f");
+        QTest::newRow("the window's title set") << QByteArray("\x1b]0;owned\x07") << QByteArray("\\x1b]0;owned\\x07");
+        QTest::newRow("a one-byte escape, beyond ASCII") << QByteArray("\xc3\xa9\xc2\x9b"
+                                                                       "2J\x7f")
+                                                         << QByteArray("\xc3\xa9\\x9b"
+                                                                       "2J\\x7f");
     }
     void namesInTheListAsTheyAre()
     {

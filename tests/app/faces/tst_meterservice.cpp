@@ -12,8 +12,8 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QPushButton>
-#include <QXmlStreamReader>
 #include <QSignalSpy>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -161,8 +161,8 @@ private slots:
 
         // A call across midnight counts in the month it started, with
         // that month's calls, until it is logged there.
-        f.folder.write(QStringLiteral("Calls.log"), logLine("30/11/2026", "09:00:00", "0.60")
-                                                        + logLine("15/12/2026", "09:00:00", "0.60"));
+        f.folder.write(QStringLiteral("Calls.log"),
+                       logLine("30/11/2026", "09:00:00", "0.60") + logLine("15/12/2026", "09:00:00", "0.60"));
         f.clock.set(QDate(2026, 12, 31), 23, 59, 0);
         f.start();
         f.run(120);
@@ -183,12 +183,13 @@ private slots:
         QTest::addColumn<int>("firstDay");
         QTest::addColumn<int>("seconds");
         const QTimeZone london("Europe/London");
-        QTest::newRow("the last day, an hour before") << QDateTime(QDate(2026, 11, 30), QTime(23, 0), london) << 1 << 3601;
-        QTest::newRow("the last day, at its start") << QDateTime(QDate(2026, 11, 30), QTime(0, 0), london) << 1
-                                                     << 24 * 3600;
+        QTest::newRow("the last day, an hour before")
+            << QDateTime(QDate(2026, 11, 30), QTime(23, 0), london) << 1 << 3601;
+        QTest::newRow("the last day, at its start")
+            << QDateTime(QDate(2026, 11, 30), QTime(0, 0), london) << 1 << 24 * 3600;
         QTest::newRow("a bill from the 15th") << QDateTime(QDate(2026, 12, 14), QTime(23, 59), london) << 15 << 61;
-        QTest::newRow("the first day, a moment in") << QDateTime(QDate(2026, 12, 1), QTime(0, 0, 1), london) << 1
-                                                      << 24 * 3600;
+        QTest::newRow("the first day, a moment in")
+            << QDateTime(QDate(2026, 12, 1), QTime(0, 0, 1), london) << 1 << 24 * 3600;
         QTest::newRow("across the clocks going back")
             << QDateTime(QDate(2026, 10, 31), QTime(23, 0), london) << 1 << 3601;
     }
