@@ -80,9 +80,10 @@ for delay in 0 1.5; do
 done
 
 # A bus that goes through the whole handshake and never answers the
-# request for the meter's name: nothing waits on it. A call starts on the
-# link well within the 25 s a call to the bus that waited would hold the
-# meter, and SIGTERM ends it with the request still unanswered.
+# request for the meter's name: nothing waits on it. Once the meter has
+# asked, a call starts on the link well within the 25 s a call to the bus
+# that waited would hold it, and SIGTERM ends it with the request still
+# unanswered.
 python3 "$(dirname "$0")/stalling_bus.py" "$work/stalling.sock" 0 name &
 stalling=$!
 wait_for "the stalling bus to listen" '[ -S "$work/stalling.sock" ]' || exit 1
@@ -90,6 +91,7 @@ wait_for "the stalling bus to listen" '[ -S "$work/stalling.sock" ]' || exit 1
   >"$work/stdout" 2>"$work/stderr" &
 wait_for "the meter to start" 'pid=$(pgrep -f "^$folder/tolvane --no-window" | head -n 1) && [ -n "$pid" ]' || exit 1
 ! grep -q "the session bus does not answer" "$work/stderr" || { echo "a bus that answers the handshake was judged silent"; exit 1; }
+wait_for "the meter to ask the bus for its name" '[ -e "$work/stalling.sock.asked" ]' || { cat "$work/stderr"; exit 1; }
 rm -f "$pending"
 before=$(lines)
 nsenter -t "$pid" -n ip link add ppp9 type veth peer name x9
@@ -100,7 +102,7 @@ wait_gone "$pid" "SIGTERM to end the meter with the name unanswered" 15 || { pro
 pid=
 [ "$(lines)" -eq $((before + 1)) ] || { echo "SIGTERM did not log the call: $(cat -v "$log")"; exit 1; }
 kill "$stalling"
-rm -f "$work/stalling.sock"
+rm -f "$work/stalling.sock" "$work/stalling.sock.asked"
 echo "a bus that never answers the request for the name: a call metered and SIGTERM ended it at once"
 
 # With a window.

@@ -3,7 +3,8 @@ after DELAY seconds, answers the greeting with "OK <guid>". With STEP
 "greeting" it never answers again: a daemon that stalled after the
 handshake's first step. With STEP "name" it answers the rest of the
 handshake (Hello) and every call but one at once, and never the request
-for a well-known name (RequestName): a daemon that stalls later.
+for a well-known name (RequestName): a daemon that stalls later. That
+request, once made, is marked by a file SOCKET_PATH.asked.
 usage: stalling_bus.py SOCKET_PATH DELAY STEP"""
 import os
 import socket
@@ -107,6 +108,7 @@ def serve(connection):
             continue  # not a method call, or no reply wanted
         member = member_of(message)
         if member == b"RequestName":
+            open(path + ".asked", "w").close()
             continue  # never answered
         serial += 1
         if member == b"Hello":
