@@ -17,7 +17,6 @@
 #include <QTimeZone>
 #include <QtTest>
 
-#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -408,7 +407,6 @@ private slots:
         QFETCH(QString, start);
         const QByteArray zoneBefore = qgetenv("TZ");
         qputenv("TZ", "Europe/London");
-        ::tzset();
         AppFolder folder;
         folder.write(QStringLiteral("Calls.log"), logLine("29/03/2026", time.constData(), "0.13"));
         const QJsonArray calls = QJsonDocument::fromJson(callsList(folder.dir(), true)).array();
@@ -416,7 +414,6 @@ private slots:
             qunsetenv("TZ");
         else
             qputenv("TZ", zoneBefore);
-        ::tzset();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].toObject().value(QStringLiteral("start")).toString(), start);
     }
