@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,6 +178,7 @@ qsizetype PendingCalls::owedFromSetAside()
     // A call in several of them (a copy made again by a run cut short) is
     // one call: each is owed as often as the file that holds it most does.
     QList<std::pair<Call, std::optional<CallDetails>>> found;
+    QHash<QByteArray, qsizetype> mostInAFile; // each call's count in `found`
     for (const QString &name : names) {
         if (!name.startsWith(prefix) || TextFiles::belongsToAnotherUser(folder.filePath(name)))
             continue;
@@ -198,11 +197,11 @@ qsizetype PendingCalls::owedFromSetAside()
         QHash<QByteArray, qsizetype> seen;
         for (auto &entry : inFile) {
             const QByteArray record = CallLog::record(entry.first);
-            const qsizetype nth = ++seen[record];
-            if (std::count_if(found.cbegin(), found.cend(),
-                              [&](const auto &other) { return CallLog::record(other.first) == record; })
-                < nth)
+            qsizetype &most = mostInAFile[record];
+            if (++seen[record] > most) {
+                ++most;
                 found.append(std::move(entry));
+            }
         }
     }
     if (found.isEmpty())
