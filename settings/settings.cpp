@@ -113,7 +113,7 @@ std::optional<QString> Settings::file() const
     const QString path = TextFiles::pathFor(m_folder, FileName);
     if (!TextFiles::notWritableAsAFile(path).isEmpty())
         return std::nullopt;
-    return TextFiles::shownPath(path);
+    return path;
 }
 
 QList<Settings::Problem> Settings::problems() const
