@@ -75,7 +75,10 @@ for how in "moved aside" "removed and restored"; do
     make_folder "$folder"
   else
     cp -a "$folder" "$work/copy"
-    rm -rf "$folder"
+    # The meter makes its lock again where it finds it gone, so a removal
+    # can meet a lock made while it ran ("Directory not empty"): removed
+    # again, as one would by hand.
+    wait_for "the folder to be removed" 'rm -rf "$folder" 2>/dev/null; [ ! -e "$folder" ]' || exit 1
     cp -a "$work/copy" "$folder"
   fi
   # Said at once, before anything else happens.
