@@ -1,0 +1,281 @@
+#include "tariffs/tariff.h"
+
+#include "foundations/clockvalues.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <limits>
+
+const Money Tariff::LargestCost = Money::fromTenThousandths(std::numeric_limits<qint64>::max() / 100 * 100);
+
+namespace {
+
+constexpr qint64 Largest = std::numeric_limits<qint64>::max();
+
+// Whole ceilings and floors of a / b for b > 0.
+qint64 ceilDiv(qint64 a, qint64 b)
+{
+    return a >= 0 ? a / b + (a % b != 0) : -((-a) / b);
+}
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a >= 0 ? a / b : -ceilDiv(-a, b);
+}
+
+qint64 placeUnit(int places)
+{
+    qint64 unit = 1;
+    for (int i = places; i < 4; ++i)
+        unit *= 10;
+    return unit;
+}
+
+// The amount rounded half away from nought to `decimals` places (or to as
+// many as it has, where exact) and written out with the symbol.
+QString written(const QString &symbol, Money amount, int decimals, bool exact)
+{
+    const qint64 count = amount.tenThousandths();
+    int places = std::clamp(decimals, 0, 4);
+    while (exact && places < 4 && count % placeUnit(places) != 0)
+        ++places;
+    const quint64 unit = quint64(placeUnit(places));
+    const bool negative = count < 0;
+    // Worked on the magnitude as unsigned, so the smallest amount does not wrap.
+    const quint64 magnitude = negative ? quint64(0) - quint64(count) : quint64(count);
+    const quint64 rounded = magnitude / unit + (magnitude % unit * 2 >= unit ? 1 : 0);
+    const quint64 scale = quint64(Money::Scale) / unit;
+    QString text = QString::number(rounded / scale);
+    if (places > 0)
+        text += u'.' + QStringLiteral("%1").arg(rounded % scale, places, 10, QLatin1Char('0'));
+    return (negative && rounded != 0 ? QStringLiteral("-") : QString()) + symbol + text;
+}
+
+// a + b, or nothing beyond the range.
+std::optional<qint64> added(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return std::nullopt;
+    return sum;
+}
+
+} // namespace
+
+QString Currency::shown(Money amount) const
+{
+    return written(symbol, amount, decimals, false);
+}
+
+QString Currency::exact(Money amount) const
+{
+    return written(symbol, amount, decimals, true);
+}
+
+bool PriceBand::inForce(const QDateTime &at, bool holiday) const
+{
+    const QDate date = at.date();
+    if (holiday ? !holidays : !(days & (1u << (ClockValues::weekdayNumber(date) + 5) % 7)))
+        return false;
+    if ((firstDate.isValid() && date < firstDate) || (lastDate.isValid() && date > lastDate))
+        return false;
+    const int time = ClockValues::timeOfDay(at);
+    if (from == to)
+        return true;
+    return from < to ? time >= from && time < to : time >= from || time < to;
+}
+
+qint64 TariffRules::unitsPaid(qint64 seconds) const
+{
+    const qint64 first = firstLength();
+    if (paidWhenBegins)
+        return seconds <= first ? 1 : 1 + ceilDiv(seconds - first, unitSeconds);
+    return seconds < first ? 0 : 1 + (seconds - first) / unitSeconds;
+}
+
+const PriceBand *TariffRules::bandAt(const QDateTime &at, const Holidays &holidays) const
+{
+    if (holidays.contains(at.date()))
+        for (const PriceBand &band : bands)
+            if (band.inForce(at, true))
+                return &band;
+    for (const PriceBand &band : bands)
+        if (band.inForce(at, false))
+            return &band;
+    return nullptr;
+}
+
+Money TariffRules::priceAt(const QDateTime &at, const Holidays &holidays) const
+{
+    const PriceBand *band = bandAt(at, holidays);
+    return band ? band->price : price;
+}
+
+QDateTime TariffRules::nextBandChange(const QDateTime &at) const
+{
+    if (bands.isEmpty())
+        return {};
+    const QDate today = at.date();
+    QDateTime next(today.addDays(1), QTime(0, 0), at.timeZone());
+    const auto consider = [&](QDate date, int time) {
+        const QDateTime moment(date, QTime(0, 0).addSecs(time), at.timeZone());
+        if (moment > at && moment < next)
+            next = moment;
+    };
+    for (const PriceBand &band : bands) {
+        if (band.from != band.to)
+            for (int time : {band.from, band.to})
+                consider(today, time);
+    }
+    return next;
+}
+
+const TariffRules &Tariff::rulesOn(QDate date) const
+{
+    const TariffRules *inForce = &rules.first();
+    for (const TariffRules &later : rules)
+        if (!later.from.isValid() || later.from <= date)
+            inForce = &later;
+    return *inForce;
+}
+
+Tariff Tariff::fromRates(const Rates &rates)
+{
+    constexpr quint8 mondayToFriday = 0x1f;
+    constexpr quint8 weekend = 0x60;
+    const int eight = ClockValues::timeOfDay(8, 0, 0);
+    const int six = ClockValues::timeOfDay(18, 0, 0);
+    TariffRules rules;
+    rules.connection = Money::fromTenThousandths(500);
+    rules.unitSeconds = 60;
+    rules.price = rates.evening;
+    rules.bands = {
+        {QStringLiteral("weekend rate"), weekend, true, 0, 0, {}, {}, rates.weekend},
+        {QStringLiteral("standard rate"), mondayToFriday, false, eight, six, {}, {}, rates.standard},
+        {QStringLiteral("evening rate"), mondayToFriday, false, six, eight, {}, {}, rates.evening},
+    };
+    Tariff tariff;
+    tariff.name = QStringLiteral("PhoneRates.Txt");
+    tariff.rules = {rules};
+    return tariff;
+}
+
+CallCost costOf(const Tariff &tariff, const CallUse &call, const Holidays &holidays)
+{
+    const TariffRules &rules = tariff.rulesOn(call.start.date());
+    CallCost cost;
+    cost.connection = rules.connection;
+    const qint64 seconds = std::max<qint64>(0, call.seconds);
+    const qint64 units = rules.unitsPaid(seconds);
+    cost.unitsPaid = units;
+    const qint64 first = rules.firstLength();
+    const qint64 unit = rules.unitSeconds;
+    const qint64 allowanceLeft = rules.allowance.seconds > 0 ? rules.allowance.seconds - call.secondsBefore : -1;
+
+    // The length price in force for a unit, and the second at which the
+    // next one begins (nothing after the last).
+    const auto lengthPrice = [&](qint64 begins, qint64 *nextStep) -> const LengthPrice * {
+        const LengthPrice *found = nullptr;
+        *nextStep = Largest;
+        for (const LengthPrice &step : rules.lengths) {
+            if (step.fromSecond <= begins) {
+                if (!found || step.fromSecond >= found->fromSecond)
+                    found = &step;
+            } else {
+                *nextStep = std::min(*nextStep, step.fromSecond);
+            }
+        }
+        return found;
+    };
+    // The price of unit k and how many units from k on cost the same,
+    // up to `upTo` (exclusive).
+    const auto priceRun = [&](qint64 k, qint64 upTo, qint64 *count) -> Money {
+        const qint64 begins = rules.unitBegins(k);
+        if (allowanceLeft >= 0 && rules.unitEnds(k) <= allowanceLeft) {
+            // Free while each unit ends within the allowance.
+            *count = k == 0 ? 1 : std::min(upTo, floorDiv(allowanceLeft - first, unit) + 1) - k;
+            return Money();
+        }
+        qint64 limit = k == 0 ? 1 : upTo;
+        qint64 nextStep = 0;
+        const LengthPrice *step = lengthPrice(begins, &nextStep);
+        if (k > 0 && nextStep != Largest)
+            limit = std::min(limit, 1 + ceilDiv(nextStep - first, unit));
+        Money price;
+        if (step) {
+            price = step->price;
+        } else {
+            const QDateTime at = rules.bandAtStart ? call.start : call.start.addSecs(rules.unitPaidAt(k));
+            price = rules.priceAt(at, holidays);
+            if (k > 0 && !rules.bandAtStart) {
+                const QDateTime change = rules.nextBandChange(at);
+                if (change.isValid()) {
+                    // Units paid before the change: paidAt(k) = base + (k - 1) * unit.
+                    const qint64 base = rules.paidWhenBegins ? first : first + unit;
+                    const qint64 before = call.start.secsTo(change);
+                    limit = std::min(limit, 1 + std::max<qint64>(1, ceilDiv(before - base, unit)));
+                }
+            }
+        }
+        if (k == 0 && rules.firstUnitPrice) {
+            price = *rules.firstUnitPrice;
+        } else if (k == 0 && first != unit) {
+            const qint64 times = first / unit;
+            qint64 product = 0;
+            if (__builtin_mul_overflow(price.tenThousandths(), times, &product))
+                product = Largest;
+            price = Money::fromTenThousandths(product);
+        }
+        *count = std::max<qint64>(1, limit - k);
+        return price;
+    };
+
+    qint64 time = 0;
+    bool overflowed = false;
+    for (qint64 k = 0; k < units && !overflowed;) {
+        qint64 count = 1;
+        const Money price = priceRun(k, units, &count);
+        qint64 product = 0;
+        if (__builtin_mul_overflow(price.tenThousandths(), count, &product))
+            overflowed = true;
+        else if (const auto sum = added(time, product))
+            time = *sum;
+        else
+            overflowed = true;
+        k += count;
+    }
+    cost.time = Money::fromTenThousandths(time);
+
+    if (rules.volume && rules.volume->per > 0) {
+        const VolumePrice &volume = *rules.volume;
+        qint64 billed = std::max(call.bytes, volume.minimum);
+        if (rules.allowance.bytes > 0)
+            billed = std::max<qint64>(0, billed - std::max<qint64>(0, rules.allowance.bytes - call.bytesBefore));
+        const qint64 step = std::max<qint64>(1, volume.step);
+        billed = ceilDiv(billed, step) * step;
+        const __int128 wanted = __int128(billed) * volume.price.tenThousandths();
+        const __int128 count = wanted / volume.per + (wanted % volume.per != 0 ? 1 : 0);
+        if (count > Largest)
+            overflowed = true;
+        else
+            cost.volume = Money::fromTenThousandths(qint64(count));
+    }
+
+    std::optional<Money> total = cost.connection.plus(cost.time);
+    if (total)
+        total = total->plus(cost.volume);
+    if (!total || overflowed) {
+        cost.total = Tariff::LargestCost;
+        cost.overflowed = true;
+        return cost;
+    }
+    cost.total = std::min(*total, Tariff::LargestCost);
+    if (rules.minimum > cost.total) {
+        cost.total = rules.minimum;
+        cost.minimumCharged = true;
+    }
+    cost.nextUnitAt = rules.unitPaidAt(units);
+    qint64 ignored = 0;
+    cost.nextUnitPrice = priceRun(units, units + 1, &ignored);
+    return cost;
+}
