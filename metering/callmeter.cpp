@@ -4,23 +4,52 @@
 
 #include <algorithm>
 
-TariffBand CallMeter::bandAt(const QDateTime &when) const
+void CallMeter::setRates(const Rates &rates)
 {
-    constexpr int saturday = 7;
-    const int weekday = m_holidays.contains(when.date()) ? saturday : ClockValues::weekdayNumber(when.date());
-    return tariffBand(weekday, ClockValues::timeOfDay(when));
+    m_rates = rates;
+    if (m_ownTariff)
+        return;
+    m_tariff = Tariff::fromRates(rates);
+    if (m_running)
+        m_rules = m_tariff.rulesOn(m_startDate);
 }
 
-void CallMeter::start(const QDateTime &wallNow, qint64 elapsedMs)
+const TariffRules &CallMeter::rulesAt(const QDateTime &when) const
 {
-    m_minutes.start(elapsedMs);
+    return m_running ? m_rules : m_tariff.rulesOn(when.date());
+}
+
+const PriceBand *CallMeter::bandAt(const QDateTime &when) const
+{
+    return rulesAt(when).bandAt(when, m_holidays);
+}
+
+Money CallMeter::rateAt(const QDateTime &when) const
+{
+    return rulesAt(when).priceAt(when, m_holidays);
+}
+
+void CallMeter::start(const QDateTime &wallNow, qint64 elapsedMs, qint64 secondsBefore, qint64 bytesBefore)
+{
+    m_startMs = elapsedMs;
     m_startDate = wallNow.date();
     m_startTime = ClockValues::timeOfDay(wallNow);
-    m_cost = SetUpCharge;
+    m_rules = m_tariff.rulesOn(m_startDate);
+    m_use = {wallNow, 0, 0, secondsBefore, bytesBefore};
+    m_time = Money();
+    m_cost = {};
     m_running = true;
+    tick(wallNow, elapsedMs, 0);
+    m_running = !m_cost.overflowed;
 }
 
-CallMeter::Tick CallMeter::tick(const QDateTime &wallNow, qint64 elapsedMs)
+qint64 CallMeter::secondsCharged(qint64 elapsedMs) const
+{
+    const qint64 second = std::max<qint64>(1, m_minuteMs / 60);
+    return std::max<qint64>(0, (elapsedMs - m_startMs + std::min<qint64>(500, second / 2)) / second);
+}
+
+CallMeter::Tick CallMeter::tick(const QDateTime &wallNow, qint64 elapsedMs, qint64 bytes)
 {
     Tick changed;
     if (!m_running)
@@ -29,20 +58,38 @@ CallMeter::Tick CallMeter::tick(const QDateTime &wallNow, qint64 elapsedMs)
     // back of the clock or the end of summer time does not move it.
     if (wallNow.date() > m_startDate && m_startTime >= 0)
         m_startTime -= ClockValues::SecondsPerDay;
-    // After a stall or a sleep one tick stands for several minutes, each
-    // charged at the rate in force when it ended.
-    for (const QDateTime &end : m_minutes.dueMinuteEnds(elapsedMs, wallNow)) {
-        const std::optional<Money> sum = m_cost.plus(rateAt(end));
-        if (!sum) {
-            m_cost = LargestCost;
+    const qint64 second = std::max<qint64>(1, m_minuteMs / 60);
+    m_use.seconds = secondsCharged(elapsedMs);
+    m_use.bytes = std::max(m_use.bytes, bytes);
+    // After a stall or a sleep one tick stands for several units, each
+    // paid at the price in force when it was paid: its moment on the wall
+    // clock is counted back from now in real seconds.
+    const qint64 due = m_rules.unitsPaid(m_use.seconds);
+    const Money before = m_cost.total;
+    for (qint64 unit = m_cost.unitsPaid; unit < due; ++unit) {
+        const qint64 paidMs = m_startMs + m_rules.unitPaidAt(unit) * second;
+        const QDateTime paidAt = wallNow.addSecs(-std::max<qint64>(0, elapsedMs - paidMs) / 1000);
+        const std::optional<Money> sum = m_time.plus(unitPrice(m_rules, unit, paidAt, m_use, m_holidays));
+        const std::optional<Money> total = sum ? sum->plus(m_rules.connection) : std::nullopt;
+        if (!total || *total > LargestCost) {
+            m_cost.total = LargestCost;
+            m_cost.overflowed = true;
             m_running = false;
             changed.overflowed = true;
             return changed;
         }
-        m_cost = *sum;
-        m_minutes.charge();
+        m_time = *sum;
+        ++m_cost.unitsPaid;
         ++changed.minutesCharged;
     }
+    const qint64 unitsPaid = m_cost.unitsPaid;
+    m_cost = costOfUnits(m_rules, m_use, m_time, unitsPaid, m_holidays);
+    if (m_cost.overflowed) {
+        m_running = false;
+        changed.overflowed = true;
+        return changed;
+    }
+    changed.costChanged = m_cost.total != before;
     return changed;
 }
 
@@ -54,18 +101,20 @@ CallMeter::Record CallMeter::stop()
 
 CallMeter::Record CallMeter::record() const
 {
-    return {m_startDate, ClockValues::wrapped(m_startTime), m_cost};
+    return {m_startDate, ClockValues::wrapped(m_startTime), m_cost.total};
 }
 
 qint64 CallMeter::msToMinuteEnd(qint64 elapsedMs) const
 {
-    return std::max<qint64>(0,
-                            m_minutes.startedAt() + (m_minutes.charged() + 1) * m_minutes.minuteLength() - elapsedMs);
+    const qint64 second = std::max<qint64>(1, m_minuteMs / 60);
+    // A unit paid when it begins is paid once its first whole second is over.
+    const qint64 dueSecond = m_rules.unitPaidAt(m_cost.unitsPaid) + (m_rules.paidWhenBegins ? 1 : 0);
+    return std::max<qint64>(0, m_startMs + dueSecond * second - elapsedMs);
 }
 
 qint64 CallMeter::msToNextTick(qint64 elapsedMs) const
 {
     const qint64 tick = std::max<qint64>(1, tickLength());
-    const qint64 intoTick = ((elapsedMs - m_minutes.startedAt()) % tick + tick) % tick;
+    const qint64 intoTick = ((elapsedMs - m_startMs) % tick + tick) % tick;
     return tick - intoTick;
 }

@@ -2,31 +2,27 @@
 
 #include "foundations/callrecord.h"
 #include "foundations/money.h"
-#include "metering/minutemeter.h"
-#include "metering/tariff.h"
 #include "rates/holidays.h"
 #include "rates/rates.h"
+#include "tariffs/tariff.h"
 
 #include <QDate>
 #include <QDateTime>
 
-#include <limits>
-
-// One call and what it costs. Start sets the cost to the set-up charge; each
-// tick charges every minute that has ended since the last one, counted from
-// Start on the elapsed-time clock, each at the rate in force on the wall
-// clock when that minute ended. The cost never wraps: a minute that would
-// take it past the largest amount ends the call at that amount, which the
-// log can hold, so that the call is logged rather than lost.
+// One call and what it costs on the tariff in force. Start charges what the
+// tariff asks at once (the connection, a first unit paid when it begins);
+// each tick pays every unit that is due by the whole seconds since Start on
+// the elapsed-time clock, each at the price in force on the wall clock when
+// it was paid, and adds the bytes carried. The cost never wraps: a unit
+// that would take it past the largest amount ends the call at that amount,
+// which the log can hold, so that the call is logged rather than lost.
 // No window, file or timer: CallSession drives it and hands the record it
 // gives at the end to the call log.
 class CallMeter
 {
 public:
-    // £0.05, charged the moment a call starts.
-    static constexpr Money SetUpCharge = Money::fromTenThousandths(500);
     // The largest cost a call can have: the largest amount held, in whole pence.
-    static constexpr Money LargestCost = Money::fromTenThousandths(std::numeric_limits<qint64>::max() / 100 * 100);
+    static inline const Money LargestCost = Tariff::LargestCost;
 
     // What a call leaves in the log: the wall-clock date and time of day at
     // Start, and its cost.
@@ -35,29 +31,49 @@ public:
     // What one tick changed.
     struct Tick
     {
-        int minutesCharged = 0;
+        int minutesCharged = 0; // units paid by this tick
+        bool costChanged = false;
         bool overflowed = false; // the call is over at the largest cost: it can grow no further
     };
 
-    void setRates(const Rates &rates) { m_rates = rates; }
+    // The rates of the rates file, as the Change Rates window shows them,
+    // and their tariff, the one calls are charged by where there is no other.
+    // New rates are taken by the running call from its next minute on, as
+    // the rates file always was.
+    void setRates(const Rates &rates);
     const Rates &rates() const { return m_rates; }
-    // Bank holidays are charged all day as a Saturday is.
+    // A tariff of the user's own in place of the rates file's; a call keeps
+    // the one it started on.
+    void setTariff(const Tariff &tariff)
+    {
+        m_tariff = tariff;
+        m_ownTariff = true;
+    }
+    const Tariff &tariff() const { return m_tariff; }
+    // Bank holidays, for the bands that name them.
     void setHolidays(const Holidays &holidays) { m_holidays = holidays; }
     const Holidays &holidays() const { return m_holidays; }
-    // The band and the rate in force at a wall-clock moment.
-    TariffBand bandAt(const QDateTime &when) const;
-    Money rateAt(const QDateTime &when) const { return rateFor(bandAt(when), m_rates); }
+    // The band and the price of a unit in force at a wall-clock moment.
+    const PriceBand *bandAt(const QDateTime &when) const;
+    Money rateAt(const QDateTime &when) const;
+    // The rules of the running call, or those in force today.
+    const TariffRules &rulesAt(const QDateTime &when) const;
 
-    void start(const QDateTime &wallNow, qint64 elapsedMs);
-    Tick tick(const QDateTime &wallNow, qint64 elapsedMs);
+    // What the bill month had used before the call, for its allowance.
+    void start(const QDateTime &wallNow, qint64 elapsedMs, qint64 secondsBefore = 0, qint64 bytesBefore = 0);
+    Tick tick(const QDateTime &wallNow, qint64 elapsedMs, qint64 bytes = 0);
     // Ends the call and gives what is to be logged.
     Record stop();
 
     bool isRunning() const { return m_running; }
-    Money cost() const { return m_cost; }
+    // Before the first call: what a call costs the moment it starts.
+    Money cost() const { return hasRun() ? m_cost.total : m_tariff.rules.first().connection; }
+    // How the cost is made up, and the unit to be paid next.
+    const CallCost &costParts() const { return m_cost; }
     // Whether a call has been metered since the meter was made.
     bool hasRun() const { return m_startDate.isValid(); }
-    int minutesCharged() const { return m_minutes.charged(); }
+    // Units paid: minutes, on the rates file's tariff.
+    int minutesCharged() const { return int(m_cost.unitsPaid); }
     Record record() const;
     // Seconds since midnight of the start; below zero once the wall clock
     // has passed into the next day, so that now minus start stays the time
@@ -65,26 +81,37 @@ public:
     int startTime() const { return m_startTime; }
     QDate startDate() const { return m_startDate; }
     // Real time since Start, whatever the wall clock did meanwhile.
-    qint64 secondsOnline(qint64 elapsedMs) const { return m_minutes.secondsSinceStart(elapsedMs); }
+    qint64 secondsOnline(qint64 elapsedMs) const { return (elapsedMs - m_startMs) / 1000; }
     // A sixtieth of a minute: the interval of the tick that shows the time
-    // and charges the minutes.
-    qint64 tickLength() const { return m_minutes.minuteLength() / 60; }
+    // and pays the units.
+    qint64 tickLength() const { return m_minuteMs / 60; }
     // How long until the next whole tick counted from Start, so that the
-    // ticks land on the minute boundaries too.
+    // ticks land on the units' boundaries too.
     qint64 msToNextTick(qint64 elapsedMs) const;
-    // How long until the minute now running ends and is charged.
+    // How long until the next unit is paid.
     qint64 msToMinuteEnd(qint64 elapsedMs) const;
 
-    // A shorter "minute" lets an hour of metering be measured in minutes.
-    void setMinuteLength(qint64 ms) { m_minutes.setMinuteLength(ms); }
-    qint64 minuteLength() const { return m_minutes.minuteLength(); }
+    // A shorter "minute" lets an hour of metering be measured in minutes:
+    // every length of the tariff is shortened alike.
+    void setMinuteLength(qint64 ms) { m_minuteMs = ms; }
+    qint64 minuteLength() const { return m_minuteMs; }
 
 private:
+    // Whole seconds of the call by the elapsed-time clock; a tick up to half
+    // a second early already counts the second it comes for.
+    qint64 secondsCharged(qint64 elapsedMs) const;
+
     Rates m_rates;
+    Tariff m_tariff = Tariff::fromRates({});
+    bool m_ownTariff = false;
     Holidays m_holidays;
-    MinuteMeter m_minutes;
+    qint64 m_minuteMs = 60000;
+    TariffRules m_rules;
+    CallUse m_use;
+    qint64 m_startMs = 0;
+    Money m_time; // the units paid
     QDate m_startDate;
     int m_startTime = 0;
-    Money m_cost = SetUpCharge;
+    CallCost m_cost;
     bool m_running = false;
 };

@@ -1,7 +1,6 @@
 #include "metering/callnotices.h"
 
 #include "calllog/costssummary.h"
-#include "metering/tariff.h"
 
 #include <QCoreApplication>
 
@@ -17,19 +16,6 @@ constexpr qint64 DearerNoticeSeconds = 5 * 60;
 QString tr(const char *text)
 {
     return QCoreApplication::translate("CallNotices", text);
-}
-
-QString bandName(TariffBand band)
-{
-    switch (band) {
-    case TariffBand::Standard:
-        return tr("standard rate");
-    case TariffBand::Evening:
-        return tr("evening rate");
-    case TariffBand::Weekend:
-        return tr("weekend rate");
-    }
-    return {};
 }
 
 // A time as the user's locale writes it, in hours and minutes alone: "08:00".
@@ -51,12 +37,12 @@ void CallNotices::startCall(std::optional<Money> monthlyLimit, Money loggedThisM
     m_dearerTold = {};
 }
 
-QDateTime CallNotices::nextDueBetweenMinutes(const QDateTime &now)
+QDateTime CallNotices::nextDueBetweenMinutes(const TariffRules &rules, const QDateTime &now)
 {
-    QDateTime change = nextBandChange(now);
-    if (now.secsTo(change) <= DearerNoticeSeconds)
-        change = nextBandChange(change);
-    return change.addSecs(-DearerNoticeSeconds);
+    QDateTime change = rules.nextBandChange(now);
+    if (change.isValid() && now.secsTo(change) <= DearerNoticeSeconds)
+        change = rules.nextBandChange(change);
+    return change.isValid() ? change.addSecs(-DearerNoticeSeconds) : QDateTime();
 }
 
 QList<CallNotices::Notice> CallNotices::dueAtStart()
@@ -110,17 +96,27 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
                             .arg(meter.cost().twoDecimalForm())});
     }
 
-    // The rates are compared only in the last minutes before a change.
-    const QDateTime change = nextBandChange(now);
-    if (now.secsTo(change) > DearerNoticeSeconds || change == m_dearerTold)
+    // The prices are compared only in the last minutes before a change of
+    // band, and only where the call's units are still paid by the band.
+    const TariffRules &rules = meter.rulesAt(now);
+    const QDateTime change = rules.nextBandChange(now);
+    if (rules.bandAtStart || !change.isValid() || now.secsTo(change) > DearerNoticeSeconds || change == m_dearerTold)
         return notices;
     const Money after = meter.rateAt(change);
+    const PriceBand *band = meter.bandAt(change);
     if (after > meter.rateAt(now)) {
         m_dearerTold = change;
         const QString at = hoursAndMinutes(change.time());
-        notices.append(
-            {Kind::DearerRate, tr("Dearer rate at %1").arg(at),
-             tr("The %1 of %2 a minute begins at %3.").arg(bandName(meter.bandAt(change)), after.shortForm(), at)});
+        const Currency &currency = meter.tariff().currency;
+        const QString name = band ? band->name : tr("price where no band is in force");
+        // A minute's price is said as it always was; any other unit says its length.
+        const QString text = rules.unitSeconds == 60 && currency.isPounds()
+                                 ? tr("The %1 of %2 a minute begins at %3.").arg(name, after.shortForm(), at)
+                                 : tr("The %1 of %2 a unit of %3 s begins at %4.")
+                                       .arg(name, currency.exact(after))
+                                       .arg(rules.unitSeconds)
+                                       .arg(at);
+        notices.append({Kind::DearerRate, tr("Dearer rate at %1").arg(at), text});
     }
     return notices;
 }

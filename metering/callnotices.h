@@ -55,8 +55,9 @@ public:
 
     // The moment after `now` at which a notice may fall due other than at the
     // end of a charged minute (when the cost, and so the limit notices and
-    // the hours, change): five minutes before the next change of band.
-    static QDateTime nextDueBetweenMinutes(const QDateTime &now);
+    // the hours, change): five minutes before the next change of band;
+    // nothing where the tariff has no bands.
+    static QDateTime nextDueBetweenMinutes(const TariffRules &rules, const QDateTime &now);
 
 private:
     std::optional<Money> m_limit;

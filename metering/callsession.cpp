@@ -492,7 +492,9 @@ void CallSession::schedule()
         interval = onTime ? tickLength : next;
     } else {
         const QDateTime now = m_clock.now();
-        interval = std::min(m_meter.msToMinuteEnd(elapsed), now.msecsTo(CallNotices::nextDueBetweenMinutes(now)));
+        interval = m_meter.msToMinuteEnd(elapsed);
+        if (const QDateTime due = CallNotices::nextDueBetweenMinutes(m_meter.rulesAt(now), now); due.isValid())
+            interval = std::min(interval, now.msecsTo(due));
     }
     interval = std::max<qint64>(1, interval);
     if (!m_timer->isActive() || m_timer->interval() != interval)

@@ -160,81 +160,105 @@ Tariff Tariff::fromRates(const Rates &rates)
     return tariff;
 }
 
+Money unitPrice(const TariffRules &rules, qint64 k, const QDateTime &paidAt, const CallUse &call,
+                const Holidays &holidays)
+{
+    if (rules.allowance.seconds > 0 && call.secondsBefore + rules.unitEnds(k) <= rules.allowance.seconds)
+        return Money();
+    if (k == 0 && rules.firstUnitPrice)
+        return *rules.firstUnitPrice;
+    const LengthPrice *length = nullptr;
+    for (const LengthPrice &step : rules.lengths)
+        if (step.fromSecond <= rules.unitBegins(k) && (!length || step.fromSecond > length->fromSecond))
+            length = &step;
+    Money price = length ? length->price : rules.priceAt(rules.bandAtStart ? call.start : paidAt, holidays);
+    if (k == 0 && rules.firstLength() != rules.unitSeconds) {
+        qint64 product = 0;
+        if (__builtin_mul_overflow(price.tenThousandths(), rules.firstLength() / rules.unitSeconds, &product))
+            product = Largest;
+        price = Money::fromTenThousandths(product);
+    }
+    return price;
+}
+
+CallCost costOfUnits(const TariffRules &rules, const CallUse &call, Money time, qint64 unitsPaid,
+                     const Holidays &holidays)
+{
+    CallCost cost;
+    cost.connection = rules.connection;
+    cost.time = time;
+    cost.unitsPaid = unitsPaid;
+    bool overflowed = false;
+    if (rules.volume && rules.volume->per > 0) {
+        const VolumePrice &volume = *rules.volume;
+        qint64 billed = std::max(call.bytes, volume.minimum);
+        if (rules.allowance.bytes > 0)
+            billed = std::max<qint64>(0, billed - std::max<qint64>(0, rules.allowance.bytes - call.bytesBefore));
+        const qint64 step = std::max<qint64>(1, volume.step);
+        const __int128 counted = __int128(ceilDiv(billed, step)) * step;
+        const __int128 wanted = counted * volume.price.tenThousandths();
+        const __int128 count = wanted / volume.per + (wanted % volume.per != 0 ? 1 : 0);
+        if (count > Largest)
+            overflowed = true;
+        else
+            cost.volume = Money::fromTenThousandths(qint64(count));
+    }
+    std::optional<Money> total = cost.connection.plus(cost.time);
+    if (total)
+        total = total->plus(cost.volume);
+    if (!total || overflowed || *total > Tariff::LargestCost) {
+        cost.total = Tariff::LargestCost;
+        cost.overflowed = true;
+        return cost;
+    }
+    cost.total = *total;
+    if (rules.minimum > cost.total) {
+        cost.total = rules.minimum;
+        cost.minimumCharged = true;
+    }
+    cost.nextUnitAt = rules.unitPaidAt(unitsPaid);
+    cost.nextUnitPrice = unitPrice(rules, unitsPaid, call.start.addSecs(cost.nextUnitAt), call, holidays);
+    return cost;
+}
+
 CallCost costOf(const Tariff &tariff, const CallUse &call, const Holidays &holidays)
 {
     const TariffRules &rules = tariff.rulesOn(call.start.date());
-    CallCost cost;
-    cost.connection = rules.connection;
-    const qint64 seconds = std::max<qint64>(0, call.seconds);
-    const qint64 units = rules.unitsPaid(seconds);
-    cost.unitsPaid = units;
+    const qint64 units = rules.unitsPaid(std::max<qint64>(0, call.seconds));
     const qint64 first = rules.firstLength();
     const qint64 unit = rules.unitSeconds;
     const qint64 allowanceLeft = rules.allowance.seconds > 0 ? rules.allowance.seconds - call.secondsBefore : -1;
 
-    // The length price in force for a unit, and the second at which the
-    // next one begins (nothing after the last).
-    const auto lengthPrice = [&](qint64 begins, qint64 *nextStep) -> const LengthPrice * {
-        const LengthPrice *found = nullptr;
-        *nextStep = Largest;
-        for (const LengthPrice &step : rules.lengths) {
-            if (step.fromSecond <= begins) {
-                if (!found || step.fromSecond >= found->fromSecond)
-                    found = &step;
-            } else {
-                *nextStep = std::min(*nextStep, step.fromSecond);
+    // Units from k on that cost the same as k, up to `units`: a run ends
+    // where the allowance, a length price or the band changes.
+    const auto runFrom = [&](qint64 k) -> qint64 {
+        if (k == 0)
+            return 1;
+        if (allowanceLeft >= 0 && rules.unitEnds(k) <= allowanceLeft)
+            return std::min(units, floorDiv(allowanceLeft - first, unit) + 1) - k;
+        qint64 limit = units;
+        for (const LengthPrice &step : rules.lengths)
+            if (step.fromSecond > rules.unitBegins(k))
+                limit = std::min(limit, 1 + ceilDiv(step.fromSecond - first, unit));
+        bool byLength = false;
+        for (const LengthPrice &step : rules.lengths)
+            byLength = byLength || step.fromSecond <= rules.unitBegins(k);
+        if (!byLength && !rules.bandAtStart) {
+            const QDateTime change = rules.nextBandChange(call.start.addSecs(rules.unitPaidAt(k)));
+            if (change.isValid()) {
+                // Units paid before the change: paidAt(k) = base + (k - 1) * unit.
+                const qint64 base = rules.paidWhenBegins ? first : first + unit;
+                limit = std::min(limit, 1 + ceilDiv(call.start.secsTo(change) - base, unit));
             }
         }
-        return found;
-    };
-    // The price of unit k and how many units from k on cost the same,
-    // up to `upTo` (exclusive).
-    const auto priceRun = [&](qint64 k, qint64 upTo, qint64 *count) -> Money {
-        const qint64 begins = rules.unitBegins(k);
-        if (allowanceLeft >= 0 && rules.unitEnds(k) <= allowanceLeft) {
-            // Free while each unit ends within the allowance.
-            *count = k == 0 ? 1 : std::min(upTo, floorDiv(allowanceLeft - first, unit) + 1) - k;
-            return Money();
-        }
-        qint64 limit = k == 0 ? 1 : upTo;
-        qint64 nextStep = 0;
-        const LengthPrice *step = lengthPrice(begins, &nextStep);
-        if (k > 0 && nextStep != Largest)
-            limit = std::min(limit, 1 + ceilDiv(nextStep - first, unit));
-        Money price;
-        if (step) {
-            price = step->price;
-        } else {
-            const QDateTime at = rules.bandAtStart ? call.start : call.start.addSecs(rules.unitPaidAt(k));
-            price = rules.priceAt(at, holidays);
-            if (k > 0 && !rules.bandAtStart) {
-                const QDateTime change = rules.nextBandChange(at);
-                if (change.isValid()) {
-                    // Units paid before the change: paidAt(k) = base + (k - 1) * unit.
-                    const qint64 base = rules.paidWhenBegins ? first : first + unit;
-                    const qint64 before = call.start.secsTo(change);
-                    limit = std::min(limit, 1 + std::max<qint64>(1, ceilDiv(before - base, unit)));
-                }
-            }
-        }
-        if (k == 0 && rules.firstUnitPrice) {
-            price = *rules.firstUnitPrice;
-        } else if (k == 0 && first != unit) {
-            const qint64 times = first / unit;
-            qint64 product = 0;
-            if (__builtin_mul_overflow(price.tenThousandths(), times, &product))
-                product = Largest;
-            price = Money::fromTenThousandths(product);
-        }
-        *count = std::max<qint64>(1, limit - k);
-        return price;
+        return std::max<qint64>(1, limit - k);
     };
 
     qint64 time = 0;
     bool overflowed = false;
     for (qint64 k = 0; k < units && !overflowed;) {
-        qint64 count = 1;
-        const Money price = priceRun(k, units, &count);
+        const qint64 count = runFrom(k);
+        const Money price = unitPrice(rules, k, call.start.addSecs(rules.unitPaidAt(k)), call, holidays);
         qint64 product = 0;
         if (__builtin_mul_overflow(price.tenThousandths(), count, &product))
             overflowed = true;
@@ -244,38 +268,13 @@ CallCost costOf(const Tariff &tariff, const CallUse &call, const Holidays &holid
             overflowed = true;
         k += count;
     }
-    cost.time = Money::fromTenThousandths(time);
-
-    if (rules.volume && rules.volume->per > 0) {
-        const VolumePrice &volume = *rules.volume;
-        qint64 billed = std::max(call.bytes, volume.minimum);
-        if (rules.allowance.bytes > 0)
-            billed = std::max<qint64>(0, billed - std::max<qint64>(0, rules.allowance.bytes - call.bytesBefore));
-        const qint64 step = std::max<qint64>(1, volume.step);
-        billed = ceilDiv(billed, step) * step;
-        const __int128 wanted = __int128(billed) * volume.price.tenThousandths();
-        const __int128 count = wanted / volume.per + (wanted % volume.per != 0 ? 1 : 0);
-        if (count > Largest)
-            overflowed = true;
-        else
-            cost.volume = Money::fromTenThousandths(qint64(count));
-    }
-
-    std::optional<Money> total = cost.connection.plus(cost.time);
-    if (total)
-        total = total->plus(cost.volume);
-    if (!total || overflowed) {
+    if (overflowed) {
+        CallCost cost;
+        cost.connection = rules.connection;
+        cost.unitsPaid = units;
         cost.total = Tariff::LargestCost;
         cost.overflowed = true;
         return cost;
     }
-    cost.total = std::min(*total, Tariff::LargestCost);
-    if (rules.minimum > cost.total) {
-        cost.total = rules.minimum;
-        cost.minimumCharged = true;
-    }
-    cost.nextUnitAt = rules.unitPaidAt(units);
-    qint64 ignored = 0;
-    cost.nextUnitPrice = priceRun(units, units + 1, &ignored);
-    return cost;
+    return costOfUnits(rules, call, Money::fromTenThousandths(time), units, holidays);
 }

@@ -172,3 +172,12 @@ struct Tariff
 // What a call costs on a tariff: one function of the tariff, the call's
 // start, its seconds, its bytes and what its bill month used before it.
 CallCost costOf(const Tariff &tariff, const CallUse &call, const Holidays &holidays);
+
+// Its two halves, which the running meter asks in turn: the price of unit k
+// of a call, paid at a moment on the wall clock; and the whole cost once
+// the units paid come to `time` (the connection, the bytes, the minimum,
+// and the unit to be paid next).
+Money unitPrice(const TariffRules &rules, qint64 k, const QDateTime &paidAt, const CallUse &call,
+                const Holidays &holidays);
+CallCost costOfUnits(const TariffRules &rules, const CallUse &call, Money time, qint64 unitsPaid,
+                     const Holidays &holidays);

@@ -50,6 +50,34 @@ private slots:
         QCOMPARE(*reading.tariff, Tariff::fromRates({pounds("0.04"), pounds("0.015"), pounds("0.01")}));
     }
 
+    // The band of the rates file's tariff in force at each side of its
+    // changes: the first second of eight o'clock is already the day's, the
+    // first of six o'clock the evening's.
+    void theRatesFileBands_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("band");
+        // 9 December 2026 is a Wednesday.
+        QTest::newRow("Wed 07:59:59") << at(2026, 12, 9, 7, 59, 59) << "evening rate";
+        QTest::newRow("Wed 08:00:00 starts the day") << at(2026, 12, 9, 8, 0, 0) << "standard rate";
+        QTest::newRow("Wed 17:59:59") << at(2026, 12, 9, 17, 59, 59) << "standard rate";
+        QTest::newRow("Wed 18:00:00 starts the evening") << at(2026, 12, 9, 18, 0, 0) << "evening rate";
+        QTest::newRow("Mon midnight") << at(2026, 12, 7, 0, 0, 0) << "evening rate";
+        QTest::newRow("Fri 23:59:59") << at(2026, 12, 11, 23, 59, 59) << "evening rate";
+        QTest::newRow("Sat 00:00:00") << at(2026, 12, 12, 0, 0, 0) << "weekend rate";
+        QTest::newRow("Sun 23:59:59") << at(2026, 12, 13, 23, 59, 59) << "weekend rate";
+        QTest::newRow("Christmas Day, a Friday, at noon") << at(2026, 12, 25, 12, 0, 0) << "weekend rate";
+    }
+    void theRatesFileBands()
+    {
+        QFETCH(QDateTime, when);
+        QFETCH(QString, band);
+        const Tariff tariff = Tariff::fromRates({pounds("0.04"), pounds("0.015"), pounds("0.01")});
+        const PriceBand *found = tariff.rules.first().bandAt(when, Holidays(Holidays::Region::EnglandAndWales, {}));
+        QVERIFY(found);
+        QCOMPARE(found->name, band);
+    }
+
     // Each row: a tariff, a call, and its cost worked out by hand in the
     // row's comment. 9 December 2026 is a Wednesday; times are London's.
     void aCallCosts_data()
