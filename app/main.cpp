@@ -71,7 +71,8 @@ int main(int argc, char *argv[])
         const bool meters = command.action == CommandLine::Action::RunWithoutWindow;
         const bool readsFiles =
             meters || command.action == CommandLine::Action::ExportCsv || command.action == CommandLine::Action::Summary
-            || command.action == CommandLine::Action::Calls || command.action == CommandLine::Action::Status;
+            || command.action == CommandLine::Action::Calls || command.action == CommandLine::Action::Status
+            || command.action == CommandLine::Action::CheckTariff;
         QDir files;
         if (readsFiles) {
             const std::optional<QDir> folder = programFolder(argv[0]);

@@ -12,7 +12,9 @@
 #include "foundations/clockvalues.h"
 #include "foundations/terminal.h"
 #include "foundations/textfiles.h"
+#include "rates/ratesfile.h"
 #include "settings/settings.h"
+#include "tariffs/tariffcheck.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -66,6 +68,16 @@ struct Options
     QCommandLineOption force{QStringLiteral("force"),
                              QCoreApplication::translate("main", "With --export-csv: replace <file> even where it is "
                                                                  "not a CSV Tolvane wrote.")};
+    QCommandLineOption checkTariff{
+        QStringLiteral("check-tariff"),
+        QCoreApplication::translate("main", "Print the tariff in [FILE] (the folder's Tariff.ini where none is "
+                                            "named) as Tolvane understands it, with what a few calls cost on it; "
+                                            "or each mistake with its line, and exit with status 2.")};
+    QCommandLineOption tariff{QStringLiteral("tariff"),
+                              QCoreApplication::translate("main", "With --calls or --summary: what the calls would "
+                                                                  "have cost on the tariff in <file>, beside what "
+                                                                  "they cost."),
+                              QCoreApplication::translate("main", "file")};
     QCommandLineOption noWindow{
         QStringLiteral("no-window"),
         QCoreApplication::translate("main", "Meter with no window and no display: follow the connection set in "
@@ -80,8 +92,8 @@ struct Options
         parser.setApplicationDescription(QCoreApplication::translate(
             "main", "Meter the cost of a dial-up call by the minute. Started without options, Tolvane opens its "
                     "window (or brings forward the one already running from the same folder)."));
-        for (const QCommandLineOption *option :
-             {&help, &version, &exportCsv, &force, &summary, &status, &calls, &json, &noWindow, &minimized})
+        for (const QCommandLineOption *option : {&help, &version, &exportCsv, &force, &summary, &status, &calls, &json,
+                                                 &tariff, &checkTariff, &noWindow, &minimized})
             parser.addOption(*option);
     }
 };
@@ -106,9 +118,10 @@ CommandLine readCommandLine(const QStringList &arguments)
     };
     if (!parser.parse(arguments))
         return error(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return error(
-            QCoreApplication::translate("main", "Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+    // Only --check-tariff takes a file of its own.
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > (parser.isSet(options.checkTariff) ? 1 : 0))
+        return error(QCoreApplication::translate("main", "Unexpected argument '%1'.").arg(positional.last()));
     // Each of these asks for one thing; two of them cannot go together.
     const std::pair<const QCommandLineOption *, CommandLine::Action> actions[] = {
         {&options.help, CommandLine::Action::Help},
@@ -117,6 +130,7 @@ CommandLine readCommandLine(const QStringList &arguments)
         {&options.summary, CommandLine::Action::Summary},
         {&options.status, CommandLine::Action::Status},
         {&options.calls, CommandLine::Action::Calls},
+        {&options.checkTariff, CommandLine::Action::CheckTariff},
         {&options.noWindow, CommandLine::Action::RunWithoutWindow},
     };
     QList<const QCommandLineOption *> asked;
@@ -141,6 +155,11 @@ CommandLine readCommandLine(const QStringList &arguments)
             QCoreApplication::translate("main", "The option '--json' goes with --summary, --status or --calls."));
     if (parser.isSet(options.force) && command.action != CommandLine::Action::ExportCsv)
         return error(QCoreApplication::translate("main", "The option '--force' goes with --export-csv."));
+    if (parser.isSet(options.tariff) && command.action != CommandLine::Action::Calls
+        && command.action != CommandLine::Action::Summary)
+        return error(QCoreApplication::translate("main", "The option '--tariff' goes with --calls or --summary."));
+    command.tariffFile =
+        command.action == CommandLine::Action::CheckTariff ? positional.value(0) : parser.value(options.tariff);
     command.exportTo = parser.value(options.exportCsv);
     command.force = parser.isSet(options.force);
     command.minimized = parser.isSet(options.minimized);
@@ -240,6 +259,38 @@ int printStatus(const QDir &folder, bool json)
 }
 
 } // namespace
+
+TariffCheckReport checkTariff(const QDir &folder, const QString &file, QDate today)
+{
+    const Settings settings(folder);
+    TariffCheckReport report;
+    QString path = file;
+    if (path.isEmpty()) {
+        path = TextFiles::findEntry(folder, TariffFile::FileName);
+        if (path.isEmpty()) {
+            // No tariff of the user's own: the rates file's is the one in force.
+            const RatesFile::ReadResult rates = RatesFile::read(folder);
+            if (!rates.complete()) {
+                report.text = QCoreApplication::translate("main", "There is no %1, and the rates cannot be read: %2\n")
+                                  .arg(TariffFile::FileName, rates.problem);
+                report.status = 2;
+                return report;
+            }
+            report.text = QCoreApplication::translate("main", "There is no %1: calls are charged by the rates of %2.\n")
+                              .arg(TariffFile::FileName, RatesFile::FileName)
+                          + TariffCheck::described(Tariff::fromRates(rates.rates), today, settings.holidays());
+            return report;
+        }
+    }
+    const TariffFile::Reading reading = TariffFile::readFile(path);
+    if (!reading.tariff) {
+        report.text = TariffCheck::mistakes(TextFiles::shownPath(path), reading.mistakes);
+        report.status = 2;
+        return report;
+    }
+    report.text = TariffCheck::described(*reading.tariff, today, settings.holidays());
+    return report;
+}
 
 SummaryReport summaryReport(const QDir &folder, QDate today)
 {
@@ -357,6 +408,13 @@ int carryOut(const CommandLine &command, const QDir &folder)
         if (!list.recordsTooLarge.isEmpty())
             sayOnStderr(list.recordsTooLarge);
         return out.flush() ? list.status : 1;
+    }
+    case CommandLine::Action::CheckTariff: {
+        const TariffCheckReport report = checkTariff(folder, command.tariffFile, QDate::currentDate());
+        QStringList lines = report.text.split(u'\n');
+        for (QString &line : lines)
+            line = shownOnTerminal(line); // a tariff's names are the user's, control characters and all
+        return printed(lines.join(u'\n').toUtf8()) ? report.status : 1;
     }
     case CommandLine::Action::Error:
         sayOnStderr(command.error);

@@ -10,13 +10,14 @@
 // go together are an error, as an unknown one is. Reading it needs no display.
 struct CommandLine
 {
-    enum class Action { Run, RunWithoutWindow, Help, Version, ExportCsv, Summary, Status, Calls, Error };
+    enum class Action { Run, RunWithoutWindow, Help, Version, ExportCsv, Summary, Status, Calls, CheckTariff, Error };
     Action action = Action::Run;
     QString error;          // for Error: what was wrong, as the user should read it
     QString exportTo;       // for ExportCsv: a file, or "-" for standard output
     bool minimized = false; // for Run: started at login
     bool json = false;      // for Summary, Status and Calls: JSON for scripts
     bool force = false;     // for ExportCsv: replace a file that is not a CSV of Tolvane's
+    QString tariffFile;     // for CheckTariff: the file (none: the folder's); for Calls and Summary: another tariff
 };
 
 CommandLine readCommandLine(const QStringList &arguments);
@@ -38,3 +39,13 @@ struct SummaryReport
     int status = 0;
 };
 SummaryReport summaryReport(const QDir &folder, QDate today);
+
+// What --check-tariff prints of a tariff file (the folder's Tariff.ini where
+// `file` is empty, or the rates file's tariff where there is none), and its
+// status: 0, or 2 where the tariff has mistakes or cannot be read.
+struct TariffCheckReport
+{
+    QString text;
+    int status = 0;
+};
+TariffCheckReport checkTariff(const QDir &folder, const QString &file, QDate today);

@@ -29,7 +29,7 @@ done
 # An unknown option, a stray argument and options that cannot go together
 # all say so and exit with status 2.
 for wrong in --bogus -x stray "--export-csv a.csv --summary" "--summary --status" "--no-window --minimized" \
-             "--json" "--export-csv - --json"; do
+             "--json" "--export-csv - --json" "--status --tariff t.ini" "--check-tariff a.ini b.ini"; do
   set +e
   # shellcheck disable=SC2086 # each row is its words
   err=$(cd "$work" && run $wrong 2>&1 >/dev/null)
@@ -105,3 +105,25 @@ rm -rf "$copy" "$work/Calls.log" "$work/err"
 # Nothing of the single-meter lock or socket was made: no meter was asked.
 [ -z "$(ls -A "$work")" ] || { echo "the command line reached for a meter: $(ls "$work")"; exit 1; }
 echo "--help, --version and wrong options work without a display"
+
+# --check-tariff: the folder's own tariff in words, each mistake of one
+# with its line and status 2, and the rates file's tariff where there is none.
+mkdir "$copy"
+cp "$program" "$copy/tolvane"
+printf '0.04\r\n0.015\r\n0.01\r\n' > "$copy/PhoneRates.Txt"
+out=$("$copy/tolvane" --check-tariff)
+grep -qx "There is no Tariff.ini: calls are charged by the rates of PhoneRates.Txt." <<<"$out" \
+  && grep -q '^  band "standard rate": Mon-Fri, 08:00-18:00: £0.04 a unit$' <<<"$out" \
+  || { echo "--check-tariff with no tariff printed:"; echo "$out"; exit 1; }
+printf '[Tariff]\nCurrency = US$\nUnit = 20\nPaid = when it begins\nPrice = 0.58\n' > "$copy/Tariff.ini"
+out=$("$copy/tolvane" --check-tariff)
+grep -q '^  Wed [0-9-]* 10:00, 0:00:21: US\$1.16 (2 units US\$1.16)$' <<<"$out" \
+  || { echo "--check-tariff of a tariff printed:"; echo "$out"; exit 1; }
+printf '[Tariff]\nUnit = 20\n[Band Night]\nHours = 22-06\nPrice = 0.29\n' > "$copy/Tariff.ini"
+set +e
+out=$("$copy/tolvane" --check-tariff)
+status=$?
+set -e
+[ "$status" -eq 2 ] && grep -q 'Tariff.ini:4: Hours "22-06" are not hours of the form 08:00-18:00$' <<<"$out" \
+  || { echo "--check-tariff of a tariff with a mistake: status $status, printed:"; echo "$out"; exit 1; }
+echo "--check-tariff: a tariff in words, its mistakes by line, the rates file's where there is none"
