@@ -49,6 +49,12 @@ public:
         m_tariff = tariff;
         m_ownTariff = true;
     }
+    // The rates file's tariff again.
+    void useRatesTariff()
+    {
+        m_ownTariff = false;
+        setRates(m_rates);
+    }
     const Tariff &tariff() const { return m_tariff; }
     // Bank holidays, for the bands that name them.
     void setHolidays(const Holidays &holidays) { m_holidays = holidays; }

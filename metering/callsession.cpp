@@ -1,5 +1,7 @@
 #include "metering/callsession.h"
 
+#include "tariffs/tariffcheck.h"
+
 #include "calllog/costssummary.h"
 #include "foundations/clockvalues.h"
 #include "foundations/terminal.h"
@@ -118,6 +120,36 @@ bool CallSession::readRates(QString *problem)
         rates[i] = read.rates[i];
     m_meter.setRates(rates);
     return read.complete();
+}
+
+QString CallSession::tariffNotUsedText(const QString &wrong)
+{
+    m_tariffToldWrong = wrong;
+    return tr("The tariff in '%1' cannot be used, so calls are charged by the rates of %2 until it is mended:\r\n%3")
+        .arg(TextFiles::shownPath(TextFiles::pathFor(m_folder, TariffFile::FileName)), RatesFile::FileName, wrong);
+}
+
+QString CallSession::readTariff()
+{
+    const QString path = TextFiles::findEntry(m_folder, TariffFile::FileName);
+    if (path.isEmpty()) {
+        m_meter.useRatesTariff();
+        return {};
+    }
+    const TariffFile::Reading reading = TariffFile::readFile(path);
+    QList<TariffFile::Mistake> mistakes = reading.mistakes;
+    // The log holds pounds alone as yet: a tariff in another currency is
+    // checked and used to cost the calls again, not to meter them.
+    if (reading.tariff && !reading.tariff->currency.isPounds())
+        mistakes.append({0, tr("its currency is %1: Tolvane meters and logs calls in pounds (£) alone as yet; "
+                               "'tolvane --calls --tariff' costs the calls made on it")
+                                .arg(reading.tariff->currency.symbol)});
+    if (!mistakes.isEmpty()) {
+        m_meter.useRatesTariff();
+        return TariffCheck::mistakes(TariffFile::FileName, mistakes).trimmed();
+    }
+    m_meter.setTariff(*reading.tariff);
+    return {};
 }
 
 TextFiles::WriteResult CallSession::saveRates(const Rates &rates)
@@ -302,6 +334,14 @@ void CallSession::start()
     const QScopedValueRollback busy(m_busy, true);
     m_monthLogged.reset(); // the log as it is at the start of the call
     m_meter.setHolidays(m_settings.holidays());
+    // A tariff edited since the last call is taken now, never in the middle of one.
+    if (const QString wrong = readTariff(); !wrong.isEmpty() && wrong != m_tariffToldWrong) {
+        const QString told = tariffNotUsedText(wrong);
+        sayOnStderr(told);
+        emit tariffNotUsed(told);
+    } else if (wrong.isEmpty()) {
+        m_tariffToldWrong.clear();
+    }
     m_startedAt = m_clock.now();
     m_startedBy = std::exchange(m_startingBy, QStringLiteral("hand"));
     // The call is through the watched interface only where that is there
@@ -309,7 +349,7 @@ void CallSession::start()
     const std::optional<ConnectionWatcher::Counters> atStart = ConnectionWatcher::countersOf(watchedInterface());
     m_callInterface = atStart ? watchedInterface() : QString();
     m_carried = CarriedBytes(atStart);
-    m_meter.start(m_startedAt, m_clock.elapsedMs());
+    m_meter.start(m_startedAt, m_clock.elapsedMs(), secondsOnlineThisMonth());
     m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
     schedule();
@@ -434,7 +474,11 @@ void CallSession::tick()
     }
     const qint64 elapsed = m_clock.elapsedMs();
     const QDateTime now = m_clock.now();
-    const CallMeter::Tick changed = m_meter.tick(now, elapsed);
+    qint64 bytes = 0;
+    if (m_meter.tariff().rulesOn(m_meter.startDate()).volume)
+        if (const std::optional<ConnectionWatcher::Counters> counted = carried())
+            bytes = counted->received + counted->sent;
+    const CallMeter::Tick changed = m_meter.tick(now, elapsed, bytes);
     if (changed.overflowed) {
         // The call is over, at the largest cost: logged as Stop would.
         const CallDetails details = runningDetails(QStringLiteral("overflow"));
@@ -460,7 +504,7 @@ void CallSession::tick()
     // Time online is real time since Start, whatever the wall clock did
     // meanwhile (summer time, the clock being set) and asleep or not.
     emit timeOnlineChanged(int(m_meter.secondsOnline(elapsed) % ClockValues::SecondsPerDay));
-    if (changed.minutesCharged > 0) {
+    if (changed.minutesCharged > 0 || changed.costChanged) {
         const TextFiles::WriteResult kept = keepRunningCall();
         emit rateInForceChanged(m_meter.rateAt(now));
         emit costChanged(m_meter.cost(), m_meter.minutesCharged());

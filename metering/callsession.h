@@ -55,6 +55,14 @@ public:
     // Reads the rates file; each rate read takes its value. False where the
     // file could not be read whole.
     // Where the rates are not read whole, why, with the line ("line 2: ...").
+    // Reads the tariff of the user's own ("Tariff.ini") where there is one;
+    // calls are charged by it from the next one on. Where it cannot be
+    // used, the rates file's tariff is, never a part of it: what is wrong
+    // with it is given (each mistake on a line of its own), empty where it
+    // is used or there is none.
+    QString readTariff();
+    // What is said of a tariff that cannot be used, and noted as said.
+    QString tariffNotUsedText(const QString &wrong);
     bool readRates(QString *problem = nullptr);
     // Writes the rates file, then reads it back so that the file stays the
     // one source of the rates, and shows the rate now in force.
@@ -164,6 +172,8 @@ signals:
     // The call ended at the largest cost, which can grow no further, and
     // was logged at it (or is owed, as notLogged tells). Said on stderr too.
     void costOverflowed(const QString &message);
+    // A tariff of the user's own that cannot be used from this call on.
+    void tariffNotUsed(const QString &message);
     void noticeDue(CallNotices::Kind kind, const QString &title, const QString &text);
     // A call could not be logged (it is kept for the next try where it can
     // be); stderr has been told. The text counts every call owed.
@@ -237,6 +247,7 @@ private:
     bool m_inSight = false;
     bool m_ended = false;
     bool m_busy = false;
+    QString m_tariffToldWrong; // what was said last of a tariff that cannot be used
     bool m_toldNotKept = false;
     // Who asks for the next Start and Stop, and who asked for the running call.
     QString m_startingBy = QStringLiteral("hand");

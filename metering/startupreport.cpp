@@ -32,6 +32,13 @@ StartUpReport StartUpReport::begin(CallSession &session)
         report.saidWithoutWindow.append(why);
     }
 
+    if (const QString wrong = session.readTariff(); !wrong.isEmpty()) {
+        const QString told = session.tariffNotUsedText(wrong);
+        report.saidWithWindow.append(told);
+        report.saidWithoutWindow.append(told);
+        report.messages.append({told, Severity::Warning});
+    }
+
     const QList<Settings::Problem> problems = session.settingsProblems();
     if (!problems.isEmpty()) {
         QStringList lines;

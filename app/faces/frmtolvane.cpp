@@ -59,6 +59,8 @@ frmTolvane::frmTolvane(CallSession &session, MessageBoxes &boxes, QWidget *paren
     });
     connect(&session, &CallSession::rateInForceChanged, this,
             [this](Money rate) { lblRate->setValue(rate.shortForm()); });
+    connect(&session, &CallSession::tariffNotUsed, this,
+            [this](const QString &message) { tell(message, MessageBoxes::Icon::Warning, QStringLiteral("tariff")); });
     connect(&session, &CallSession::costOverflowed, this,
             [this](const QString &message) { tell(message, MessageBoxes::Icon::Error, QStringLiteral("overflow")); });
     // Messages of one kind still up take the new text: a storm of

@@ -225,6 +225,62 @@ private slots:
         QVERIFY(s.notLogged.isEmpty() && s.recovered.isEmpty());
     }
 
+    // A tariff of the user's own beside the rates: calls are charged by it,
+    // logged in the log's form; an edit is taken at the next call, never in
+    // the middle of one; a tariff with a mistake is not used at all, and
+    // the start and each call that finds it so say which tariff is used.
+    void aTariffOfOnesOwn()
+    {
+        Session s;
+        // 20-second blocks at 0.20, each paid when it begins.
+        s.folder.write(QStringLiteral("Tariff.ini"), "[Tariff]\nUnit = 20\nPaid = when it begins\nPrice = 0.20\n");
+        s.session = std::make_unique<CallSession>(s.clock, s.folder.dir(), s.disk);
+        QSignalSpy notUsed(s.session.get(), &CallSession::tariffNotUsed);
+        QCOMPARE(StartUpReport::begin(*s.session).messages.size(), 0);
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        QCOMPARE(session.meter().cost(), pounds("0.20"));
+        s.run(20);
+        QCOMPARE(session.meter().cost(), pounds("0.20"));
+        // Edited during the call: this call keeps the tariff it began on.
+        s.folder.write(QStringLiteral("Tariff.ini"), "[Tariff]\nUnit = 20\nPaid = when it begins\nPrice = 1\n");
+        s.run(1);
+        QCOMPARE(session.meter().cost(), pounds("0.40"));
+        session.stop();
+        QCOMPARE(s.log(), logLine("09/12/2026", "10:00:00", "0.40"));
+        s.startAt(Wednesday, 11, 0, 0);
+        QCOMPARE(session.meter().cost(), pounds("1"));
+        session.stop();
+        QCOMPARE(notUsed.size(), 0);
+
+        // A mistake: the rates file's tariff, said once at the call that finds it.
+        s.folder.write(QStringLiteral("Tariff.ini"), "[Tariff]\nUnit = 20\nPrice = one pound\n");
+        s.startAt(Wednesday, 12, 0, 0);
+        QCOMPARE(session.meter().cost(), pounds("0.05"));
+        s.run(60);
+        QCOMPARE(session.meter().cost(), pounds("0.09"));
+        session.stop();
+        QCOMPARE(notUsed.size(), 1);
+        QVERIFY2(notUsed.first().first().toString().contains(
+                     QStringLiteral("charged by the rates of PhoneRates.Txt until it is mended:\r\nTariff.ini:3: Price "
+                                    "\"one pound\" is not an amount")),
+                 qPrintable(notUsed.first().first().toString()));
+        s.startAt(Wednesday, 13, 0, 0);
+        session.stop();
+        QCOMPARE(notUsed.size(), 1);
+
+        // The start says so too, in the window and on stderr alike.
+        s.kill();
+        s.session = std::make_unique<CallSession>(s.clock, s.folder.dir(), s.disk);
+        const StartUpReport report = StartUpReport::begin(*s.session);
+        QCOMPARE(report.messages.size(), 1);
+        QVERIFY(report.messages.first().text.contains(QStringLiteral("Tariff.ini:3:")));
+        QCOMPARE(report.saidWithoutWindow.filter(QStringLiteral("Tariff.ini:3:")).size(), 1);
+        // Another currency is not metered as yet: said, and the rates used.
+        s.folder.write(QStringLiteral("Tariff.ini"), "[Tariff]\nCurrency = €\nPrice = 0.20\n");
+        QVERIFY(s.session->readTariff().contains(QStringLiteral("its currency is €")));
+        QCOMPARE(s.session->meter().tariff().name, QStringLiteral("PhoneRates.Txt"));
+    }
+
     // Two calls in the same second, alike to the penny, are two calls.
     void twoCallsInOneSecondAreBothLogged()
     {
