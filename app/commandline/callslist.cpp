@@ -2,6 +2,7 @@
 
 #include "calllog/calldetails.h"
 #include "calllog/calllog.h"
+#include "calllog/recosting.h"
 #include "foundations/clockvalues.h"
 #include "foundations/terminal.h"
 #include "foundations/textfiles.h"
@@ -252,7 +253,7 @@ private:
 
 } // namespace
 
-CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
+CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out, Recosting *other)
 {
     CallsList result;
     const CallLog::WholeLog log(folder);
@@ -287,7 +288,16 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
         const Money cost = whole ? whole->cost : call->cost;
         // Room for the longest line but for the names in it.
         const qsizetype names =
-            whole ? whole->startedBy.size() + whole->endedBy.size() + whole->interfaceName.size() : 0;
+            (whole ? whole->startedBy.size() + whole->endedBy.size() + whole->interfaceName.size() : 0)
+            + (other ? other->tariff().currency.symbol.size() * 2 : 0);
+        const std::optional<CallCost> otherCost = other ? other->costOf(whole) : std::nullopt;
+        const auto putOther = [&](bool exact) {
+            const Currency &currency = other->tariff().currency;
+            const QByteArray amount = (exact ? Currency{QString(), currency.decimals}.exact(otherCost->total)
+                                             : currency.shown(otherCost->total))
+                                          .toUtf8();
+            text.put(amount.constData(), size_t(amount.size()));
+        };
         if (!(ok = text.room(400 + 6 * size_t(names))))
             return;
         if (json) {
@@ -318,6 +328,15 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
             text.jsonField("interface", whole ? whole->interfaceName : QString());
             text.jsonField("bytes_received", whole ? whole->bytesReceived : std::nullopt);
             text.jsonField("bytes_sent", whole ? whole->bytesSent : std::nullopt);
+            if (other && otherCost) {
+                text.put(",\"cost_on_tariff\":\"");
+                putOther(true);
+                text.put("\",\"cost_on_tariff_shown\":\"");
+                putOther(false);
+                text.put('"');
+            } else if (other) {
+                text.put(",\"cost_on_tariff\":null,\"cost_on_tariff_shown\":null");
+            }
             text.put('}');
         } else {
             text.date(call->date);
@@ -352,6 +371,12 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out)
                 text.put(" in, ");
                 text.size(*whole->bytesSent);
                 text.put(" out");
+            }
+            if (other && otherCost) {
+                text.put("  on the other tariff ");
+                putOther(false);
+            } else if (other) {
+                text.put("  on the other tariff not known");
             }
             text.put('\n');
         }

@@ -18,4 +18,7 @@ struct CallsList
     qsizetype leftOut = 0;
     QString recordsTooLarge; // said where each call's record is too large to read
 };
-CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out);
+// With `other`, each call also says what it would have cost on that
+// tariff ("not known" where its length is not known).
+class Recosting;
+CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out, Recosting *other = nullptr);

@@ -9,6 +9,7 @@
 #include "calllog/calldetails.h"
 #include "calllog/callscsv.h"
 #include "calllog/costssummary.h"
+#include "calllog/recosting.h"
 #include "foundations/clockvalues.h"
 #include "foundations/terminal.h"
 #include "foundations/textfiles.h"
@@ -193,9 +194,29 @@ int exportCsv(const QString &to, bool force, const QDir &folder)
     return 0;
 }
 
-int printSummary(const QDir &folder, bool json)
+// The tariff of --tariff FILE; where it cannot be used, its mistakes are
+// said and the status is 2.
+std::optional<Tariff> otherTariff(const QString &file, int *status)
 {
-    const SummaryReport report = summaryReport(folder, QDate::currentDate());
+    if (file.isEmpty())
+        return std::nullopt;
+    const TariffFile::Reading reading = TariffFile::readFile(file);
+    if (!reading.tariff) {
+        for (const QString &line :
+             TariffCheck::mistakes(TextFiles::shownPath(file), reading.mistakes).trimmed().split(u'\n'))
+            sayOnStderr(line);
+        *status = 2;
+    }
+    return reading.tariff;
+}
+
+int printSummary(const QDir &folder, bool json, const QString &tariffFile)
+{
+    int status = 0;
+    const std::optional<Tariff> other = otherTariff(tariffFile, &status);
+    if (status != 0)
+        return status;
+    const SummaryReport report = summaryReport(folder, QDate::currentDate(), other ? &*other : nullptr);
     if (!report.error.isEmpty()) {
         sayOnStderr(report.error);
         return report.status;
@@ -292,7 +313,7 @@ TariffCheckReport checkTariff(const QDir &folder, const QString &file, QDate tod
     return report;
 }
 
-SummaryReport summaryReport(const QDir &folder, QDate today)
+SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other)
 {
     auto tr = [](const char *text) { return QCoreApplication::translate("main", text); };
     SummaryReport report;
@@ -355,7 +376,38 @@ SummaryReport summaryReport(const QDir &folder, QDate today)
         {QStringLiteral("monthly_limit"), limitJson},
         {QStringLiteral("lines_left_out"), qint64(logged.unreadable)},
     };
-    report.json = QJsonDocument(json).toJson(QJsonDocument::Compact) + '\n';
+    QJsonObject withOther = json;
+    if (other) {
+        // The same calls on another tariff: each period in its currency, apart.
+        Recosting recosting(*other, settings.holidays(), settings.billFirstDay());
+        const Recosting::Summary again = recosting.summarize(folder, today);
+        const Currency &currency = other->currency;
+        const auto line = [&](const QString &label, const Recosting::Total &total) {
+            QString text = (total.calls == 1 ? tr("  %1: %2 for 1 call") : tr("  %1: %2 for %3 calls"))
+                               .arg(label, currency.shown(total.cost), QString::number(total.calls));
+            if (total.notCosted > 0)
+                text += tr(", %1 not costed (length not known)").arg(total.notCosted);
+            return text;
+        };
+        lines = QStringList{tr("On the tariff \"%1\" the same calls would have cost:").arg(other->name),
+                            line(tr("this month"), again.thisMonth), line(tr("last month"), again.lastMonth),
+                            line(tr("this year"), again.thisYear), line(tr("all calls"), again.all)};
+        report.text += lines.join(u'\n') + u'\n';
+        const auto object = [&currency](const Recosting::Total &total) {
+            return QJsonObject{{QStringLiteral("cost"), Currency{QString(), currency.decimals}.exact(total.cost)},
+                               {QStringLiteral("cost_shown"), currency.shown(total.cost)},
+                               {QStringLiteral("calls"), qint64(total.calls)},
+                               {QStringLiteral("calls_not_costed"), qint64(total.notCosted)}};
+        };
+        withOther.insert(QStringLiteral("on_tariff"),
+                         QJsonObject{{QStringLiteral("name"), other->name},
+                                     {QStringLiteral("currency"), currency.symbol},
+                                     {QStringLiteral("this_month"), object(again.thisMonth)},
+                                     {QStringLiteral("last_month"), object(again.lastMonth)},
+                                     {QStringLiteral("this_year"), object(again.thisYear)},
+                                     {QStringLiteral("all_calls"), object(again.all)}});
+    }
+    report.json = QJsonDocument(withOther).toJson(QJsonDocument::Compact) + '\n';
     QStringList warnings;
     if (logged.unreadable > 0)
         warnings.append(CallLog::linesLeftOut(logged.unreadable));
@@ -395,12 +447,20 @@ int carryOut(const CommandLine &command, const QDir &folder)
     case CommandLine::Action::ExportCsv:
         return exportCsv(command.exportTo, command.force, folder);
     case CommandLine::Action::Summary:
-        return printSummary(folder, command.json);
+        return printSummary(folder, command.json, command.tariffFile);
     case CommandLine::Action::Calls: {
+        int status = 0;
+        const std::optional<Tariff> other = otherTariff(command.tariffFile, &status);
+        if (status != 0)
+            return status;
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly))
             return 1;
-        const CallsList list = writeCallsList(folder, command.json, out);
+        const Settings settings(folder);
+        std::optional<Recosting> recosting;
+        if (other)
+            recosting.emplace(*other, settings.holidays(), settings.billFirstDay());
+        const CallsList list = writeCallsList(folder, command.json, out, recosting ? &*recosting : nullptr);
         if (!list.error.isEmpty())
             sayOnStderr(list.error);
         else if (list.leftOut > 0)

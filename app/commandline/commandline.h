@@ -38,7 +38,9 @@ struct SummaryReport
     QString error;
     int status = 0;
 };
-SummaryReport summaryReport(const QDir &folder, QDate today);
+// With `other`, what the same calls would have cost on that tariff too.
+struct Tariff;
+SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other = nullptr);
 
 // What --check-tariff prints of a tariff file (the folder's Tariff.ini where
 // `file` is empty, or the rates file's tariff where there is none), and its

@@ -127,3 +127,32 @@ set -e
 [ "$status" -eq 2 ] && grep -q 'Tariff.ini:4: Hours "22-06" are not hours of the form 08:00-18:00$' <<<"$out" \
   || { echo "--check-tariff of a tariff with a mistake: status $status, printed:"; echo "$out"; exit 1; }
 echo "--check-tariff: a tariff in words, its mistakes by line, the rates file's where there is none"
+
+# --calls and --summary --tariff FILE: what the calls would have cost on
+# another tariff, beside what they cost; the log left as it was.
+printf '"09/12/2026      -      10:00:00      -      \xa30.13"\r\n"10/12/2026      -      20:00:00      -      \xa30.07"\r\n' \
+  > "$copy/Calls.log"
+printf 'start=2026-12-09T10:00:00+00:00 end=2026-12-09T10:02:15+00:00 seconds=135 minutes=2 cost=0.13\n' \
+  > "$copy/Calls.details"
+printf '[Tariff]\nName = Handset\nCurrency = US$\nUnit = 20\nPaid = when it begins\nPrice = 0.58\n' > "$work/other.ini"
+before=$(sha256sum "$copy/Calls.log" "$copy/Calls.details")
+out=$("$copy/tolvane" --calls --tariff "$work/other.ini")
+# 135 s begins 7 blocks of 20 s: 7 x 0.58.
+[ "$out" = "09/12/2026 10:00:00–10:02:15  0:02:15  2 min charged  £0.13  on the other tariff US\$4.06
+10/12/2026 20:00:00  length not known  £0.07  on the other tariff not known" ] \
+  || { echo "--calls --tariff printed:"; echo "$out"; exit 1; }
+out=$("$copy/tolvane" --summary --tariff "$work/other.ini")
+grep -qx '  all calls: US\$4.06 for 2 calls, 1 not costed (length not known)' <<<"$out" \
+  || { echo "--summary --tariff printed:"; echo "$out"; exit 1; }
+out=$("$copy/tolvane" --calls --json --tariff "$work/other.ini")
+grep -q '"cost_on_tariff":"4.06","cost_on_tariff_shown":"US\$4.06"' <<<"$out" \
+  || { echo "--calls --json --tariff printed:"; echo "$out"; exit 1; }
+[ "$(sha256sum "$copy/Calls.log" "$copy/Calls.details")" = "$before" ] || { echo "the log was written"; exit 1; }
+printf '[Tariff]\nPrice = none\n' > "$work/other.ini"
+set +e
+"$copy/tolvane" --summary --tariff "$work/other.ini" >/dev/null 2>"$work/err"
+status=$?
+set -e
+[ "$status" -eq 2 ] && grep -q 'other.ini:2: Price "none" is not an amount' "$work/err" \
+  || { echo "--summary with a wrong tariff: status $status, said: $(cat "$work/err")"; exit 1; }
+echo "--calls and --summary --tariff: the calls on another tariff, the log untouched"

@@ -4,6 +4,7 @@
 // and when the timer wakes the program. All on the fake clock.
 #include "calllog/costssummary.h"
 #include "calllog/pendingcalls.h"
+#include "calllog/recosting.h"
 #include "failingdisk.h"
 #include "metering/callsession.h"
 #include "metering/startupreport.h"
@@ -279,6 +280,50 @@ private slots:
         s.folder.write(QStringLiteral("Tariff.ini"), "[Tariff]\nCurrency = €\nPrice = 0.20\n");
         QVERIFY(s.session->readTariff().contains(QStringLiteral("its currency is €")));
         QCOMPARE(s.session->meter().tariff().name, QStringLiteral("PhoneRates.Txt"));
+    }
+
+    // The meter and the costing of calls already made are one function:
+    // calls metered on a tariff, costed again on it from their records, cost
+    // what was logged; and a month's allowance is used up in the log's order.
+    void callsCostedAgainOnTheirTariffCostWhatTheyCost_data()
+    {
+        QTest::addColumn<QByteArray>("tariff");
+        QTest::newRow("the rates file's") << QByteArray();
+        QTest::newRow("20 s blocks with a first minute and bands")
+            << QByteArray("[Tariff]\nUnit = 20\nFirst unit = 60\nPaid = when it begins\nConnection = 0.03\n"
+                          "Price = 0.07\n[Band Day]\nDays = Mon-Fri\nHours = 10:01-10:03\nPrice = 0.11\n");
+        QTest::newRow("an allowance of 3 minutes") << QByteArray("[Tariff]\nPrice = 0.5\n[Allowance]\nMinutes = 3\n");
+        QTest::newRow("after 2 minutes, less; a minimum")
+            << QByteArray("[Tariff]\nUnit = 30\nPrice = 0.2\nMinimum = 0.25\n[After 2 minutes]\nPrice = 0.05\n");
+    }
+    void callsCostedAgainOnTheirTariffCostWhatTheyCost()
+    {
+        QFETCH(QByteArray, tariff);
+        Session s;
+        if (!tariff.isEmpty())
+            s.folder.write(QStringLiteral("Tariff.ini"), tariff);
+        s.open();
+        QCOMPARE(s.session->readTariff(), QString());
+        QList<Money> costs;
+        int hour = 9;
+        for (int seconds : {5, 59, 60, 61, 135, 200, 301}) {
+            CallSession &session = s.startAt(Wednesday, ++hour % 2 ? 10 : 17, 0, 0);
+            s.run(seconds);
+            session.stop();
+            costs << session.meter().cost();
+            s.clock.advance(3600);
+        }
+        Recosting again(s.session->meter().tariff(), s.session->meter().holidays(), 1);
+        CallDetailsOfLog details(s.folder.dir());
+        const CallLog::ReadResult log = CallLog::read(s.folder.dir());
+        QCOMPARE(log.records.count(), costs.size());
+        for (qsizetype i = 0; i < costs.size(); ++i) {
+            const std::optional<CallLog::Call> call = CallLog::parseRecord(log.records.bytes(i));
+            QVERIFY(call);
+            const std::optional<CallCost> cost = again.costOf(details.take(*call));
+            QVERIFY(cost);
+            QCOMPARE(cost->total.plainForm(), costs[i].plainForm());
+        }
     }
 
     // Two calls in the same second, alike to the penny, are two calls.
