@@ -8,6 +8,8 @@
 #include "calllog/calldetails.h"
 #include "calllog/calllog.h"
 #include "calllog/costssummary.h"
+#include "calllog/recosting.h"
+#include "tariffs/tarifffile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,7 +53,15 @@ int main(int argc, char *argv[])
         details.write(detailsChunk);
     }
     const QDir folder(dir.path());
-    std::vector<double> matched, text, json;
+    std::vector<double> matched, text, json, recostRates, recostBlocks;
+    // Costed again on the rates file's three bands, and on 20-second blocks
+    // with a first minute, a night band and an allowance.
+    const Tariff rates = Tariff::fromRates(
+        {Money::fromTenThousandths(400), Money::fromTenThousandths(150), Money::fromTenThousandths(100)});
+    const Tariff blocks = *TariffFile::read("[Tariff]\nUnit = 20\nFirst unit = 60\nPaid = when it begins\n"
+                                            "Price = 0.58\n[Band Night]\nHours = 22:00-06:00\nPrice = 0.29\n"
+                                            "[Allowance]\nMinutes = 100\n")
+                               .tariff;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -71,9 +81,17 @@ int main(int argc, char *argv[])
         if (writeCallsList(folder, true, null).status != 0)
             return 1;
         json.push_back(timer.nsecsElapsed() / 1e6);
+        for (auto [tariff, times] : {std::pair{&rates, &recostRates}, std::pair{&blocks, &recostBlocks}}) {
+            Recosting recosting(*tariff, {}, 1);
+            timer.restart();
+            if (writeCallsList(folder, false, null, &recosting).status != 0)
+                return 1;
+            times->push_back(timer.nsecsElapsed() / 1e6);
+        }
     }
     std::printf("%d calls: the log read and each call's record taken %.0f ms; --calls %.0f ms, --calls --json %.0f ms; "
-                "peak %ld KiB\n",
-                records, percentile(matched, 0.5), percentile(text, 0.5), percentile(json, 0.5), peakKiB());
+                "--calls --tariff: the rates' bands %.0f ms, blocks of 20 s %.0f ms; peak %ld KiB\n",
+                records, percentile(matched, 0.5), percentile(text, 0.5), percentile(json, 0.5),
+                percentile(recostRates, 0.5), percentile(recostBlocks, 0.5), peakKiB());
     return 0;
 }

@@ -4,21 +4,30 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+
 Recosting::Recosting(const Tariff &tariff, const Holidays &holidays, int billFirstDay)
     : m_tariff(tariff), m_holidays(holidays), m_billFirstDay(billFirstDay)
 {
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    const QDateTime from(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
+    for (const QTimeZone::OffsetData &change : local.transitions(from, QDateTime::currentDateTimeUtc().addYears(2)))
+        m_changes.append(change.atUtc.toSecsSinceEpoch());
 }
 
 std::optional<CallCost> Recosting::costOf(const std::optional<CallDetails> &whole)
 {
     if (!whole)
         return std::nullopt;
-    // On the local clock where that was the clock the call was made on, so
-    // that a change of summer time during it is seen; at its own offset
-    // where it was made elsewhere.
+    // At the call's own offset; on the local clock where the local clock
+    // changed its offset during the call, so that the change is seen.
     QDateTime start = whole->start.toDateTime();
-    if (const QDateTime local = start.toLocalTime(); local.offsetFromUtc() == whole->start.offset)
-        start = local;
+    const qint64 begins = start.toSecsSinceEpoch();
+    const auto change = std::upper_bound(m_changes.cbegin(), m_changes.cend(), begins);
+    if (change != m_changes.cend() && *change <= begins + whole->seconds) {
+        if (const QDateTime local = start.toLocalTime(); local.offsetFromUtc() == whole->start.offset)
+            start = local;
+    }
     Used &used = m_used[BillPeriod::containing(whole->start.date, m_billFirstDay).first];
     const qint64 bytes = whole->bytesReceived.value_or(0) + whole->bytesSent.value_or(0);
     const CallCost cost = ::costOf(m_tariff, {start, whole->seconds, bytes, used.seconds, used.bytes}, m_holidays);

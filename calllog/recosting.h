@@ -55,4 +55,7 @@ private:
         qint64 bytes = 0;
     };
     QHash<QDate, Used> m_used; // by the first day of the bill month
+    // The local clock's changes of offset (summer time), read once: a call
+    // across none is costed at its own offset, which needs no time zone.
+    QList<qint64> m_changes; // seconds since the epoch, in order
 };

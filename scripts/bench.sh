@@ -83,11 +83,16 @@ echo "$summary"
 goal "the Costs Summary of a million calls with their records, ms" \
   "$(sed -n 's/.*(\([0-9.]*\) ms with every call.s whole record).*/\1/p' <<<"$summary")" 300
 
-echo "== tolvane --calls on 1,000,000 calls with their whole records (goal: under a second)"
+echo "== tolvane --calls on 1,000,000 calls with their whole records (goal: under a second; costed again on"
+echo "   another tariff: about a second, 1.5 s at most)"
 calls=$("$bench/bench_calls" 1000000 2>/dev/null)
 echo "$calls"
 goal "--calls on a million calls, ms" "$(sed -n 's/.*; --calls \([0-9]*\) ms,.*/\1/p' <<<"$calls")" 1000
 goal "--calls --json on a million calls, ms" "$(sed -n 's/.*--calls --json \([0-9]*\) ms;.*/\1/p' <<<"$calls")" 1000
+goal "--calls --tariff (the rates' bands) on a million calls, ms" \
+  "$(sed -n 's/.*the rates. bands \([0-9]*\) ms,.*/\1/p' <<<"$calls")" 1500
+goal "--calls --tariff (blocks of 20 s) on a million calls, ms" \
+  "$(sed -n 's/.*blocks of 20 s \([0-9]*\) ms;.*/\1/p' <<<"$calls")" 1500
 
 echo "== memory on files dense with separators: a call and 64 MiB of commas in the log, 64 MiB of newlines"
 echo "   around its record (goal: the files' own 192 MiB, mapped, and 64 MiB more at most)"

@@ -116,6 +116,18 @@ QDateTime TariffRules::nextBandChange(const QDateTime &at) const
     if (bands.isEmpty())
         return {};
     const QDate today = at.date();
+    if (at.timeSpec() == Qt::OffsetFromUTC || at.timeSpec() == Qt::UTC) {
+        // A clock that never changes its offset: the next change is so many
+        // seconds on, worked out without building a moment for each band.
+        const int time = ClockValues::timeOfDay(at);
+        int next = ClockValues::SecondsPerDay;
+        for (const PriceBand &band : bands)
+            if (band.from != band.to)
+                for (int limit : {band.from, band.to})
+                    if (limit > time && limit < next)
+                        next = limit;
+        return at.addSecs(next - time);
+    }
     QDateTime next(today.addDays(1), QTime(0, 0), at.timeZone());
     const auto consider = [&](QDate date, int time) {
         const QDateTime moment(date, QTime(0, 0).addSecs(time), at.timeZone());

@@ -278,6 +278,14 @@ private slots:
         const CallCost worked = costOf(*reading.tariff, {start, seconds, bytes, secondsBefore, bytesBefore}, holidays);
         QCOMPARE(worked.total.plainForm(), pounds(qPrintable(cost)).plainForm());
         QCOMPARE(worked.unitsPaid, units);
+        // A call's record holds its start at its offset from UTC: where that
+        // offset held for the whole call, the cost is the same from it.
+        if (start.offsetFromUtc() == start.addSecs(seconds).offsetFromUtc()) {
+            const QDateTime atOffset = start.toOffsetFromUtc(start.offsetFromUtc());
+            const CallCost again =
+                costOf(*reading.tariff, {atOffset, seconds, bytes, secondsBefore, bytesBefore}, holidays);
+            QCOMPARE(again.total.plainForm(), worked.total.plainForm());
+        }
     }
 
     // A cost beyond the largest amount is that amount, said so, never a wrapped one.
