@@ -128,7 +128,7 @@ std::optional<Money> amount(QByteArrayView text)
     return parsed.reading == Money::Reading::Number ? std::optional(parsed.value) : std::nullopt;
 }
 
-enum class Field { Start, End, Seconds, Minutes, Cost, StartedBy, EndedBy, Interface, Received, Sent };
+enum class Field { Start, End, Seconds, Minutes, Cost, StartedBy, EndedBy, Interface, Received, Sent, Tariff };
 struct FieldName
 {
     std::string_view name; // with its '='
@@ -139,7 +139,8 @@ constexpr FieldName Fields[] = {{"start=", Field::Start},       {"end=", Field::
                                 {"seconds=", Field::Seconds},   {"minutes=", Field::Minutes},
                                 {"cost=", Field::Cost},         {"started_by=", Field::StartedBy},
                                 {"ended_by=", Field::EndedBy},  {"interface=", Field::Interface},
-                                {"received=", Field::Received}, {"sent=", Field::Sent}};
+                                {"received=", Field::Received}, {"sent=", Field::Sent},
+                                {"tariff=", Field::Tariff}};
 static_assert(std::all_of(std::begin(Fields), std::end(Fields),
                           [](const FieldName &known) { return known.name.size() >= 4 && known.name.size() <= 16; }));
 
@@ -238,6 +239,8 @@ QByteArray CallDetails::line() const
         text += " received=" + QByteArray::number(*bytesReceived);
     if (bytesSent)
         text += " sent=" + QByteArray::number(*bytesSent);
+    if (!tariff.isEmpty())
+        text += " tariff=" + tariff.toUtf8().toPercentEncoding();
     return text + TextFiles::LineEnd;
 }
 
@@ -305,6 +308,12 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
             const qint64 count = wholeNumber(at, end);
             (field->field == Field::Received ? call.bytesReceived : call.bytesSent) =
                 count >= 0 ? std::optional(count) : std::nullopt;
+            break;
+        }
+        case Field::Tariff: {
+            const QByteArrayView value(at, valueEnd(at, end));
+            at = value.end();
+            call.tariff = QString::fromUtf8(QByteArray::fromPercentEncoding(value.toByteArray()));
             break;
         }
         case Field::Cost:

@@ -58,6 +58,9 @@ struct CallDetails
     QString interfaceName;
     std::optional<qint64> bytesReceived;
     std::optional<qint64> bytesSent;
+    // The tariff of the user's own it was charged by ("tariff=Handset%20data",
+    // its name percent-encoded); empty for the rates file's.
+    QString tariff;
 
     // The length as h:mm:ss ("0:02:15").
     QString lengthText() const;

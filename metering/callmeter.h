@@ -56,6 +56,8 @@ public:
         setRates(m_rates);
     }
     const Tariff &tariff() const { return m_tariff; }
+    // Whether calls are charged by a tariff of the user's own.
+    bool ownTariff() const { return m_ownTariff; }
     // Bank holidays, for the bands that name them.
     void setHolidays(const Holidays &holidays) { m_holidays = holidays; }
     const Holidays &holidays() const { return m_holidays; }

@@ -389,6 +389,8 @@ CallDetails CallSession::runningDetails(const QString &endedBy) const
     details.end = CallMoment::of(m_startedAt.addSecs(details.seconds));
     details.minutesCharged = m_meter.minutesCharged();
     details.cost = m_meter.cost();
+    if (m_meter.ownTariff())
+        details.tariff = m_meter.tariff().name;
     details.startedBy = m_startedBy;
     details.endedBy = endedBy;
     details.interfaceName = m_callInterface;

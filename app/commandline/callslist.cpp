@@ -287,9 +287,10 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out, Recostin
         const CallMoment start = whole ? whole->start : loggedStarts.of(call->date, call->startTime);
         const Money cost = whole ? whole->cost : call->cost;
         // Room for the longest line but for the names in it.
-        const qsizetype names =
-            (whole ? whole->startedBy.size() + whole->endedBy.size() + whole->interfaceName.size() : 0)
-            + (other ? other->tariff().currency.symbol.size() * 2 : 0);
+        const qsizetype names = (whole ? whole->startedBy.size() + whole->endedBy.size() + whole->interfaceName.size()
+                                             + whole->tariff.size()
+                                       : 0)
+                                + (other ? other->tariff().currency.symbol.size() * 2 : 0);
         const std::optional<CallCost> otherCost = other ? other->costOf(whole) : std::nullopt;
         const auto putOther = [&](bool exact) {
             const Currency &currency = other->tariff().currency;
@@ -328,6 +329,7 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out, Recostin
             text.jsonField("interface", whole ? whole->interfaceName : QString());
             text.jsonField("bytes_received", whole ? whole->bytesReceived : std::nullopt);
             text.jsonField("bytes_sent", whole ? whole->bytesSent : std::nullopt);
+            text.jsonField("tariff", whole ? whole->tariff : QString());
             if (other && otherCost) {
                 text.put(",\"cost_on_tariff\":\"");
                 putOther(true);

@@ -38,6 +38,11 @@ private slots:
         QCOMPARE(read->interfaceName, call.interfaceName);
         QCOMPARE(read->bytesReceived, call.bytesReceived);
         QCOMPARE(read->bytesSent, call.bytesSent);
+        QCOMPARE(read->tariff, QString());
+        // The tariff of one's own it was charged by, blanks and all.
+        call.tariff = QStringLiteral("Handset data 50%");
+        QVERIFY(call.line().endsWith(" sent=50176 tariff=Handset%20data%2050%25\r\n"));
+        QCOMPARE(CallDetails::fromLine(call.line())->tariff, call.tariff);
     }
 
     // An append after a line a power cut left unfinished starts on a line

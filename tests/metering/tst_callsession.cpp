@@ -248,6 +248,9 @@ private slots:
         QCOMPARE(session.meter().cost(), pounds("0.40"));
         session.stop();
         QCOMPARE(s.log(), logLine("09/12/2026", "10:00:00", "0.40"));
+        // Its record says which tariff it was charged by.
+        QVERIFY2(s.folder.read(QStringLiteral("Calls.details")).contains(" tariff=Tariff.ini\r\n"),
+                 s.folder.read(QStringLiteral("Calls.details")).constData());
         s.startAt(Wednesday, 11, 0, 0);
         QCOMPARE(session.meter().cost(), pounds("1"));
         session.stop();
