@@ -356,7 +356,7 @@ private slots:
         const QJsonObject second = calls[1].toObject();
         QCOMPARE(second.keys(),
                  (QStringList{"bytes_received", "bytes_sent", "cost", "cost_shown", "date", "end", "ended_by",
-                              "interface", "minutes_charged", "seconds", "start", "started_by"}));
+                              "interface", "minutes_charged", "seconds", "start", "started_by", "tariff"}));
         QCOMPARE(second.value(QStringLiteral("seconds")).toInteger(), 135);
         QCOMPARE(second.value(QStringLiteral("bytes_received")).toInteger(), 100352);
         QCOMPARE(second.value(QStringLiteral("started_by")).toString(), QStringLiteral("connection"));
