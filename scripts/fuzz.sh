@@ -10,7 +10,7 @@ seconds="${1:-10}"
 "$root/scripts/install-deps.sh" --fuzz
 (cd "$root" && cmake --preset fuzz >/dev/null)
 cmake --build "$root/build-fuzz" --parallel "$(nproc)"
-for target in money ratesfile calllog; do
+for target in money ratesfile calllog tariff; do
   corpus="$root/build-fuzz/corpus/$target"
   mkdir -p "$corpus"
   echo "fuzz_$target for ${seconds}s"
