@@ -129,6 +129,13 @@ public:
     QDateTime now() const { return m_clock.now(); }
     // The rate in force now, on the session's clock.
     Money rateInForce() const { return m_meter.rateAt(m_clock.now()); }
+    // During a call: when the unit already paid runs out and the next is
+    // paid, on the wall clock, and what that one costs.
+    QDateTime nextUnitAt() const
+    {
+        return m_meter.isRunning() ? m_startedAt.addSecs(m_meter.costParts().nextUnitAt) : QDateTime();
+    }
+    Money nextUnitCost() const { return m_meter.costParts().nextUnitPrice; }
 
     // How the program came to end: at the user's wish (Exit, the close box),
     // or asked by the system (a signal, the desktop session ending), when

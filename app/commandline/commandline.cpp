@@ -254,6 +254,9 @@ std::optional<MeterStatus> statusFromBus(const QDir &folder, bool withMonth)
         status.state = MeterStatus::State::Call;
         status.started = QDateTime::fromString(properties.value(QStringLiteral("Started")).toString(), Qt::ISODate);
         status.cost = amount("Cost").value_or(Money());
+        status.nextUnitAt =
+            QDateTime::fromString(properties.value(QStringLiteral("NextUnitAt")).toString(), Qt::ISODate);
+        status.nextUnitCost = amount("NextUnitCost");
     } else {
         status.waitingFor = properties.value(QStringLiteral("WaitingFor")).toString();
         status.state = status.waitingFor.isEmpty() ? MeterStatus::State::Idle : MeterStatus::State::Waiting;

@@ -65,6 +65,8 @@ QByteArray MeterStatus::json(const QDateTime &now) const
         {QStringLiteral("minutes_online"),
          call ? QJsonValue(qint64(std::max<qint64>(0, started.secsTo(now) / 60))) : QJsonValue()},
         {QStringLiteral("waiting_for"), state == State::Waiting ? QJsonValue(waitingFor) : QJsonValue()},
+        {QStringLiteral("next_unit_at"), call && nextUnitAt.isValid() ? QJsonValue(isoTime(nextUnitAt)) : QJsonValue()},
+        {QStringLiteral("next_unit_cost"), amountOrNull(call ? nextUnitCost : std::nullopt)},
         {QStringLiteral("month_spent"), amountOrNull(monthSpent)},
         {QStringLiteral("month_spent_shown"), shownOrNull(monthSpent)},
         {QStringLiteral("monthly_limit"), amountOrNull(monthlyLimit)},

@@ -22,6 +22,10 @@ struct MeterStatus
     QString waitingFor; // Waiting: the interface
     QDateTime started;  // Call
     Money cost;         // Call
+    // Call, where the meter answers on the bus: when the unit already paid
+    // runs out, and what the next one costs.
+    QDateTime nextUnitAt;
+    std::optional<Money> nextUnitCost;
     // This bill month's calls, the running one included, and the limit;
     // worked out only where asked for (the JSON), for they read the whole log.
     std::optional<Money> monthSpent;

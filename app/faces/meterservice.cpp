@@ -120,6 +120,16 @@ QString MeterService::costShown() const
     return m_session.meter().hasRun() ? m_session.meter().cost().twoDecimalForm() : QString();
 }
 
+QString MeterService::nextUnitAt() const
+{
+    return m_session.isRunning() ? isoTime(m_session.nextUnitAt()) : QString();
+}
+
+QString MeterService::nextUnitCost() const
+{
+    return m_session.isRunning() ? exactPounds(m_session.nextUnitCost()) : QString();
+}
+
 uint MeterService::minutesCharged() const
 {
     return uint(std::max(0, m_session.meter().minutesCharged()));

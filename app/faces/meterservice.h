@@ -41,6 +41,10 @@ class MeterService : public QObject
     Q_PROPERTY(qlonglong SecondsOnlineThisMonth READ secondsOnlineThisMonth)
     Q_PROPERTY(qlonglong BytesReceived READ bytesReceived)
     Q_PROPERTY(qlonglong BytesSent READ bytesSent)
+    // During a call: when the unit already paid runs out (ISO 8601) and
+    // what the next one costs; empty between calls.
+    Q_PROPERTY(QString NextUnitAt READ nextUnitAt)
+    Q_PROPERTY(QString NextUnitCost READ nextUnitCost)
 
 public:
     explicit MeterService(CallSession &session, QObject *parent = nullptr);
@@ -60,6 +64,8 @@ public:
     QString started() const;
     QString cost() const;
     QString costShown() const;
+    QString nextUnitAt() const;
+    QString nextUnitCost() const;
     uint minutesCharged() const;
     QString rateInForce() const;
     QString monthSpent() const;

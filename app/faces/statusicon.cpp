@@ -103,6 +103,12 @@ void StatusIcon::updateToolTip()
                       ? tr("%1: waiting for %2").arg(Program::Title, m_session.watchedInterface())
                   : minutes == 1 ? tr("%1: %2, 1 minute").arg(Program::Title, cost.shortForm())
                                  : tr("%1: %2, %3 minutes").arg(Program::Title, cost.shortForm()).arg(minutes);
+    // On a tariff of one's own, the unit already paid and the next one's cost.
+    if (m_session.isRunning() && m_session.meter().ownTariff())
+        tip += u'\n'
+               + tr("Paid until %1; the next unit %2")
+                     .arg(QLocale().toString(m_session.nextUnitAt().time(), QLocale::ShortFormat),
+                          m_session.meter().tariff().currency.exact(m_session.nextUnitCost()));
     if (!m_unansweredNotice.isEmpty())
         tip += u'\n' + m_unansweredNotice;
     m_icon->setToolTip(tip);

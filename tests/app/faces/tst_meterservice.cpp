@@ -128,6 +128,9 @@ private slots:
         QCOMPARE(p.value("MonthSpent").toString(), QStringLiteral("0.73"));
         QCOMPARE(p.value("SecondsOnlineThisMonth").toLongLong(), 120);
         QCOMPARE(p.value("BytesSent").toLongLong(), -1); // no connection watched
+        // Two minutes paid: the third is paid at its end, at the day rate.
+        QCOMPARE(p.value("NextUnitAt").toString(), QStringLiteral("2026-12-09T10:03:00+00:00"));
+        QCOMPARE(p.value("NextUnitCost").toString(), QStringLiteral("0.04"));
 
         call(QStringLiteral("Stop"));
         QVERIFY(!w.session().isRunning());
@@ -135,6 +138,7 @@ private slots:
         p = all();
         QCOMPARE(p.value("Running").toBool(), false);
         QCOMPARE(p.value("Started").toString(), QString());
+        QCOMPARE(p.value("NextUnitAt").toString(), QString());
         QCOMPARE(p.value("CostShown").toString(), QStringLiteral("£0.13"));
         QCOMPARE(p.value("MonthSpent").toString(), QStringLiteral("0.73"));
         QCOMPARE(p.value("SecondsOnlineThisMonth").toLongLong(), 120); // from its record, now logged
