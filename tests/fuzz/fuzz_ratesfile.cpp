@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cstdlib>
 
 static RatesFile::ReadResult parse(QByteArray bytes)
@@ -22,12 +23,63 @@ static bool same(const RatesFile::ReadResult &a, const RatesFile::ReadResult &b)
     return true;
 }
 
+// The first lines that hold something and have ended (at CR or LF), up to
+// three, trimmed: where the rates are when the file holds one a line.
+static QList<QByteArray> linesWithText(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    QByteArray line;
+    for (const char c : bytes) {
+        if (lines.size() == 3)
+            break;
+        if (c == '\r' || c == '\n') {
+            if (!line.trimmed().isEmpty())
+                lines.append(line.trimmed());
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+// One number with a decimal comma: "0,04", "-1,5".
+static bool decimalCommaForm(QByteArray line)
+{
+    if (line.startsWith('+') || line.startsWith('-'))
+        line = line.mid(1);
+    const QList<QByteArray> parts = line.split(',');
+    auto digits = [](const QByteArray &part) {
+        return !part.isEmpty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return parts.size() == 2 && digits(parts[0]) && digits(parts[1]);
+}
+
+// Whether the commas are decimal ones: every first line is one number so written.
+static bool decimalCommas(const QByteArray &bytes)
+{
+    const QList<QByteArray> lines = linesWithText(bytes);
+    return !lines.isEmpty() && std::all_of(lines.begin(), lines.end(), decimalCommaForm);
+}
+
+// Whether more bytes after these can no longer change whether the commas
+// are decimal ones: three lines with text have ended, or one of those that
+// have is not a number with a decimal comma.
+static bool commasSettled(const QByteArray &bytes)
+{
+    const QList<QByteArray> lines = linesWithText(bytes);
+    return lines.size() == 3 || !std::all_of(lines.begin(), lines.end(), decimalCommaForm);
+}
+
 // The reader's rules written the plain way: whole fields split at commas and
 // line ends (CR LF as one), each read as a file field, stopping at the first
-// that is no number or is negative. The reader keeps only a few bytes of a
-// field; it must come to the same rates.
-static RatesFile::ReadResult plainly(const QByteArray &bytes)
+// that is no number or is negative; where every first line is one number
+// with a decimal comma, the commas are decimal points. The reader keeps only
+// a few bytes of a field; it must come to the same rates.
+static RatesFile::ReadResult plainly(QByteArray bytes)
 {
+    if (decimalCommas(bytes))
+        bytes.replace(',', '.');
     RatesFile::ReadResult result;
     QByteArray field;
     bool begun = false;
@@ -72,8 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (!same(read, plainly(file)) || !same(parse(rest), plainly(rest)))
         std::abort();
-    // Once three fields have ended, nothing after them changes what was read.
-    if (read.complete() && !same(read, parse(file + after)))
+    // Once three fields have ended, and the first lines have settled what
+    // the commas are, nothing after them changes what was read.
+    if (read.complete() && commasSettled(file) && !same(read, parse(file + after)))
         std::abort();
     // A file that reads completely writes back as one that reads the same.
     if (read.complete()) {
