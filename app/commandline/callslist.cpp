@@ -355,9 +355,13 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out, Recostin
                 text.put("  ");
                 text.clock(whole->seconds, 1);
                 text.put("  ");
-                // The minutes charged, not the length (that is before it).
+                // The minutes charged, not the length (that is before it);
+                // on a tariff of one's own, its units.
                 text.number(whole->minutesCharged);
-                text.put(" min charged");
+                if (whole->tariff.isEmpty())
+                    text.put(" min charged");
+                else
+                    text.put(whole->minutesCharged == 1 ? " unit charged" : " units charged");
             } else {
                 text.put("  length not known");
             }

@@ -148,6 +148,21 @@ private slots:
                  said);
     }
 
+    // A call charged by a tariff of one's own counts its units, not minutes.
+    void aCallOnATariffOfOnesOwnCountsItsUnits()
+    {
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), logLine("09/12/2026", "10:00:34", "1.40"));
+        folder.write(QStringLiteral("Calls.details"),
+                     "start=2026-12-09T10:00:34+00:00 end=2026-12-09T10:02:49+00:00 seconds=135 minutes=7 "
+                     "cost=1.4 tariff=Handset%20data\r\n");
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        writeCallsList(folder.dir(), false, out);
+        QCOMPARE(QString::fromUtf8(out.data()),
+                 QStringLiteral("09/12/2026 10:00:34\u201310:02:49  0:02:15  7 units charged  \u00a31.40\n"));
+    }
+
     // Files dense with separators are read by their records: the call in
     // them is found, and a line of nothing but commas holds nothing to
     // leave out.
