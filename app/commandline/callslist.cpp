@@ -360,8 +360,10 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out, Recostin
                 text.number(whole->minutesCharged);
                 if (whole->tariff.isEmpty())
                     text.put(" min charged");
+                else if (whole->minutesCharged == 1)
+                    text.put(" unit charged");
                 else
-                    text.put(whole->minutesCharged == 1 ? " unit charged" : " units charged");
+                    text.put(" units charged");
             } else {
                 text.put("  length not known");
             }
