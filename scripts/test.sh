@@ -18,7 +18,7 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$root/build/no-session-bus"
 
 "$root/scripts/install-deps.sh" --tests
 echo "== the code as its .clang-format writes it"
-(cd "$root" && find foundations settings metering rates calllog about app tests bench resources \( -name '*.cpp' -o -name '*.h' \) -print0 \
+(cd "$root" && find foundations settings metering rates tariffs calllog about app tests bench resources \( -name '*.cpp' -o -name '*.h' \) -print0 \
   | xargs -0 clang-format --dry-run --Werror)
 
 echo "== the build"
