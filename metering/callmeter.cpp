@@ -112,6 +112,18 @@ qint64 CallMeter::msToMinuteEnd(qint64 elapsedMs) const
     return std::max<qint64>(0, m_startMs + dueSecond * second - elapsedMs);
 }
 
+qint64 CallMeter::msToChargeUnseen(qint64 elapsedMs) const
+{
+    const qint64 toUnit = msToMinuteEnd(elapsedMs);
+    if (!unitsShorterThanAMinute())
+        return toUnit;
+    const qint64 minute = std::max<qint64>(1, m_minuteMs);
+    const qint64 dueAt = elapsedMs + toUnit - m_startMs;
+    // The end of the call's minute that the unit falls in (a unit due on a
+    // minute's end is due then).
+    return m_startMs + (dueAt + minute - 1) / minute * minute - elapsedMs;
+}
+
 qint64 CallMeter::msToNextTick(qint64 elapsedMs) const
 {
     const qint64 tick = std::max<qint64>(1, tickLength());

@@ -98,6 +98,15 @@ public:
     qint64 msToNextTick(qint64 elapsedMs) const;
     // How long until the next unit is paid.
     qint64 msToMinuteEnd(qint64 elapsedMs) const;
+    // How long until something is to be charged that matters where no one
+    // watches the cost: the next unit, but where units are shorter than a
+    // minute, the end of the call's minute in which it falls (the units
+    // between are paid then, each at the price of its own moment).
+    qint64 msToChargeUnseen(qint64 elapsedMs) const;
+    // The minutes of the call begun by then: a record of a call on short
+    // units is kept once a minute, not at each unit.
+    qint64 minuteOfCall(qint64 elapsedMs) const { return (elapsedMs - m_startMs) / std::max<qint64>(1, m_minuteMs); }
+    bool unitsShorterThanAMinute() const { return m_rules.unitSeconds < 60; }
 
     // A shorter "minute" lets an hour of metering be measured in minutes:
     // every length of the tariff is shortened alike.

@@ -350,6 +350,7 @@ void CallSession::start()
     m_callInterface = atStart ? watchedInterface() : QString();
     m_carried = CarriedBytes(atStart);
     m_meter.start(m_startedAt, m_clock.elapsedMs(), secondsOnlineThisMonth());
+    m_minuteKept = 0;
     m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
     schedule();
@@ -507,7 +508,13 @@ void CallSession::tick()
     // meanwhile (summer time, the clock being set) and asleep or not.
     emit timeOnlineChanged(int(m_meter.secondsOnline(elapsed) % ClockValues::SecondsPerDay));
     if (changed.minutesCharged > 0 || changed.costChanged) {
-        const TextFiles::WriteResult kept = keepRunningCall();
+        // On units shorter than a minute the record is kept once a minute
+        // of the call, not at every unit: a disk written once a second
+        // for a call of an hour is written 3,600 times.
+        const qint64 minute = m_meter.minuteOfCall(elapsed);
+        const bool keep = !m_meter.unitsShorterThanAMinute() || minute != m_minuteKept;
+        m_minuteKept = minute;
+        const TextFiles::WriteResult kept = keep ? keepRunningCall() : TextFiles::WriteResult();
         emit rateInForceChanged(m_meter.rateAt(now));
         emit costChanged(m_meter.cost(), m_meter.minutesCharged());
         tellNotKept(kept);
@@ -538,7 +545,7 @@ void CallSession::schedule()
         interval = onTime ? tickLength : next;
     } else {
         const QDateTime now = m_clock.now();
-        interval = m_meter.msToMinuteEnd(elapsed);
+        interval = m_meter.msToChargeUnseen(elapsed);
         if (const QDateTime due = CallNotices::nextDueBetweenMinutes(m_meter.rulesAt(now), now); due.isValid())
             interval = std::min(interval, now.msecsTo(due));
     }

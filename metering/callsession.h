@@ -254,6 +254,7 @@ private:
     bool m_inSight = false;
     bool m_ended = false;
     bool m_busy = false;
+    qint64 m_minuteKept = 0;   // the minute of the call whose record was kept last
     QString m_tariffToldWrong; // what was said last of a tariff that cannot be used
     bool m_toldNotKept = false;
     // Who asks for the next Start and Stop, and who asked for the running call.

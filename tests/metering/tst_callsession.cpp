@@ -1486,6 +1486,56 @@ private slots:
     // When the timer wakes: each second in sight (on the seconds from
     // Start), idle out of sight never, and during a call out of sight once
     // a minute and when a notice falls due between two.
+    // Out of sight, a unit whose cost nobody sees wakes nothing: units
+    // shorter than a minute are paid at the end of the call's minute they
+    // fall in, each at its own price, and the running record is kept once a
+    // minute, never once a unit.
+    void shortUnitsWakeOnceAMinuteOutOfSight_data()
+    {
+        QTest::addColumn<QByteArray>("tariff");
+        QTest::addColumn<int>("wakes");  // in ten minutes out of sight
+        QTest::addColumn<int>("writes"); // of the running record in ten minutes in sight
+        QTest::addColumn<QString>("cost");
+        // 0.05 + 10 x 0.04 (a weekday at 10:00).
+        QTest::newRow("the rates file's minutes") << QByteArray() << 10 << 10 << "0.45";
+        // 600 units of a second at 0.001: a unit that begins at a whole
+        // second is paid once that second has begun to pass, as a call
+        // that long would pay.
+        QTest::newRow("units of a second")
+            << QByteArray("[Tariff]\nUnit = 1\nPaid = when it begins\nPrice = 0.001\n") << 10 << 10 << "0.6";
+        // 30 blocks of 20 s; the record kept at the first block paid in
+        // each minute from the second on (the next is paid at 10:10:01).
+        QTest::newRow("blocks of 20 s") << QByteArray("[Tariff]\nUnit = 20\nPaid = when it begins\nPrice = 0.2\n") << 10
+                                        << 9 << "6";
+        // Units of two minutes, each paid as it ends.
+        QTest::newRow("units of two minutes") << QByteArray("[Tariff]\nUnit = 2 min\nPrice = 0.1\n") << 5 << 5 << "0.5";
+    }
+    void shortUnitsWakeOnceAMinuteOutOfSight()
+    {
+        QFETCH(QByteArray, tariff);
+        QFETCH(int, wakes);
+        QFETCH(int, writes);
+        QFETCH(QString, cost);
+        for (const bool inSight : {false, true}) {
+            Session s;
+            if (!tariff.isEmpty())
+                s.folder.write(QStringLiteral("Tariff.ini"), tariff);
+            CallSession &session = s.open();
+            QCOMPARE(session.readTariff(), QString());
+            session.setInSight(inSight);
+            s.clock.set(Wednesday, 10, 0, 0);
+            session.start();
+            const int renamesBefore = s.disk.renames;
+            const int woke = s.runOnTimer(600'000);
+            QCOMPARE(woke, inSight ? 600 : wakes);
+            // The running record is replaced whole, through a rename.
+            if (inSight)
+                QCOMPARE(s.disk.renames - renamesBefore, writes);
+            session.tick();
+            QCOMPARE(session.meter().cost().plainForm(), pounds(qPrintable(cost)).plainForm());
+        }
+    }
+
     void theTimerWakesOnlyWhenSomethingIsToBeSeenOrCharged()
     {
         Session s;

@@ -91,7 +91,13 @@ public:
         }
         return Disk::close(fd);
     }
-    int rename(const char *from, const char *to) override { return failsNow(At::Rename) ? -1 : Disk::rename(from, to); }
+    int rename(const char *from, const char *to) override
+    {
+        ++renames;
+        return failsNow(At::Rename) ? -1 : Disk::rename(from, to);
+    }
+    // Files replaced whole (each through a rename), failed or not.
+    int renames = 0;
     int unlink(const char *path) override { return failsNow(At::Remove) ? -1 : Disk::unlink(path); }
 
 private:
