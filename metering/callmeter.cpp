@@ -38,6 +38,7 @@ void CallMeter::start(const QDateTime &wallNow, qint64 elapsedMs, qint64 seconds
     m_use = {wallNow, 0, 0, secondsBefore, bytesBefore};
     m_time = Money();
     m_cost = {};
+    m_costWorkedOut = false;
     m_running = true;
     tick(wallNow, elapsedMs, 0);
     m_running = !m_cost.overflowed;
@@ -60,6 +61,7 @@ CallMeter::Tick CallMeter::tick(const QDateTime &wallNow, qint64 elapsedMs, qint
         m_startTime -= ClockValues::SecondsPerDay;
     const qint64 second = std::max<qint64>(1, m_minuteMs / 60);
     m_use.seconds = secondsCharged(elapsedMs);
+    const bool carriedMore = m_rules.volume && bytes > m_use.bytes;
     m_use.bytes = std::max(m_use.bytes, bytes);
     // After a stall or a sleep one tick stands for several units, each
     // paid at the price in force when it was paid: its moment on the wall
@@ -82,8 +84,13 @@ CallMeter::Tick CallMeter::tick(const QDateTime &wallNow, qint64 elapsedMs, qint
         ++m_cost.unitsPaid;
         ++changed.minutesCharged;
     }
+    // Most ticks pay nothing and carry nothing that is priced: the cost
+    // stands as it was, and nothing more is asked of the tariff.
+    if (changed.minutesCharged == 0 && !carriedMore && m_costWorkedOut)
+        return changed;
     const qint64 unitsPaid = m_cost.unitsPaid;
     m_cost = costOfUnits(m_rules, m_use, m_time, unitsPaid, m_holidays);
+    m_costWorkedOut = true;
     if (m_cost.overflowed) {
         m_running = false;
         changed.overflowed = true;

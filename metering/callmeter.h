@@ -130,5 +130,6 @@ private:
     QDate m_startDate;
     int m_startTime = 0;
     CallCost m_cost;
+    bool m_costWorkedOut = false; // since Start
     bool m_running = false;
 };

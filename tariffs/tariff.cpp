@@ -115,31 +115,29 @@ QDateTime TariffRules::nextBandChange(const QDateTime &at) const
 {
     if (bands.isEmpty())
         return {};
-    const QDate today = at.date();
-    if (at.timeSpec() == Qt::OffsetFromUTC || at.timeSpec() == Qt::UTC) {
-        // A clock that never changes its offset: the next change is so many
-        // seconds on, worked out without building a moment for each band.
-        const int time = ClockValues::timeOfDay(at);
+    // The band may change where one begins or ends, or at midnight: the
+    // first of those times of day after now, a moment built for it alone.
+    const int time = ClockValues::timeOfDay(at);
+    const bool fixedOffset = at.timeSpec() == Qt::OffsetFromUTC || at.timeSpec() == Qt::UTC;
+    int after = time;
+    for (;;) {
         int next = ClockValues::SecondsPerDay;
         for (const PriceBand &band : bands)
             if (band.from != band.to)
                 for (int limit : {band.from, band.to})
-                    if (limit > time && limit < next)
+                    if (limit > after && limit < next)
                         next = limit;
-        return at.addSecs(next - time);
+        if (fixedOffset)
+            return at.addSecs(next - time);
+        const QDateTime moment = next == ClockValues::SecondsPerDay
+                                     ? QDateTime(at.date().addDays(1), QTime(0, 0), at.timeZone())
+                                     : QDateTime(at.date(), QTime(0, 0).addSecs(next), at.timeZone());
+        // Where summer time ends the same reading comes twice: one not yet
+        // after now is passed over for the next.
+        if (moment > at || next == ClockValues::SecondsPerDay)
+            return moment;
+        after = next;
     }
-    QDateTime next(today.addDays(1), QTime(0, 0), at.timeZone());
-    const auto consider = [&](QDate date, int time) {
-        const QDateTime moment(date, QTime(0, 0).addSecs(time), at.timeZone());
-        if (moment > at && moment < next)
-            next = moment;
-    };
-    for (const PriceBand &band : bands) {
-        if (band.from != band.to)
-            for (int time : {band.from, band.to})
-                consider(today, time);
-    }
-    return next;
 }
 
 const TariffRules &Tariff::rulesOn(QDate date) const
