@@ -157,7 +157,6 @@ private:
     int m_sectionLine = 0;
     bool m_sectionIsNew = false; // a band, length or volume not named in rules before
     QStringList m_keysSeen;
-    bool m_currencySeen = false;
 };
 
 void Reader::finishRules()
