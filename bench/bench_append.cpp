@@ -25,8 +25,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < count; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const TextFiles::WriteResult result =
-            CallLog::append(QDir(dir.path()), {{QDate(2026, 12, 9), 36000 + i, Money::fromTenThousandths(1300 + i)}});
+        const TextFiles::WriteResult result = CallLog::append(
+            QDir(dir.path()), {{QDate(2026, 12, 9), 36000 + i, Money::fromTenThousandths(1300 + i), {}}});
         ms.push_back(timer.nsecsElapsed() / 1e6);
         if (!result.ok) {
             std::printf("append failed: %s\n", qPrintable(result.error));
@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     ms.clear();
     PendingCalls pending{QDir(dir.path())};
     for (int i = 0; i < count; ++i) {
-        const CallLog::Call call{QDate(2026, 12, 10), 36000 + i, Money::fromTenThousandths(1300 + i)};
+        const CallLog::Call call{QDate(2026, 12, 10), 36000 + i, Money::fromTenThousandths(1300 + i), {}};
         pending.keepRunning(call);
         QElapsedTimer timer;
         timer.start();
@@ -60,8 +60,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < count; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const TextFiles::WriteResult kept =
-            pending.keepRunning(CallLog::Call{QDate(2026, 12, 11), 36000, Money::fromTenThousandths(500 + 400 * i)});
+        const TextFiles::WriteResult kept = pending.keepRunning(
+            CallLog::Call{QDate(2026, 12, 11), 36000, Money::fromTenThousandths(500 + 400 * i), {}});
         ms.push_back(timer.nsecsElapsed() / 1e6);
         if (!kept.ok) {
             std::printf("keeping the running call failed: %s\n", qPrintable(kept.error));

@@ -128,7 +128,20 @@ std::optional<Money> amount(QByteArrayView text)
     return parsed.reading == Money::Reading::Number ? std::optional(parsed.value) : std::nullopt;
 }
 
-enum class Field { Start, End, Seconds, Minutes, Cost, StartedBy, EndedBy, Interface, Received, Sent, Tariff };
+enum class Field {
+    Start,
+    End,
+    Seconds,
+    Minutes,
+    Cost,
+    StartedBy,
+    EndedBy,
+    Interface,
+    Received,
+    Sent,
+    Tariff,
+    Currency
+};
 struct FieldName
 {
     std::string_view name; // with its '='
@@ -140,7 +153,7 @@ constexpr FieldName Fields[] = {{"start=", Field::Start},       {"end=", Field::
                                 {"cost=", Field::Cost},         {"started_by=", Field::StartedBy},
                                 {"ended_by=", Field::EndedBy},  {"interface=", Field::Interface},
                                 {"received=", Field::Received}, {"sent=", Field::Sent},
-                                {"tariff=", Field::Tariff}};
+                                {"tariff=", Field::Tariff},     {"currency=", Field::Currency}};
 static_assert(std::all_of(std::begin(Fields), std::end(Fields),
                           [](const FieldName &known) { return known.name.size() >= 4 && known.name.size() <= 16; }));
 
@@ -241,6 +254,9 @@ QByteArray CallDetails::line() const
         text += " sent=" + QByteArray::number(*bytesSent);
     if (!tariff.isEmpty())
         text += " tariff=" + tariff.toUtf8().toPercentEncoding();
+    if (!currency.isPounds())
+        text +=
+            " currency=" + currency.symbol.toUtf8().toPercentEncoding() + '/' + QByteArray::number(currency.decimals);
     return text + TextFiles::LineEnd;
 }
 
@@ -314,6 +330,19 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
             const QByteArrayView value(at, valueEnd(at, end));
             at = value.end();
             call.tariff = QString::fromUtf8(QByteArray::fromPercentEncoding(value.toByteArray()));
+            break;
+        }
+        case Field::Currency: {
+            // The symbol percent-encoded, a slash and the decimals: "%E2%82%AC/2".
+            const QByteArrayView value(at, valueEnd(at, end));
+            at = value.end();
+            const qsizetype slash = value.lastIndexOf('/');
+            const char *digits = value.data() + slash + 1;
+            const qint64 decimals = slash < 0 ? -1 : wholeNumber(digits, value.end());
+            const QString symbol = QString::fromUtf8(
+                QByteArray::fromPercentEncoding(value.first(std::max<qsizetype>(0, slash)).toByteArray()));
+            if (decimals >= 0 && decimals <= 4 && !symbol.isEmpty())
+                call.currency = {symbol, int(decimals)};
             break;
         }
         case Field::Cost:
@@ -402,7 +431,8 @@ QString CallDetailsOfLog::tooLarge() const
 
 CallDetailsOfLog::Key CallDetailsOfLog::keyOf(const CallDetails &details)
 {
-    return {details.start.date.toJulianDay(), details.start.timeOfDay, details.cost.pennies()};
+    return {details.start.date.toJulianDay(), details.start.timeOfDay,
+            details.currency.rounded(details.cost).pennies()};
 }
 
 void CallDetailsOfLog::index()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundations/callrecord.h"
+#include "foundations/currency.h"
 #include "foundations/money.h"
 #include "foundations/textfiles.h"
 
@@ -61,6 +62,9 @@ struct CallDetails
     // The tariff of the user's own it was charged by ("tariff=Handset%20data",
     // its name percent-encoded); empty for the rates file's.
     QString tariff;
+    // The currency it was charged in ("currency=%E2%82%AC/2", the symbol
+    // percent-encoded and the decimals); pounds where it is not said.
+    Currency currency;
 
     // The length as h:mm:ss ("0:02:15").
     QString lengthText() const;

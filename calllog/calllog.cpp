@@ -17,36 +17,49 @@
 
 namespace CallLog {
 
-QString recordText(QDate date, int startTime, Money cost)
+QString recordText(QDate date, int startTime, Money cost, const Currency &currency)
 {
     // Fixed formats write ASCII digits whatever the user's locale.
     const QTime time = QTime(0, 0).addSecs(ClockValues::wrapped(startTime));
     return date.toString(u"dd/MM/yyyy") + QLatin1String(Separator) + time.toString(u"HH:mm:ss")
-           + QLatin1String(Separator) + cost.twoDecimalForm();
+           + QLatin1String(Separator) + (currency.isPounds() ? cost.twoDecimalForm() : currency.shown(cost));
 }
 
-Money asLogged(Money exact)
+Money asLogged(Money exact, const Currency &currency)
 {
-    const qint64 pennies = exact.pennies();
-    // The largest amounts have no room for their rounding: they stay as they are.
-    if (pennies > std::numeric_limits<qint64>::max() / 100 || pennies < std::numeric_limits<qint64>::min() / 100)
-        return exact;
-    return Money::fromTenThousandths(pennies * 100);
+    return currency.rounded(exact);
 }
 
-QByteArray record(QDate date, int startTime, Money cost)
+QByteArray record(QDate date, int startTime, Money cost, const Currency &currency)
 {
-    return TextFiles::toWindows1252(u'"' + recordText(date, startTime, cost) + u'"') + TextFiles::LineEnd;
+    return TextFiles::toWindows1252(u'"' + recordText(date, startTime, cost, currency) + u'"') + TextFiles::LineEnd;
 }
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether a byte can be part of a currency's symbol in the log: anything
+// but a digit, a blank, a sign, a point, a comma or a quote.
+bool inSymbol(char c)
+{
+    return !isDigit(c) && c != ' ' && c != '\t' && c != '-' && c != '.' && c != ',' && c != '"';
+}
+
+} // namespace
 
 std::optional<Call> parseRecord(QByteArrayView text)
 {
-    // dd/mm/yyyy, separator, hh:mm:ss, separator, [-]£pounds.pp; read by
-    // hand, for a log of a million lines is read in a blink.
+    // dd/mm/yyyy, separator, hh:mm:ss, separator, [-]£pounds.pp (or another
+    // currency's symbol and its decimals); read by hand, for a log of a
+    // million lines is read in a blink.
     constexpr qsizetype separator = qsizetype(sizeof(Separator) - 1);
     constexpr qsizetype timeAt = 10 + separator;
     constexpr qsizetype costAt = timeAt + 8 + separator;
-    if (text.size() < costAt + 5 || text[2] != '/' || text[5] != '/' || text[timeAt + 2] != ':'
+    if (text.size() < costAt + 2 || text[2] != '/' || text[5] != '/' || text[timeAt + 2] != ':'
         || text[timeAt + 5] != ':' || std::memcmp(text.data() + 10, Separator, separator) != 0
         || std::memcmp(text.data() + timeAt + 8, Separator, separator) != 0)
         return {};
@@ -60,26 +73,48 @@ std::optional<Call> parseRecord(QByteArrayView text)
     const bool negative = cost.startsWith('-');
     if (negative)
         cost = cost.sliced(1);
-    // The pound sign in the file's code page, then digits, a point and
-    // exactly two digits.
+    // The currency's symbol in the file's code page (the pound sign for
+    // pounds), then digits and, for pounds, a point and exactly two digits;
+    // another currency has the decimals it is written with, up to four.
     static const QByteArray pound = TextFiles::toWindows1252(u"£");
-    if (!cost.startsWith(pound))
+    Currency currency;
+    if (!cost.startsWith(pound)) {
+        qsizetype length = 0;
+        while (length < cost.size() && inSymbol(cost[length]))
+            ++length;
+        if (length == 0 || length > 8)
+            return {};
+        currency.symbol = TextFiles::fromWindows1252(cost.first(length));
+        cost = cost.sliced(length);
+        const qsizetype point = cost.indexOf('.');
+        currency.decimals = point < 0 ? 0 : int(cost.size() - point - 1);
+        if (currency.decimals > 4 || (point >= 0 && currency.decimals == 0))
+            return {};
+    } else {
+        cost = cost.sliced(pound.size());
+    }
+    const qsizetype point = cost.size() - currency.decimals - (currency.decimals > 0 ? 1 : 0);
+    if (point < 1 || (currency.decimals > 0 && cost[point] != '.'))
         return {};
-    cost = cost.sliced(pound.size());
-    const qsizetype point = cost.size() - 3;
-    if (point < 1 || cost[point] != '.' || TextFiles::digitsAt<2>(cost, point + 1) < 0)
-        return {};
-    qint64 pounds = 0;
+    qint64 whole = 0;
     for (qsizetype i = 0; i < point; ++i) {
-        if (cost[i] < '0' || cost[i] > '9')
+        if (!isDigit(cost[i]))
             return {};
         if (i < 12)
-            pounds = pounds * 10 + (cost[i] - '0');
+            whole = whole * 10 + (cost[i] - '0');
     }
-    Money value = Money::fromTenThousandths((pounds * 100 + TextFiles::digitsAt<2>(cost, point + 1)) * 100);
+    qint64 fraction = 0;
+    for (qsizetype i = point + 1; i < cost.size(); ++i) {
+        if (!isDigit(cost[i]))
+            return {};
+        fraction = fraction * 10 + (cost[i] - '0');
+    }
+    for (int places = currency.decimals; places < 4; ++places)
+        fraction *= 10;
+    Money value = Money::fromTenThousandths(whole * Money::Scale + fraction);
     if (point > 12) {
-        // Too many pounds to count as above: read as any amount, which
-        // refuses what it cannot hold.
+        // Too many to count as above: read as any amount, which refuses
+        // what it cannot hold.
         const Money::Parsed amount = Money::fromFileField(cost);
         if (amount.reading != Money::Reading::Number)
             return {};
@@ -87,7 +122,7 @@ std::optional<Call> parseRecord(QByteArrayView text)
     }
     if (negative)
         value = Money::fromTenThousandths(-value.tenThousandths());
-    return Call{date, hours * 3600 + minutes * 60 + seconds, value};
+    return Call{date, hours * 3600 + minutes * 60 + seconds, value, currency};
 }
 
 TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls, Disk &disk)

@@ -26,26 +26,27 @@ using Call = CallRecord;
 
 // The bytes of one record as Stop writes it: the quotes, the date, the
 // time, two separators, a cost of "£0.00" and the line end. A larger cost
-// takes a digit more for each tenfold; none takes more than LongestRecordBytes.
+// takes a digit more for each tenfold.
 inline constexpr qint64 RecordBytes =
     1 + 10 + qint64(sizeof(Separator) - 1) + 8 + qint64(sizeof(Separator) - 1) + 5 + 1 + 2;
-inline constexpr qint64 LongestRecordBytes = RecordBytes + 1 + 15; // a minus sign and the largest amount's pounds
 
 // The amount the log holds for a call of this exact cost: its pennies, as
 // the record writes them. A period's spend counts each call owed to the log
 // at this amount, so that it is the same before the call is logged, after,
 // and after a restart.
-Money asLogged(Money exact);
+Money asLogged(Money exact, const Currency &currency = {});
 
 // A record's text: the date (dd/mm/yyyy), the separator, the start time's
 // time of day (hh:mm:ss, 24-hour) the separator and the cost to the penny.
-QString recordText(QDate date, int startTime, Money cost);
+// A call in another currency has that currency's symbol and decimals in
+// place of the pound's: "€0.40", "¥120".
+QString recordText(QDate date, int startTime, Money cost, const Currency &currency = {});
 // The quoted record and its line end, in the file's code page.
-QByteArray record(QDate date, int startTime, Money cost);
+QByteArray record(QDate date, int startTime, Money cost, const Currency &currency = {});
 
 inline QByteArray record(const Call &call)
 {
-    return record(call.date, call.startTime, call.cost);
+    return record(call.date, call.startTime, call.cost, call.currency);
 }
 
 // A record's text read back as a call, or nothing where it is not exactly

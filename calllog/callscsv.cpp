@@ -16,20 +16,25 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace CallsCsv {
 
-QByteArray header()
+QByteArray header(bool currencies)
 {
-    return "Date,Start time,Cost (GBP),End date,End time,Length,Seconds,Minutes charged,Bytes received,Bytes sent,"
-           "Started by,Ended by\r\n";
+    // Where a call is in another currency than pounds, the cost is each
+    // call's own and a last column names its currency.
+    return currencies ? "Date,Start time,Cost,End date,End time,Length,Seconds,Minutes charged,Bytes received,"
+                        "Bytes sent,Started by,Ended by,Currency\r\n"
+                      : "Date,Start time,Cost (GBP),End date,End time,Length,Seconds,Minutes charged,Bytes received,"
+                        "Bytes sent,Started by,Ended by\r\n";
 }
 
 namespace {
 
-// The header's first three columns, which every CSV Tolvane wrote begins with.
-constexpr char FirstColumns[] = "Date,Start time,Cost (GBP)";
+// The header's first columns, which every CSV Tolvane wrote begins with.
+constexpr char FirstColumns[] = "Date,Start time,Cost";
 
 QByteArray field(const QString &text)
 {
@@ -46,7 +51,7 @@ QByteArray number(const std::optional<qint64> &value)
 
 } // namespace
 
-QByteArray row(const CallLog::Call &call, const std::optional<CallDetails> &details)
+QByteArray row(const CallLog::Call &call, const std::optional<CallDetails> &details, bool currencies)
 {
     // The date and time in fixed forms, written straight as digits (a log
     // of a million calls is exported in a moment); the cost to the penny, as
@@ -55,8 +60,8 @@ QByteArray row(const CallLog::Call &call, const std::optional<CallDetails> &deta
     const int time = call.startTime;
     const int length = std::snprintf(when, sizeof when, "%04d-%02d-%02d,%02d:%02d:%02d,", call.date.year(),
                                      call.date.month(), call.date.day(), time / 3600, time / 60 % 60, time % 60);
-    QString cost = call.cost.twoDecimalForm();
-    cost.remove(u'£');
+    const QString cost = call.currency.isPounds() ? call.cost.twoDecimalForm().remove(u'£')
+                                                  : Currency{QString(), call.currency.decimals}.shown(call.cost);
     QByteArray line = QByteArray(when, length) + cost.toLatin1();
     if (!details) {
         line += ",,,,,,,,,";
@@ -67,15 +72,19 @@ QByteArray row(const CallLog::Call &call, const std::optional<CallDetails> &deta
                 + number(details->bytesReceived) + ',' + number(details->bytesSent) + ',' + field(details->startedBy)
                 + ',' + field(details->endedBy);
     }
+    if (currencies)
+        line += ',' + field(call.currency.symbol);
     return line + "\r\n";
 }
 
 QByteArray format(const QList<CallLog::Call> &calls, CallDetailsOfLog *details)
 {
-    QByteArray csv = header();
+    const bool currencies =
+        std::any_of(calls.begin(), calls.end(), [](const CallLog::Call &call) { return !call.currency.isPounds(); });
+    QByteArray csv = header(currencies);
     csv.reserve(csv.size() + calls.size() * 48);
     for (const CallLog::Call &call : calls)
-        csv += row(call, details ? details->take(call) : std::nullopt);
+        csv += row(call, details ? details->take(call) : std::nullopt, currencies);
     return csv;
 }
 

@@ -9,7 +9,9 @@
 
 // The calls as CSV (RFC 4180): UTF-8, a header row, one row per call with
 // the date in ISO form, the start time and the cost as a plain number in
-// pounds (these three first, as they have always been), then from the
+// pounds (these three first, as they have always been; where some call is
+// in another currency, each cost is in the call's own, which a last column
+// names), then from the
 // call's whole record where it has one: the end date and time, the length
 // as h:mm:ss and in seconds, the minutes charged, the bytes received and
 // sent, and how the call started and ended; empty where not known. CR LF
@@ -17,8 +19,9 @@
 // break; a record edited by hand might, and such a field is quoted.
 namespace CallsCsv {
 
-QByteArray header();
-QByteArray row(const CallLog::Call &call, const std::optional<CallDetails> &details = {});
+// `currencies`: the calls are not all in pounds (a last column names each one's currency).
+QByteArray header(bool currencies = false);
+QByteArray row(const CallLog::Call &call, const std::optional<CallDetails> &details = {}, bool currencies = false);
 // The calls, each with its whole record in `details` where it has one.
 QByteArray format(const QList<CallLog::Call> &calls, CallDetailsOfLog *details = nullptr);
 

@@ -52,7 +52,7 @@ SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay, const Q
         tally.add(call, whole ? std::optional(whole->seconds) : std::nullopt);
     });
     for (CallLog::Call call : owed) {
-        call.cost = CallLog::asLogged(call.cost);
+        call.cost = CallLog::asLogged(call.cost, call.currency);
         tally.add(call, std::nullopt);
     }
     summary.summary = tally.result();
@@ -83,11 +83,46 @@ bool atLeastPercent(Money part, Money whole, int percent)
     return __int128(part.tenThousandths()) * 100 >= __int128(whole.tenThousandths()) * percent;
 }
 
+QList<CostsSummary::Total::Other> CostsSummary::Total::amounts() const
+{
+    qsizetype inPounds = calls;
+    for (const Other &other : others)
+        inPounds -= other.calls;
+    QList<Other> amounts;
+    if (inPounds > 0 || others.isEmpty())
+        amounts.append({Currency(), cost, inPounds});
+    return amounts + others;
+}
+
+Money CostsSummary::Total::costIn(const Currency &currency) const
+{
+    if (currency.isPounds())
+        return cost;
+    for (const Other &other : others)
+        if (other.currency.symbol == currency.symbol)
+            return other.cost;
+    return {};
+}
+
 QString CostsSummary::Total::text() const
 {
-    return calls == 1
-               ? QCoreApplication::translate("CostsSummary", "%1 (1 call)").arg(cost.twoDecimalForm())
-               : QCoreApplication::translate("CostsSummary", "%1 (%2 calls)").arg(cost.twoDecimalForm()).arg(calls);
+    QStringList parts;
+    for (const Other &amount : amounts()) {
+        const QString shown = amount.currency.shown(amount.cost);
+        parts << (amount.calls == 1
+                      ? QCoreApplication::translate("CostsSummary", "%1 (1 call)").arg(shown)
+                      : QCoreApplication::translate("CostsSummary", "%1 (%2 calls)").arg(shown).arg(amount.calls));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString CostsSummary::estimateText() const
+{
+    QStringList parts;
+    for (const Total::Other &amount : thisMonth.amounts())
+        parts << amount.currency.shown(amount.currency.isPounds() ? monthEstimate
+                                                                  : ::monthEstimate(amount.cost, today, period));
+    return parts.join(QStringLiteral("; "));
 }
 
 QString CostsSummary::Total::onlineText() const
@@ -129,24 +164,40 @@ Money monthEstimate(Money soFar, QDate today, const BillPeriod &month)
 
 namespace {
 
-void addTo(CostsSummary::Total &total, Money cost, std::optional<qint64> seconds)
+void addTo(CostsSummary::Total &total, const CallLog::Call &call, std::optional<qint64> seconds)
 {
-    total.cost = addedUp(total.cost, cost);
-    ++total.calls;
-    // Forged lengths of many years each stop at the largest time there is
-    // rather than wrapping round to a negative one.
-    if (!seconds)
-        ++total.lengthUnknown;
-    else if (__builtin_add_overflow(total.secondsOnline, *seconds, &total.secondsOnline))
-        total.secondsOnline = std::numeric_limits<qint64>::max();
+    total.add(call.currency, call.cost, seconds);
 }
 
 } // namespace
+
+void CostsSummary::Total::add(const Currency &currency, Money amount, std::optional<qint64> seconds)
+{
+    if (currency.isPounds()) {
+        cost = addedUp(cost, amount);
+    } else {
+        auto other = std::find_if(others.begin(), others.end(),
+                                  [&](const Other &known) { return known.currency.symbol == currency.symbol; });
+        if (other == others.end())
+            other = others.insert(others.end(), Other{currency, {}, 0});
+        other->currency.decimals = std::max(other->currency.decimals, currency.decimals);
+        other->cost = addedUp(other->cost, amount);
+        ++other->calls;
+    }
+    ++calls;
+    // Forged lengths of many years each stop at the largest time there is
+    // rather than wrapping round to a negative one.
+    if (!seconds)
+        ++lengthUnknown;
+    else if (__builtin_add_overflow(secondsOnline, *seconds, &secondsOnline))
+        secondsOnline = std::numeric_limits<qint64>::max();
+}
 
 CostsSummary::Tally::Tally(QDate today, int firstDay)
     : m_today(today), m_yearFirst(today.year(), 1, 1), m_yearLast(today.year(), 12, 31), m_firstDay(firstDay)
 {
     m_summary.period = BillPeriod::containing(today, firstDay);
+    m_summary.today = today;
     m_thisMonth = m_summary.period.index();
     for (int back = 11; back >= 0; --back)
         m_summary.lastTwelveMonths.append({m_summary.period.shifted(-back), {}});
@@ -154,16 +205,16 @@ CostsSummary::Tally::Tally(QDate today, int firstDay)
 
 void CostsSummary::Tally::add(const CallLog::Call &call, std::optional<qint64> seconds)
 {
-    addTo(m_summary.all, call.cost, seconds);
+    addTo(m_summary.all, call, seconds);
     const int month = BillPeriod::indexOf(call.date, m_firstDay);
     if (call.date >= m_yearFirst && call.date <= m_yearLast)
-        addTo(m_summary.thisYear, call.cost, seconds);
+        addTo(m_summary.thisYear, call, seconds);
     if (month == m_thisMonth)
-        addTo(m_summary.thisMonth, call.cost, seconds);
+        addTo(m_summary.thisMonth, call, seconds);
     else if (month == m_thisMonth - 1)
-        addTo(m_summary.lastMonth, call.cost, seconds);
+        addTo(m_summary.lastMonth, call, seconds);
     if (month <= m_thisMonth && month > m_thisMonth - 12)
-        addTo(m_summary.lastTwelveMonths[11 - (m_thisMonth - month)].total, call.cost, seconds);
+        addTo(m_summary.lastTwelveMonths[11 - (m_thisMonth - month)].total, call, seconds);
 }
 
 CostsSummary CostsSummary::Tally::result() const

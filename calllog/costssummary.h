@@ -2,6 +2,7 @@
 
 #include "calllog/calllog.h"
 #include "foundations/billperiod.h"
+#include "foundations/currency.h"
 
 #include <QDate>
 #include <QDir>
@@ -30,13 +31,29 @@ struct CostsSummary
 {
     struct Total
     {
+        // The cost of the calls in pounds; calls in another currency are
+        // never added to it but kept apart in `others`.
         Money cost;
-        qsizetype calls = 0;
+        qsizetype calls = 0; // in every currency
+        struct Other
+        {
+            Currency currency;
+            Money cost;
+            qsizetype calls = 0;
+            friend bool operator==(const Other &, const Other &) = default;
+        };
+        QList<Other> others; // in the order first met
         // The time online of the calls whose length is known, and how many
         // calls have none (older calls, a log edited by hand).
         qint64 secondsOnline = 0;
         qsizetype lengthUnknown = 0;
-        // "£0.63 (2 calls)"
+        void add(const Currency &currency, Money cost, std::optional<qint64> seconds);
+        // The cost in one currency.
+        Money costIn(const Currency &currency) const;
+        // Each currency's cost and calls: pounds first, where there are
+        // calls in pounds or in no other currency.
+        QList<Other> amounts() const;
+        // "£0.63 (2 calls)", and each other currency after it: "£0.63 (2 calls); €1.20 (1 call)"
         QString text() const;
         // "6 h 12 min online", "12 min online, 1 call of unknown length"
         QString onlineText() const;
@@ -57,6 +74,9 @@ struct CostsSummary
     Total thisYear;
     Total all;
     QList<Month> lastTwelveMonths; // oldest first, this month last
+    QDate today;
+    // The estimate in each currency of this month's calls: "£1.20", "£1.20; €3.00".
+    QString estimateText() const;
 
     static CostsSummary of(const QList<CallLog::Call> &calls, QDate today, int firstDay = BillPeriod::DefaultFirstDay);
 

@@ -43,9 +43,10 @@ CostsChart::CostsChart(QWidget *parent) : QWidget(parent)
     }
 }
 
-void CostsChart::setMonths(const QList<CostsSummary::Month> &months)
+void CostsChart::setMonths(const QList<CostsSummary::Month> &months, const Currency &currency)
 {
     m_months = months;
+    m_currency = currency;
     const QLocale locale;
     for (int i = 0; i < m_bars.size(); ++i) {
         if (i >= m_months.size()) {
@@ -63,6 +64,11 @@ void CostsChart::setMonths(const QList<CostsSummary::Month> &months)
 QString CostsChart::barLabel(const BillPeriod &month)
 {
     return QLocale().toString(month.first, month.isCalendarMonth() ? QStringLiteral("MMM") : QStringLiteral("d MMM"));
+}
+
+Money CostsChart::costOf(int index) const
+{
+    return index < m_months.size() ? m_months[index].total.costIn(m_currency) : Money();
 }
 
 QSize CostsChart::sizeHint() const
@@ -92,9 +98,9 @@ QRect CostsChart::barRect(int index) const
     const int top = metrics.height() + 2;
     const int bottom = axis();
     Money most;
-    for (const CostsSummary::Month &month : m_months)
-        most = std::max(most, month.total.cost);
-    const qint64 cost = index < m_months.size() ? std::max<qint64>(0, m_months[index].total.cost.tenThousandths()) : 0;
+    for (int i = 0; i < m_months.size(); ++i)
+        most = std::max(most, costOf(i));
+    const qint64 cost = std::max<qint64>(0, costOf(index).tenThousandths());
     const int full = std::max(1, bottom - top);
     const int height = most > Money() ? int(double(cost) / double(most.tenThousandths()) * full) : 0;
     const int margin = std::max(2, slot / 6);
@@ -126,9 +132,9 @@ void CostsChart::paintEvent(QPaintEvent *)
         }
         painter.setPen(pal.color(QPalette::WindowText));
         // The amount above its bar, and the month below the axis.
-        QString amount = m_months[i].total.cost.twoDecimalForm();
+        QString amount = m_currency.shown(costOf(i));
         if (metrics.horizontalAdvance(amount) > slot)
-            amount = m_months[i].total.cost.shortForm();
+            amount = m_currency.shortForm(costOf(i));
         painter.drawText(QRect(i * slot, bar.top() - metrics.height() - 1, slot, metrics.height()), Qt::AlignCenter,
                          amount);
         const QDate first = m_months[i].period.first;
@@ -237,7 +243,7 @@ void frmCostsSummary::load(const QList<CallLog::Call> &owed)
     lblLastMonth->setText(summary.lastMonth.textWithTimeOnline());
     lblThisYear->setText(summary.thisYear.textWithTimeOnline());
     lblAll->setText(summary.all.textWithTimeOnline());
-    chart->setMonths(summary.lastTwelveMonths);
+    chart->setMonths(summary.lastTwelveMonths, m_currency);
     QString unreadable;
     if (logged.tooLarge > 0)
         unreadable = tr("The log is too large to read (%1).").arg(QLocale().formattedDataSize(logged.tooLarge, 1));
@@ -268,10 +274,14 @@ void frmCostsSummary::setLimit(std::optional<Money> limit, const QString &asWrit
     txtLimit->setText(text);
 }
 
-void frmCostsSummary::setRunningCall(std::optional<Money> cost)
+void frmCostsSummary::setRunningCall(std::optional<Money> cost, const Currency &currency)
 {
     m_running = cost;
-    lblRunning->setText(cost ? cost->twoDecimalForm() : QString());
+    if (!(currency == m_currency)) {
+        m_currency = currency;
+        chart->setMonths(m_summary.lastTwelveMonths, m_currency);
+    }
+    lblRunning->setText(cost ? currency.shown(*cost) : QString());
     lblRunning->setVisible(cost.has_value());
     captionOf(lblRunning)->setVisible(cost.has_value());
     showEstimate();
@@ -280,8 +290,12 @@ void frmCostsSummary::setRunningCall(std::optional<Money> cost)
 // The running call is as good as spent: the estimate counts it, as the limit's notices do.
 void frmCostsSummary::showEstimate()
 {
-    const Money spent = addedUp(m_summary.thisMonth.cost, m_running.value_or(Money()));
-    lblEstimate->setText(monthEstimate(spent, m_today, m_summary.period).twoDecimalForm());
+    CostsSummary withRunning = m_summary;
+    withRunning.today = m_today;
+    if (m_running)
+        withRunning.thisMonth.add(m_currency, *m_running, std::nullopt);
+    withRunning.monthEstimate = monthEstimate(withRunning.thisMonth.cost, m_today, m_summary.period);
+    lblEstimate->setText(withRunning.estimateText());
     showLimitSpent();
 }
 
@@ -290,7 +304,7 @@ void frmCostsSummary::showLimitSpent()
 {
     if (!lblLimitSpent)
         return;
-    const Money spent = addedUp(m_summary.thisMonth.cost, m_running.value_or(Money()));
+    const Money spent = addedUp(m_summary.thisMonth.costIn(m_currency), m_running.value_or(Money()));
     lblLimitSpent->setText(m_limit ? tr("%1 % of it spent").arg(percentSpent(spent, *m_limit)) : QString());
     lblLimitSpent->setVisible(m_limit.has_value());
 }

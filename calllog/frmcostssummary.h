@@ -23,7 +23,9 @@ class CostsChart : public QWidget
 
 public:
     explicit CostsChart(QWidget *parent = nullptr);
-    void setMonths(const QList<CostsSummary::Month> &months);
+    // The bars are of the months' costs in one currency (the tariff's in
+    // force); each bar's name for a screen reader tells every currency.
+    void setMonths(const QList<CostsSummary::Month> &months, const Currency &currency = {});
     const QList<QWidget *> &bars() const { return m_bars; }
     // What stands under a bar: the month ("Nov"), or where the bill's
     // month is not a calendar month, the day it begins ("15 Nov").
@@ -39,7 +41,10 @@ private:
     QRect barRect(int index) const;
     int axis() const;
 
+    Money costOf(int index) const;
+
     QList<CostsSummary::Month> m_months;
+    Currency m_currency;
     QList<QWidget *> m_bars;
 };
 
@@ -61,8 +66,9 @@ public:
     // The log's calls and those owed to it (the meter's own, not yet in it),
     // at the amounts it will hold.
     void load(const QList<CallLog::Call> &owed);
-    // The cost of the call running now, or nothing.
-    void setRunningCall(std::optional<Money> cost);
+    // The cost of the call running now, or nothing, and the currency of
+    // the tariff in force, which the limit and the chart are counted in.
+    void setRunningCall(std::optional<Money> cost, const Currency &currency = {});
     // The monthly limit in force, or nothing; where the one written in the
     // settings cannot be taken, it is shown as written, to be put right.
     void setLimit(std::optional<Money> limit, const QString &asWritten = {});
@@ -105,6 +111,7 @@ private:
     int m_billFirstDay;
     CostsSummary m_summary;
     std::optional<Money> m_running;
+    Currency m_currency;
     std::optional<Money> m_limit;
     QString m_limitAsWritten; // a limit in the settings that cannot be taken
     QFormLayout *m_form = nullptr;

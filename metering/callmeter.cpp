@@ -108,7 +108,7 @@ CallMeter::Record CallMeter::stop()
 
 CallMeter::Record CallMeter::record() const
 {
-    return {m_startDate, ClockValues::wrapped(m_startTime), m_cost.total};
+    return {m_startDate, ClockValues::wrapped(m_startTime), m_cost.total, m_tariff.currency};
 }
 
 qint64 CallMeter::msToMinuteEnd(qint64 elapsedMs) const

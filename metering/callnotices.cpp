@@ -30,9 +30,10 @@ QString hoursAndMinutes(QTime time)
 
 } // namespace
 
-void CallNotices::startCall(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent)
+void CallNotices::startCall(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent,
+                            const Currency &currency)
 {
-    setLimit(monthlyLimit, loggedThisMonth, limitNoticesSent);
+    setLimit(monthlyLimit, loggedThisMonth, limitNoticesSent, currency);
     m_hoursTold = 0;
     m_dearerTold = {};
 }
@@ -55,14 +56,14 @@ QList<CallNotices::Notice> CallNotices::dueAtStart()
         m_limitNoticesSent = 2;
         return {{Kind::LimitReached, tr("Monthly limit reached"),
                  tr("Before this call, this month's calls had already cost %1, past your monthly limit of %2.")
-                     .arg(m_logged.twoDecimalForm(), m_limit->twoDecimalForm())}};
+                     .arg(m_currency.shown(m_logged), m_currency.shown(*m_limit))}};
     }
     if (atLeastPercent(m_logged, *m_limit, 80)) {
         m_limitNoticesSent = std::max(m_limitNoticesSent, 1);
         return {{Kind::LimitNear, tr("Monthly limit nearly reached"),
                  tr("Before this call, this month's calls had already cost %1, over 80\u00a0% of your monthly limit "
                     "of %2.")
-                     .arg(m_logged.twoDecimalForm(), m_limit->twoDecimalForm())}};
+                     .arg(m_currency.shown(m_logged), m_currency.shown(*m_limit))}};
     }
     return {};
 }
@@ -78,12 +79,12 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
             m_limitNoticesSent = 2;
             notices.append({Kind::LimitReached, tr("Monthly limit reached"),
                             tr("This month's calls have reached your monthly limit of %1: %2 so far.")
-                                .arg(m_limit->twoDecimalForm(), month.twoDecimalForm())});
+                                .arg(m_currency.shown(*m_limit), m_currency.shown(month))});
         } else if (m_limitNoticesSent < 1 && atLeastPercent(month, *m_limit, 80)) {
             m_limitNoticesSent = 1;
             notices.append({Kind::LimitNear, tr("Monthly limit nearly reached"),
                             tr("This month's calls have cost %1 so far, 80\u00a0% of your monthly limit of %2.")
-                                .arg(month.twoDecimalForm(), m_limit->twoDecimalForm())});
+                                .arg(m_currency.shown(month), m_currency.shown(*m_limit))});
         }
     }
 
@@ -93,7 +94,7 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
         notices.append({Kind::Hour, tr("Call still running"),
                         (hours == 1 ? tr("Your call is still running: 1 hour so far, costing %1.")
                                     : tr("Your call is still running: %1 hours so far, costing %2.").arg(hours))
-                            .arg(meter.cost().twoDecimalForm())});
+                            .arg(meter.tariff().currency.shown(meter.cost()))});
     }
 
     // The prices are compared only in the last minutes before a change of

@@ -37,11 +37,15 @@ public:
 
     // At Start: the limit (none: no limit notices), what the log holds for
     // the call's month, and how many of the month's two limit notices have gone out.
-    void startCall(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent);
+    // Amounts are told in the call's currency.
+    void startCall(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent,
+                   const Currency &currency = {});
     // The limit changed during the call: it is watched from the next tick
     // on, with what the log holds for the month and the notices gone out.
-    void setLimit(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent)
+    void setLimit(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent,
+                  const Currency &currency = {})
     {
+        m_currency = currency;
         m_limit = monthlyLimit;
         m_logged = loggedThisMonth;
         m_limitNoticesSent = limitNoticesSent;
@@ -62,6 +66,7 @@ public:
 private:
     std::optional<Money> m_limit;
     Money m_logged;
+    Currency m_currency;
     int m_limitNoticesSent = 0;
     int m_hoursTold = 0;
     QDateTime m_dearerTold;

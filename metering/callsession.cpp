@@ -21,7 +21,7 @@ QString listed(const QList<CallRecord> &calls)
 {
     QStringList lines;
     for (const CallRecord &call : calls)
-        lines << CallLog::recordText(call.date, call.startTime, call.cost);
+        lines << CallLog::recordText(call.date, call.startTime, call.cost, call.currency);
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -137,13 +137,7 @@ QString CallSession::readTariff()
         return {};
     }
     const TariffFile::Reading reading = TariffFile::readFile(path);
-    QList<TariffFile::Mistake> mistakes = reading.mistakes;
-    // The log holds pounds alone as yet: a tariff in another currency is
-    // checked and used to cost the calls again, not to meter them.
-    if (reading.tariff && !reading.tariff->currency.isPounds())
-        mistakes.append({0, tr("its currency is %1: Tolvane meters and logs calls in pounds (£) alone as yet; "
-                               "'tolvane --calls --tariff' costs the calls made on it")
-                                .arg(reading.tariff->currency.symbol)});
+    const QList<TariffFile::Mistake> &mistakes = reading.mistakes;
     if (!mistakes.isEmpty()) {
         m_meter.useRatesTariff();
         return TariffCheck::mistakes(TariffFile::FileName, mistakes).trimmed();
@@ -257,14 +251,14 @@ void CallSession::watchConnection()
 // The month's calls so far are read only where there is a limit to watch.
 void CallSession::watchLimit(std::optional<Money> limit, int noticesSent)
 {
-    m_notices.setLimit(limit, limit ? spentIn(m_callMonth, std::nullopt) : Money(), noticesSent);
+    m_notices.setLimit(limit, limit ? spentIn(m_callMonth, std::nullopt) : Money(), noticesSent, currency());
 }
 
 const CallSession::MonthLogged &CallSession::monthLogged(const BillPeriod &month) const
 {
     if (!m_monthLogged || !(m_monthLogged->month == month)) {
         const CostsSummary::Total total = summarizeLog(m_folder, month.first, month.first.day()).summary.thisMonth;
-        m_monthLogged = MonthLogged{month, total.cost, total.secondsOnline};
+        m_monthLogged = MonthLogged{month, total};
     }
     return *m_monthLogged;
 }
@@ -281,8 +275,8 @@ Money CallSession::spentIn(const BillPeriod &month, std::optional<Money> running
 {
     Money spent = loggedIn(month);
     for (const CallRecord &owed : m_pending.owed())
-        if (month.contains(owed.date))
-            spent = addedUp(spent, CallLog::asLogged(owed.cost));
+        if (month.contains(owed.date) && owed.currency.symbol == currency().symbol)
+            spent = addedUp(spent, CallLog::asLogged(owed.cost, owed.currency));
     return running ? addedUp(spent, *running) : spent;
 }
 
@@ -294,7 +288,7 @@ Money CallSession::monthSpent() const
 qint64 CallSession::secondsOnlineThisMonth() const
 {
     const BillPeriod month = spendingMonth();
-    qint64 seconds = monthLogged(month).secondsOnline;
+    qint64 seconds = monthLogged(month).total.secondsOnline;
     for (qsizetype i = 0; i < m_pending.owed().size(); ++i)
         if (month.contains(m_pending.owed()[i].date) && m_pending.owedDetails()[i])
             seconds += m_pending.owedDetails()[i]->seconds;
@@ -390,6 +384,7 @@ CallDetails CallSession::runningDetails(const QString &endedBy) const
     details.end = CallMoment::of(m_startedAt.addSecs(details.seconds));
     details.minutesCharged = m_meter.minutesCharged();
     details.cost = m_meter.cost();
+    details.currency = currency();
     if (m_meter.ownTariff())
         details.tariff = m_meter.tariff().name;
     details.startedBy = m_startedBy;
@@ -446,7 +441,7 @@ void CallSession::end(Ending how)
     if (running && how == Ending::Asked && m_exitCode == 0) {
         const CallRecord call = m_meter.record();
         sayOnStderr(tr("ending; the running call was added to the log: %1")
-                        .arg(CallLog::recordText(call.date, call.startTime, call.cost)));
+                        .arg(CallLog::recordText(call.date, call.startTime, call.cost, call.currency)));
     }
 }
 
@@ -494,7 +489,7 @@ void CallSession::tick()
         if (logged) {
             const QString told =
                 why + QStringLiteral("\r\n")
-                + tr("The call has been added to the log at that amount, %1.").arg(m_meter.cost().twoDecimalForm());
+                + tr("The call has been added to the log at that amount, %1.").arg(currency().shown(m_meter.cost()));
             sayOnStderr(told);
             emit costOverflowed(told);
         } else {
@@ -665,9 +660,9 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped, std::option
         // The month's spend takes the calls just logged.
         for (qsizetype i = 0; i < logged.calls.size(); ++i) {
             if (m_monthLogged && m_monthLogged->month.contains(logged.calls[i].date)) {
-                m_monthLogged->spent = addedUp(m_monthLogged->spent, CallLog::asLogged(logged.calls[i].cost));
-                if (logged.details[i])
-                    m_monthLogged->secondsOnline += logged.details[i]->seconds;
+                const CallRecord &call = logged.calls[i];
+                m_monthLogged->total.add(call.currency, CallLog::asLogged(call.cost, call.currency),
+                                         logged.details[i] ? std::optional(logged.details[i]->seconds) : std::nullopt);
             }
         }
         emit callsLogged();

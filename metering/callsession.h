@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calllog/callscsv.h"
+#include "calllog/costssummary.h"
 #include "calllog/pendingcalls.h"
 #include "foundations/billperiod.h"
 #include "foundations/clock.h"
@@ -222,7 +223,9 @@ private:
     void sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore);
     void watchLimit(std::optional<Money> limit, int noticesSent);
     // What the log holds for the bill month.
-    Money loggedIn(const BillPeriod &month) const { return monthLogged(month).spent; }
+    // In the currency of the tariff in force: calls in another are not added to it.
+    Money loggedIn(const BillPeriod &month) const { return monthLogged(month).total.costIn(currency()); }
+    const Currency &currency() const { return m_meter.tariff().currency; }
     Money spentIn(const BillPeriod &month, std::optional<Money> running) const;
     // The bill month the month's figures are of: the running call's, or today's.
     BillPeriod spendingMonth() const;
@@ -244,8 +247,7 @@ private:
     struct MonthLogged
     {
         BillPeriod month;
-        Money spent;
-        qint64 secondsOnline = 0; // of the calls whose length is known
+        CostsSummary::Total total;
     };
     const MonthLogged &monthLogged(const BillPeriod &month) const;
     mutable std::optional<MonthLogged> m_monthLogged;

@@ -23,34 +23,6 @@ qint64 floorDiv(qint64 a, qint64 b)
     return a >= 0 ? a / b : -ceilDiv(-a, b);
 }
 
-qint64 placeUnit(int places)
-{
-    qint64 unit = 1;
-    for (int i = places; i < 4; ++i)
-        unit *= 10;
-    return unit;
-}
-
-// The amount rounded half away from nought to `decimals` places (or to as
-// many as it has, where exact) and written out with the symbol.
-QString written(const QString &symbol, Money amount, int decimals, bool exact)
-{
-    const qint64 count = amount.tenThousandths();
-    int places = std::clamp(decimals, 0, 4);
-    while (exact && places < 4 && count % placeUnit(places) != 0)
-        ++places;
-    const quint64 unit = quint64(placeUnit(places));
-    const bool negative = count < 0;
-    // Worked on the magnitude as unsigned, so the smallest amount does not wrap.
-    const quint64 magnitude = negative ? quint64(0) - quint64(count) : quint64(count);
-    const quint64 rounded = magnitude / unit + (magnitude % unit * 2 >= unit ? 1 : 0);
-    const quint64 scale = quint64(Money::Scale) / unit;
-    QString text = QString::number(rounded / scale);
-    if (places > 0)
-        text += u'.' + QStringLiteral("%1").arg(rounded % scale, places, 10, QLatin1Char('0'));
-    return (negative && rounded != 0 ? QStringLiteral("-") : QString()) + symbol + text;
-}
-
 // a + b, or nothing beyond the range.
 std::optional<qint64> added(qint64 a, qint64 b)
 {
@@ -61,16 +33,6 @@ std::optional<qint64> added(qint64 a, qint64 b)
 }
 
 } // namespace
-
-QString Currency::shown(Money amount) const
-{
-    return written(symbol, amount, decimals, false);
-}
-
-QString Currency::exact(Money amount) const
-{
-    return written(symbol, amount, decimals, true);
-}
 
 bool PriceBand::inForce(const QDateTime &at, bool holiday) const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundations/currency.h"
 #include "foundations/money.h"
 #include "rates/holidays.h"
 #include "rates/rates.h"
@@ -10,21 +11,6 @@
 #include <QString>
 
 #include <optional>
-
-// How a tariff's amounts are written: its symbol before the number and the
-// decimals shown ("£0.05", "US$1.73", "€0.490" with three).
-struct Currency
-{
-    QString symbol = QStringLiteral("£");
-    int decimals = 2;
-
-    bool isPounds() const { return symbol == QStringLiteral("£"); }
-    // Rounded half up to the decimals shown, with the symbol: "£0.13".
-    QString shown(Money amount) const;
-    // Every decimal the amount has (at least those shown): "£0.0125".
-    QString exact(Money amount) const;
-    friend bool operator==(const Currency &, const Currency &) = default;
-};
 
 // A price in force on some days at some hours: "Mon-Fri 08:00-18:00".
 struct PriceBand

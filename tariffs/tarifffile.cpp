@@ -147,6 +147,7 @@ private:
 
     QList<Mistake> m_mistakes;
     int m_line = 0;
+    int m_decimalsLine = 0;
     Tariff m_tariff;
     TariffRules m_rules;
     int m_rulesLine = 0;
@@ -348,6 +349,7 @@ void Reader::take(const QString &key, const QString &value)
             const QString symbol = value.trimmed();
             if (symbol.isEmpty() || symbol.size() > 8
                 || symbol.contains(QRegularExpression(QStringLiteral("[\\d\\s.,\"-]")))
+                || (symbol.startsWith(u'£') && symbol != QStringLiteral("£"))
                 || TextFiles::fromWindows1252(TextFiles::toWindows1252(symbol)) != symbol)
                 mistake(tr("Currency \"%1\" cannot be used: up to 8 characters of Windows-1252 (£, €, $, US$, "
                            "EUR), no digits, blanks, quotes, points, commas or minus signs")
@@ -356,6 +358,7 @@ void Reader::take(const QString &key, const QString &value)
                 m_tariff.currency.symbol = symbol;
         } else if (lower == QLatin1String("decimals")) {
             const std::optional<qint64> decimals = wholeFrom(value, 0);
+            m_decimalsLine = m_line;
             if (decimals && *decimals <= 4)
                 m_tariff.currency.decimals = int(*decimals);
             else
@@ -498,6 +501,9 @@ Reading Reader::read(const QByteArray &bytes)
     endSection();
     if (!m_haveRules)
         m_mistakes.append({0, tr("there is no [Tariff] section")});
+    // The log keeps pounds to the penny, as it always has.
+    if (m_tariff.currency.isPounds() && m_tariff.currency.decimals != 2)
+        m_mistakes.append({m_decimalsLine, tr("pounds (£) are kept to the penny: their decimals are 2")});
     finishRules();
     std::sort(m_mistakes.begin(), m_mistakes.end(), [](const Mistake &a, const Mistake &b) { return a.line < b.line; });
     if (!m_mistakes.isEmpty())
@@ -525,6 +531,15 @@ Reading readFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return {std::nullopt, {{0, tr("'%1' cannot be read: %2").arg(TextFiles::shownPath(path), file.errorString())}}};
     return read(bytes);
+}
+
+Currency currencyIn(const QDir &folder)
+{
+    const QString path = TextFiles::findEntry(folder, FileName);
+    if (path.isEmpty())
+        return {};
+    const Reading reading = readFile(path);
+    return reading.tariff && reading.mistakes.isEmpty() ? reading.tariff->currency : Currency();
 }
 
 std::optional<qint64> bytesFrom(QStringView text)

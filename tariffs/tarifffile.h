@@ -52,6 +52,10 @@ Reading read(const QByteArray &text);
 // The file at a path: where it cannot be read, one mistake says so.
 Reading readFile(const QString &path);
 
+// The currency of the tariff in force in a folder: that of the user's own
+// tariff there where it can be used, or pounds.
+Currency currencyIn(const QDir &folder);
+
 // A size as a tariff writes it: "512 KB", "0.5 MB", "10 kB", "1 MiB", "700".
 std::optional<qint64> bytesFrom(QStringView text);
 

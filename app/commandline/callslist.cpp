@@ -125,9 +125,14 @@ public:
         }
     }
 
-    // An amount to the penny, as the window shows it: "£0.13".
-    void shown(Money cost)
+    // An amount to the penny, as the window shows it: "£0.13"; in another
+    // currency, to its decimals with its symbol: "€0.13", "¥120".
+    void shown(Money cost, const Currency &currency)
     {
+        if (!currency.isPounds()) {
+            const QByteArray text = currency.shown(cost).toUtf8();
+            return put(text.constData(), size_t(text.size()));
+        }
         const qint64 pennies = cost.pennies();
         if (pennies < 0)
             put('-');
@@ -287,10 +292,11 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out, Recostin
         const CallMoment start = whole ? whole->start : loggedStarts.of(call->date, call->startTime);
         const Money cost = whole ? whole->cost : call->cost;
         // Room for the longest line but for the names in it.
-        const qsizetype names = (whole ? whole->startedBy.size() + whole->endedBy.size() + whole->interfaceName.size()
-                                             + whole->tariff.size()
-                                       : 0)
-                                + (other ? other->tariff().currency.symbol.size() * 2 : 0);
+        const qsizetype names =
+            (whole
+                 ? whole->startedBy.size() + whole->endedBy.size() + whole->interfaceName.size() + whole->tariff.size()
+                 : 0)
+            + (other ? other->tariff().currency.symbol.size() * 2 : 0) + call->currency.symbol.size() * 2;
         const std::optional<CallCost> otherCost = other ? other->costOf(whole) : std::nullopt;
         const auto putOther = [&](bool exact) {
             const Currency &currency = other->tariff().currency;
@@ -322,8 +328,10 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out, Recostin
             text.put(",\"cost\":\"");
             text.exact(cost);
             text.put("\",\"cost_shown\":\"");
-            text.shown(cost);
+            text.shown(cost, call->currency);
             text.put('"');
+            if (!call->currency.isPounds())
+                text.jsonField("currency", call->currency.symbol);
             text.jsonField("started_by", whole ? whole->startedBy : QString());
             text.jsonField("ended_by", whole ? whole->endedBy : QString());
             text.jsonField("interface", whole ? whole->interfaceName : QString());
@@ -368,7 +376,7 @@ CallsList writeCallsList(const QDir &folder, bool json, QIODevice &out, Recostin
                 text.put("  length not known");
             }
             text.put("  ");
-            text.shown(cost);
+            text.shown(cost, call->currency);
             if (whole && !whole->interfaceName.isEmpty()) {
                 text.put("  ");
                 text.name(shownOnTerminal(whole->interfaceName), false);

@@ -16,6 +16,7 @@
 #include "rates/ratesfile.h"
 #include "settings/settings.h"
 #include "tariffs/tariffcheck.h"
+#include "tariffs/tarifffile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -250,6 +251,9 @@ std::optional<MeterStatus> statusFromBus(const QDir &folder, bool withMonth)
         return parsed.reading == Money::Reading::Number ? std::optional(parsed.value) : std::nullopt;
     };
     MeterStatus status;
+    if (properties.contains(QStringLiteral("Currency")))
+        status.currency = {properties.value(QStringLiteral("Currency")).toString(),
+                           std::clamp(properties.value(QStringLiteral("CurrencyDecimals")).toInt(), 0, 4)};
     if (properties.value(QStringLiteral("Running")).toBool()) {
         status.state = MeterStatus::State::Call;
         status.started = QDateTime::fromString(properties.value(QStringLiteral("Started")).toString(), Qt::ISODate);
@@ -334,7 +338,7 @@ SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other
     const CostsSummary &summary = logged.summary;
     QStringList lines{
         tr("This month, %1: %2").arg(summary.period.label(), summary.thisMonth.textWithTimeOnline()),
-        tr("Estimate for the month: %1").arg(summary.monthEstimate.twoDecimalForm()),
+        tr("Estimate for the month: %1").arg(summary.estimateText()),
         tr("Last month, %1: %2").arg(summary.period.previous().label(), summary.lastMonth.textWithTimeOnline()),
         tr("This year, %1: %2").arg(today.year()).arg(summary.thisYear.textWithTimeOnline()),
         tr("All calls: %1").arg(summary.all.textWithTimeOnline()),
@@ -344,25 +348,49 @@ SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other
     if (!limit) {
         lines << tr("Monthly limit: none");
     } else {
-        const Money spent = summary.thisMonth.cost;
+        // Counted in the currency of the tariff in force, as the meter counts it.
+        const Currency currency = TariffFile::currencyIn(folder);
+        const Money spent = summary.thisMonth.costIn(currency);
         const qint64 percent = percentSpent(spent, *limit);
-        lines << tr("Monthly limit: %1, %2 % of it spent").arg(limit->twoDecimalForm()).arg(percent);
+        lines << tr("Monthly limit: %1, %2 % of it spent").arg(currency.shown(*limit)).arg(percent);
         report.status = atLeastPercent(spent, *limit, 100) ? 3 : atLeastPercent(spent, *limit, 80) ? 2 : 0;
-        limitJson = QJsonObject{{QStringLiteral("amount"), exactPounds(*limit)},
-                                {QStringLiteral("amount_shown"), limit->twoDecimalForm()},
-                                {QStringLiteral("percent_spent"), percent}};
+        QJsonObject object{{QStringLiteral("amount"), exactPounds(*limit)},
+                           {QStringLiteral("amount_shown"), currency.shown(*limit)},
+                           {QStringLiteral("percent_spent"), percent}};
+        if (!currency.isPounds())
+            object.insert(QStringLiteral("currency"), currency.symbol);
+        limitJson = object;
     }
     report.text = lines.join(u'\n') + u'\n';
     // The same figures for scripts: amounts exact and as shown, dates ISO.
-    auto total = [](const CostsSummary::Total &total) {
-        return QJsonObject{{QStringLiteral("spent"), exactPounds(total.cost)},
+    // "spent" is in pounds; calls in any other currency are never added to
+    // it but given apart, each with its own spend (and, this month, its estimate).
+    auto total = [&summary](const CostsSummary::Total &total, bool estimate = false) {
+        QJsonObject object{{QStringLiteral("spent"), exactPounds(total.cost)},
                            {QStringLiteral("spent_shown"), total.cost.twoDecimalForm()},
                            {QStringLiteral("calls"), qint64(total.calls)},
                            {QStringLiteral("seconds_online"), total.secondsOnline},
                            {QStringLiteral("calls_of_unknown_length"), qint64(total.lengthUnknown)}};
+        if (total.others.isEmpty())
+            return object;
+        QJsonArray others;
+        for (const CostsSummary::Total::Other &other : total.others) {
+            QJsonObject entry{{QStringLiteral("currency"), other.currency.symbol},
+                              {QStringLiteral("spent"), exactPounds(other.cost)},
+                              {QStringLiteral("spent_shown"), other.currency.shown(other.cost)},
+                              {QStringLiteral("calls"), qint64(other.calls)}};
+            if (estimate) {
+                const Money estimated = monthEstimate(other.cost, summary.today, summary.period);
+                entry.insert(QStringLiteral("estimate"), exactPounds(estimated));
+                entry.insert(QStringLiteral("estimate_shown"), other.currency.shown(estimated));
+            }
+            others.append(entry);
+        }
+        object.insert(QStringLiteral("other_currencies"), others);
+        return object;
     };
-    auto month = [&total](const BillPeriod &period, const CostsSummary::Total &sum) {
-        QJsonObject object = total(sum);
+    auto month = [&total](const BillPeriod &period, const CostsSummary::Total &sum, bool estimate = false) {
+        QJsonObject object = total(sum, estimate);
         object.insert(QStringLiteral("first_day"), period.first.toString(Qt::ISODate));
         object.insert(QStringLiteral("last_day"), period.last.toString(Qt::ISODate));
         return object;
@@ -370,7 +398,7 @@ SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other
     QJsonObject year = total(summary.thisYear);
     year.insert(QStringLiteral("year"), today.year());
     const QJsonObject json{
-        {QStringLiteral("this_month"), month(summary.period, summary.thisMonth)},
+        {QStringLiteral("this_month"), month(summary.period, summary.thisMonth, true)},
         {QStringLiteral("estimate"), exactPounds(summary.monthEstimate)},
         {QStringLiteral("estimate_shown"), summary.monthEstimate.twoDecimalForm()},
         {QStringLiteral("last_month"), month(summary.period.previous(), summary.lastMonth)},

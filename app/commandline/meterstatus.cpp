@@ -6,6 +6,7 @@
 #include "foundations/terminal.h"
 #include "foundations/textfiles.h"
 #include "settings/settings.h"
+#include "tariffs/tarifffile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,9 +32,9 @@ QJsonValue amountOrNull(const std::optional<Money> &amount)
     return amount ? QJsonValue(exactPounds(*amount)) : QJsonValue();
 }
 
-QJsonValue shownOrNull(const std::optional<Money> &amount)
+QJsonValue shownOrNull(const std::optional<Money> &amount, const Currency &currency)
 {
-    return amount ? QJsonValue(amount->twoDecimalForm()) : QJsonValue();
+    return amount ? QJsonValue(currency.shown(*amount)) : QJsonValue();
 }
 
 } // namespace
@@ -42,7 +43,7 @@ QString MeterStatus::line(const QDateTime &now) const
 {
     switch (state) {
     case State::Call:
-        return tr("%1, %2 min online").arg(cost.twoDecimalForm()).arg(std::max<qint64>(0, started.secsTo(now) / 60));
+        return tr("%1, %2 min online").arg(currency.shown(cost)).arg(std::max<qint64>(0, started.secsTo(now) / 60));
     case State::Waiting:
         return tr("waiting for %1").arg(shownOnTerminal(waitingFor));
     case State::Idle:
@@ -57,21 +58,24 @@ QByteArray MeterStatus::json(const QDateTime &now) const
 {
     static const char *const States[] = {"not running", "idle", "waiting", "call"};
     const bool call = state == State::Call;
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("state"), QString::fromLatin1(States[int(state)])},
         {QStringLiteral("started"), call ? QJsonValue(isoTime(started)) : QJsonValue()},
         {QStringLiteral("cost"), call ? QJsonValue(exactPounds(cost)) : QJsonValue()},
-        {QStringLiteral("cost_shown"), call ? QJsonValue(cost.twoDecimalForm()) : QJsonValue()},
+        {QStringLiteral("cost_shown"), call ? QJsonValue(currency.shown(cost)) : QJsonValue()},
         {QStringLiteral("minutes_online"),
          call ? QJsonValue(qint64(std::max<qint64>(0, started.secsTo(now) / 60))) : QJsonValue()},
         {QStringLiteral("waiting_for"), state == State::Waiting ? QJsonValue(waitingFor) : QJsonValue()},
         {QStringLiteral("next_unit_at"), call && nextUnitAt.isValid() ? QJsonValue(isoTime(nextUnitAt)) : QJsonValue()},
         {QStringLiteral("next_unit_cost"), amountOrNull(call ? nextUnitCost : std::nullopt)},
         {QStringLiteral("month_spent"), amountOrNull(monthSpent)},
-        {QStringLiteral("month_spent_shown"), shownOrNull(monthSpent)},
+        {QStringLiteral("month_spent_shown"), shownOrNull(monthSpent, currency)},
         {QStringLiteral("monthly_limit"), amountOrNull(monthlyLimit)},
-        {QStringLiteral("monthly_limit_shown"), shownOrNull(monthlyLimit)},
+        {QStringLiteral("monthly_limit_shown"), shownOrNull(monthlyLimit, currency)},
     };
+    // Said only where it is not pounds, so that a pounds status reads as it always has.
+    if (!currency.isPounds())
+        object.insert(QStringLiteral("currency"), currency.symbol);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -93,9 +97,12 @@ MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const 
                 status.state = State::Call;
                 status.started = QDateTime(call->date, QTime(0, 0).addSecs(call->startTime));
                 status.cost = call->cost;
+                status.currency = call->currency;
             }
         }
     }
+    if (status.state != State::Call)
+        status.currency = TariffFile::currencyIn(folder);
     if (!withMonth)
         return status;
     // The running call's month while it runs, as its meter counts it; the
@@ -108,7 +115,7 @@ MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const 
         status.error = CallLog::cannotBeRead(folder, logged.tooLarge);
         return status;
     }
-    Money spent = logged.summary.thisMonth.cost;
+    Money spent = logged.summary.thisMonth.costIn(status.currency);
     if (status.state == State::Call)
         spent = addedUp(spent, status.cost);
     status.monthSpent = spent;

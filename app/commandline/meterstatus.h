@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundations/currency.h"
 #include "foundations/money.h"
 
 #include <QByteArray>
@@ -13,8 +14,8 @@
 // --status): a call running, with its start, its cost as of its last
 // charged minute and the minutes online; waiting for the connection; idle;
 // or no meter running for the folder. Amounts in the JSON are exact decimal
-// texts in pounds ("0.065") beside the form shown ("£0.07"); times are ISO
-// 8601 with their offset from UTC.
+// texts ("0.065") beside the form shown ("£0.07"), in pounds or, where it
+// says "currency", in that; times are ISO 8601 with their offset from UTC.
 struct MeterStatus
 {
     enum class State { NotRunning, Idle, Waiting, Call };
@@ -22,6 +23,9 @@ struct MeterStatus
     QString waitingFor; // Waiting: the interface
     QDateTime started;  // Call
     Money cost;         // Call
+    // The call's currency, or where there is none the currency of the
+    // tariff in force; the month's spend is of calls in it alone.
+    Currency currency;
     // Call, where the meter answers on the bus: when the unit already paid
     // runs out, and what the next one costs.
     QDateTime nextUnitAt;

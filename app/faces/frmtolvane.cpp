@@ -58,7 +58,7 @@ frmTolvane::frmTolvane(CallSession &session, MessageBoxes &boxes, QWidget *paren
         lblTimeOnline->setValue(ClockValues::displayForm(seconds, m_locale, m_durationFormat));
     });
     connect(&session, &CallSession::rateInForceChanged, this,
-            [this](Money rate) { lblRate->setValue(rate.shortForm()); });
+            [this](Money rate) { lblRate->setValue(m_session.meter().tariff().currency.shortForm(rate)); });
     connect(&session, &CallSession::tariffNotUsed, this,
             [this](const QString &message) { tell(message, MessageBoxes::Icon::Warning, QStringLiteral("tariff")); });
     connect(&session, &CallSession::costOverflowed, this,
@@ -244,16 +244,17 @@ void frmTolvane::tell(const QString &message, MessageBoxes::Icon icon, const QSt
 void frmTolvane::showCost()
 {
     const Money cost = m_session.meter().cost();
-    lblCosts->setValue(cost.shortForm());
+    lblCosts->setValue(m_session.meter().tariff().currency.shortForm(cost));
     showTitle();
     if (m_costsSummary && m_session.isRunning())
-        m_costsSummary->setRunningCall(cost);
+        m_costsSummary->setRunningCall(cost, m_session.meter().tariff().currency);
 }
 
 // Minimised, the title shows the cost.
 void frmTolvane::showTitle()
 {
-    setWindowTitle(isMinimized() ? m_session.meter().cost().shortForm() : Program::Title);
+    setWindowTitle(isMinimized() ? m_session.meter().tariff().currency.shortForm(m_session.meter().cost())
+                                 : Program::Title);
 }
 
 void frmTolvane::showButtonsForCall(bool running)
@@ -277,7 +278,7 @@ void frmTolvane::callStopped()
 {
     showButtonsForCall(false);
     if (m_costsSummary)
-        m_costsSummary->setRunningCall(std::nullopt);
+        m_costsSummary->setRunningCall(std::nullopt, m_session.meter().tariff().currency);
 }
 
 void frmTolvane::noticeUnanswered(const QString &text)
@@ -297,7 +298,8 @@ void frmTolvane::openCostsSummary()
         m_costsSummary->setLimit(m_session.monthlyLimit(), m_session.monthlyLimitAsWritten());
     }
     const CallMeter &meter = m_session.meter();
-    m_costsSummary->setRunningCall(meter.isRunning() ? std::optional(meter.cost()) : std::nullopt);
+    m_costsSummary->setRunningCall(meter.isRunning() ? std::optional(meter.cost()) : std::nullopt,
+                                   meter.tariff().currency);
     bringForward(m_costsSummary);
 }
 

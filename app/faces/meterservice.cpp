@@ -117,7 +117,17 @@ QString MeterService::cost() const
 
 QString MeterService::costShown() const
 {
-    return m_session.meter().hasRun() ? m_session.meter().cost().twoDecimalForm() : QString();
+    return m_session.meter().hasRun() ? m_session.meter().tariff().currency.shown(m_session.meter().cost()) : QString();
+}
+
+QString MeterService::currency() const
+{
+    return m_session.meter().tariff().currency.symbol;
+}
+
+uint MeterService::currencyDecimals() const
+{
+    return uint(m_session.meter().tariff().currency.decimals);
 }
 
 QString MeterService::nextUnitAt() const

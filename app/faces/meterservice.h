@@ -45,6 +45,8 @@ class MeterService : public QObject
     // what the next one costs; empty between calls.
     Q_PROPERTY(QString NextUnitAt READ nextUnitAt)
     Q_PROPERTY(QString NextUnitCost READ nextUnitCost)
+    Q_PROPERTY(QString Currency READ currency)
+    Q_PROPERTY(uint CurrencyDecimals READ currencyDecimals)
 
 public:
     explicit MeterService(CallSession &session, QObject *parent = nullptr);
@@ -66,6 +68,8 @@ public:
     QString costShown() const;
     QString nextUnitAt() const;
     QString nextUnitCost() const;
+    QString currency() const;
+    uint currencyDecimals() const;
     uint minutesCharged() const;
     QString rateInForce() const;
     QString monthSpent() const;

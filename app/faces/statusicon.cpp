@@ -97,12 +97,12 @@ void StatusIcon::updateToolTip()
 {
     if (!m_icon)
         return;
-    const Money cost = m_session.meter().cost();
+    const QString cost = m_session.meter().tariff().currency.shortForm(m_session.meter().cost());
     const int minutes = m_session.meter().minutesCharged();
     QString tip = !m_session.isRunning() && !m_session.watchedInterface().isEmpty()
                       ? tr("%1: waiting for %2").arg(Program::Title, m_session.watchedInterface())
-                  : minutes == 1 ? tr("%1: %2, 1 minute").arg(Program::Title, cost.shortForm())
-                                 : tr("%1: %2, %3 minutes").arg(Program::Title, cost.shortForm()).arg(minutes);
+                  : minutes == 1 ? tr("%1: %2, 1 minute").arg(Program::Title, cost)
+                                 : tr("%1: %2, %3 minutes").arg(Program::Title, cost).arg(minutes);
     // On a tariff of one's own, the unit already paid and the next one's cost.
     if (m_session.isRunning() && m_session.meter().ownTariff())
         tip += u'\n'

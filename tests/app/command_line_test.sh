@@ -156,3 +156,28 @@ set -e
 [ "$status" -eq 2 ] && grep -q 'other.ini:2: Price "none" is not an amount' "$work/err" \
   || { echo "--summary with a wrong tariff: status $status, said: $(cat "$work/err")"; exit 1; }
 echo "--calls and --summary --tariff: the calls on another tariff, the log untouched"
+
+# A log with calls in two currencies: each call in its own, each total apart,
+# the CSV with a column naming each call's currency.
+printf '"09/12/2026      -      10:00:00      -      \xa30.13"\r\n"10/12/2026      -      20:00:00      -      \x800.40"\r\n"11/12/2026      -      20:00:00      -      \x801.05"\r\n' \
+  > "$copy/Calls.log"
+printf 'start=2026-12-10T20:00:00+00:00 end=2026-12-10T20:01:00+00:00 seconds=60 minutes=2 cost=0.4 tariff=Zone currency=%%E2%%82%%AC/2\n' \
+  > "$copy/Calls.details"
+out=$("$copy/tolvane" --calls)
+[ "$out" = "09/12/2026 10:00:00  length not known  £0.13
+10/12/2026 20:00:00–20:01:00  0:01:00  2 units charged  €0.40
+11/12/2026 20:00:00  length not known  €1.05" ] || { echo "--calls in two currencies printed:"; echo "$out"; exit 1; }
+"$copy/tolvane" --calls --json | grep -q '"cost":"0.4","cost_shown":"€0.40","currency":"€"' \
+  || { echo "--calls --json in two currencies printed:"; "$copy/tolvane" --calls --json; exit 1; }
+out=$("$copy/tolvane" --summary)
+grep -qx 'All calls: £0.13 (1 call); €1.45 (2 calls), 1 min online, 2 calls of unknown length' <<<"$out" \
+  || { echo "--summary in two currencies printed:"; echo "$out"; exit 1; }
+"$copy/tolvane" --summary --json \
+  | grep -q '"all_calls":{"calls":3,"calls_of_unknown_length":2,"other_currencies":\[{"calls":2,"currency":"€","spent":"1.45","spent_shown":"€1.45"}\],"seconds_online":60,"spent":"0.13","spent_shown":"£0.13"}' \
+  || { echo "--summary --json in two currencies printed:"; "$copy/tolvane" --summary --json; exit 1; }
+out=$("$copy/tolvane" --export-csv - | tr -d '\r')
+[ "$out" = "Date,Start time,Cost,End date,End time,Length,Seconds,Minutes charged,Bytes received,Bytes sent,Started by,Ended by,Currency
+2026-12-09,10:00:00,0.13,,,,,,,,,,£
+2026-12-10,20:00:00,0.40,2026-12-10,20:01:00,0:01:00,60,2,,,,,€
+2026-12-11,20:00:00,1.05,,,,,,,,,,€" ] || { echo "--export-csv in two currencies wrote:"; echo "$out"; exit 1; }
+echo "a log in two currencies: each call in its own, each total apart, the CSV saying each call's"

@@ -231,8 +231,8 @@ private slots:
     void theRunningCallsRecordIsAlwaysWhole()
     {
         AppFolder folder;
-        const CallLog::Call a{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900)};
-        const CallLog::Call b{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(1300)};
+        const CallLog::Call a{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900), {}};
+        const CallLog::Call b{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(1300), {}};
         PendingCalls(folder.dir()).keepRunning(a);
         const QByteArray bytesA = runningRecord(CallLog::record(a)), bytesB = runningRecord(CallLog::record(b));
         std::mt19937 random(20261213);
@@ -277,8 +277,8 @@ private slots:
         QFETCH(bool, appended);
         AppFolder folder;
         FailingDisk disk;
-        const CallLog::Call running{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900)};
-        const CallLog::Call stopped{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(1300)};
+        const CallLog::Call running{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(900), {}};
+        const CallLog::Call stopped{QDate(2026, 12, 9), 10 * 3600, Money::fromTenThousandths(1300), {}};
         {
             PendingCalls pending(folder.dir(), disk);
             QVERIFY(pending.keepRunning(running).ok);

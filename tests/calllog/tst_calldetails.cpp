@@ -176,7 +176,7 @@ private slots:
         for (qsizetype i = 0; i < calls.size(); ++i) {
             const int start = QTime::fromString(calls[i], u"HH:mm:ss").msecsSinceStartOfDay() / 1000;
             const std::optional<CallDetails> taken =
-                details.take(CallRecord{QDate(2026, 12, 9), start, Money::fromTenThousandths(900)});
+                details.take(CallRecord{QDate(2026, 12, 9), start, Money::fromTenThousandths(900), {}});
             QCOMPARE(taken.has_value(), found[i]);
             if (taken)
                 QCOMPARE(taken->start.timeOfDay, start);

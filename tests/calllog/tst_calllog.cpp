@@ -101,8 +101,8 @@ private slots:
             folder.write(existing, before);
         }
         const QString name = existing.isEmpty() ? QStringLiteral("Calls.log") : existing;
-        QVERIFY(CallLog::append(folder.dir(), {{QDate(2026, 12, 9), timeOfDay(10, 0, 0), pounds("0.13")}}).ok);
-        QVERIFY(CallLog::append(folder.dir(), {{QDate(2026, 12, 9), timeOfDay(11, 5, 7), pounds("0.05")}}).ok);
+        QVERIFY(CallLog::append(folder.dir(), {{QDate(2026, 12, 9), timeOfDay(10, 0, 0), pounds("0.13"), {}}}).ok);
+        QVERIFY(CallLog::append(folder.dir(), {{QDate(2026, 12, 9), timeOfDay(11, 5, 7), pounds("0.05"), {}}}).ok);
         QCOMPARE(folder.entries(), QStringList{name});
         QCOMPARE(folder.read(name), before
                                         + "\"09/12/2026      -      10:00:00      -      \xA3"
@@ -136,7 +136,7 @@ private slots:
             disk.write(QStringLiteral("Calls.log"), old);
         QVERIFY(disk.bringAbout(fault));
         const TextFiles::WriteResult result =
-            CallLog::append(disk.dir(), {{QDate(2026, 12, 9), timeOfDay(10, 0, 0), pounds("0.13")}});
+            CallLog::append(disk.dir(), {{QDate(2026, 12, 9), timeOfDay(10, 0, 0), pounds("0.13"), {}}});
         QVERIFY(!result.ok);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(disk.read(QStringLiteral("Calls.log")), old);
@@ -147,7 +147,7 @@ private slots:
     {
         AppFolder folder;
         QVERIFY(folder.dir().mkdir(QStringLiteral("Calls.log")));
-        QVERIFY(!CallLog::append(folder.dir(), {{QDate(2026, 12, 9), 0, pounds("0.05")}}).ok);
+        QVERIFY(!CallLog::append(folder.dir(), {{QDate(2026, 12, 9), 0, pounds("0.05"), {}}}).ok);
         QVERIFY(!CallLog::read(folder.dir()).ok);
         QCOMPARE(CallLog::moveToTrash(folder.dir()), CallLog::Removal::NoLog);
         QVERIFY(QFileInfo(folder.path(QStringLiteral("Calls.log"))).isDir());
@@ -213,7 +213,7 @@ private slots:
         AppFolder folder;
         const QDate date(2026, 12, 11);
         QVERIFY(CallLog::append(folder.dir(),
-                                {{date, timeOfDay(23, 59, 30) - ClockValues::SecondsPerDay, pounds("1234.5678")}})
+                                {{date, timeOfDay(23, 59, 30) - ClockValues::SecondsPerDay, pounds("1234.5678"), {}}})
                     .ok);
         const CallLog::ReadResult read = CallLog::read(folder.dir());
         QCOMPARE(read.records.joined(), QStringLiteral("11/12/2026      -      23:59:30      -      £1234.57\r\n"));

@@ -23,7 +23,19 @@ QByteArray line(const char *date, const char *time, const char *cost)
 
 Call call(int y, int m, int d, int hh, int mm, int ss, const char *cost)
 {
-    return Call{QDate(y, m, d), hh * 3600 + mm * 60 + ss, pounds(cost)};
+    return Call{QDate(y, m, d), hh * 3600 + mm * 60 + ss, pounds(cost), {}};
+}
+
+// A call in another currency: the cost as the log has it, with its symbol
+// in the log's code page ("\x80" is the euro sign) and the currency it reads as.
+QByteArray lineIn(const char *date, const char *time, const QByteArray &cost)
+{
+    return QByteArray("\"") + date + "      -      " + time + "      -      " + cost + "\"\r\n";
+}
+
+Call callIn(int y, int m, int d, const char *cost, const char *symbol, int decimals)
+{
+    return Call{QDate(y, m, d), 10 * 3600, pounds(cost), Currency{QString::fromUtf8(symbol), decimals}};
 }
 
 } // namespace
@@ -106,6 +118,42 @@ private slots:
             << 0;
         QTest::newRow("more pounds than an amount holds")
             << line("09/12/2026", "10:00:34", "92233720368547758.07") << QList<Call>{} << 1;
+        // Another currency's calls say it: its symbol, then its decimals as it has them.
+        QTest::newRow("euros, dollars, yen, dinars and crowns")
+            << lineIn("09/12/2026", "10:00:00",
+                      "\x80"
+                      "0.40")
+                   + lineIn("09/12/2026", "10:00:00", "US$12.5")
+                   + lineIn("09/12/2026", "10:00:00",
+                            "\xA5"
+                            "120")
+                   + lineIn("09/12/2026", "10:00:00", "KD1.250") + lineIn("09/12/2026", "10:00:00", "-kr0.9500")
+            << QList<Call>{callIn(2026, 12, 9, "0.40", "€", 2), callIn(2026, 12, 9, "12.5", "US$", 1),
+                           callIn(2026, 12, 9, "120", "¥", 0), callIn(2026, 12, 9, "1.25", "KD", 3),
+                           callIn(2026, 12, 9, "-0.95", "kr", 4)}
+            << 0;
+        // Nothing is guessed at: a symbol with no amount, a point with no
+        // decimals, five decimals, a symbol of nine, a blank or a comma in
+        // the amount, a second pound sign, pounds not to the penny.
+        QTest::newRow("other currencies not as the log writes them")
+            << lineIn("09/12/2026", "10:00:00", "\x80")
+                   + lineIn("09/12/2026", "10:00:00",
+                            "\x80"
+                            "0.")
+                   + lineIn("09/12/2026", "10:00:00",
+                            "\x80"
+                            "1.23456")
+                   + lineIn("09/12/2026", "10:00:00", "ABCDEFGHI1.00") + lineIn("09/12/2026", "10:00:00", "\x80 0.40")
+                   + lineIn("09/12/2026", "10:00:00",
+                            "\x80"
+                            "0,40")
+                   + lineIn("09/12/2026", "10:00:00",
+                            "\xA3\xA3"
+                            "0.40")
+                   + lineIn("09/12/2026", "10:00:00",
+                            "\xA3"
+                            "3")
+            << QList<Call>{} << 8;
     }
     void readingTheLog()
     {
@@ -178,6 +226,29 @@ private slots:
             sum = addedUp(sum, month.total.cost);
         QCOMPARE(sum, pounds(qPrintable(charted)));
         QCOMPARE(summary.lastTwelveMonths.last().total, summary.thisMonth);
+    }
+
+    // Totals never add two currencies: each period shows each apart, pounds
+    // first where it has calls in pounds; the estimate is each currency's;
+    // the limit and the chart take the one asked for.
+    void totalsInEachCurrencyApart()
+    {
+        const QList<Call> calls{callIn(2026, 11, 20, "120", "¥", 0), call(2026, 12, 1, 9, 0, 0, "0.90"),
+                                callIn(2026, 12, 2, "0.40", "€", 2), callIn(2026, 12, 9, "0.60", "€", 2)};
+        const CostsSummary summary = CostsSummary::of(calls, QDate(2026, 12, 10));
+        QCOMPARE(summary.thisMonth.text(), QStringLiteral("£0.90 (1 call); €1.00 (2 calls)"));
+        QCOMPARE(summary.thisMonth.cost, pounds("0.90"));
+        QCOMPARE(summary.thisMonth.costIn(Currency{QStringLiteral("€"), 2}), pounds("1"));
+        QCOMPARE(summary.thisMonth.costIn(Currency()), pounds("0.90"));
+        QCOMPARE(summary.thisMonth.costIn(Currency{QStringLiteral("$"), 2}), Money());
+        // 10 days of 31: £0.90 is £2.79 a month, €1.00 is €3.10.
+        QCOMPARE(summary.estimateText(), QStringLiteral("£2.79; €3.10"));
+        // A period in one other currency alone shows no pounds.
+        QCOMPARE(summary.lastMonth.text(), QStringLiteral("¥120 (1 call)"));
+        QCOMPARE(summary.all.text(), QStringLiteral("£0.90 (1 call); ¥120 (1 call); €1.00 (2 calls)"));
+        QCOMPARE(summary.all.calls, 4);
+        // With no calls at all, pounds as ever.
+        QCOMPARE(CostsSummary::of({}, QDate(2026, 12, 10)).thisMonth.text(), QStringLiteral("£0.00 (0 calls)"));
     }
 
     // A bill's month runs from its first day to the day before the next

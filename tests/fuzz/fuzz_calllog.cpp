@@ -61,6 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(call && call->date == date && call->startTime == ClockValues::wrapped(start)
               && call->cost.tenThousandths() == pennies * 100);
 
+        // A call in another currency reads back as its currency holds it.
+        static const Currency Others[] = {{QStringLiteral("€"), 2},
+                                          {QStringLiteral("US$"), 2},
+                                          {QStringLiteral("¥"), 0},
+                                          {QStringLiteral("KD"), 3},
+                                          {QStringLiteral("kr"), 4}};
+        const Currency &currency = Others[time % 5];
+        const std::optional<CallLog::Call> other = CallLog::parseRecord(
+            CallLog::record(date, start, Money::fromTenThousandths(cost), currency).chopped(2).sliced(1));
+        check(other && other->date == date && other->currency == currency
+              && other->cost == currency.rounded(Money::fromTenThousandths(cost)));
+
         CallDetails details;
         details.start = {date, ClockValues::wrapped(start), int(time % 50401) - 50400 / 2};
         details.start.offset -= details.start.offset % 60; // whole minutes, as offsets are

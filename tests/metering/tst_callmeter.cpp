@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(call.meter.secondsOnline(call.clock.elapsedMs()), 120);
         const CallMeter::Record logged = call.meter.stop();
         QVERIFY(!call.meter.isRunning());
-        QCOMPARE(logged, (CallMeter::Record{Wednesday, 10 * 3600, pounds("0.13")}));
+        QCOMPARE(logged, (CallMeter::Record{Wednesday, 10 * 3600, pounds("0.13"), {}}));
         // A stopped meter charges nothing more.
         call.run(120);
         QCOMPARE(call.meter.cost(), pounds("0.13"));
@@ -137,8 +137,9 @@ private slots:
         call.run(after);
         QCOMPARE(call.meter.secondsOnline(call.clock.elapsedMs()), online);
         QCOMPARE(call.meter.cost(), pounds(qPrintable(cost)));
-        QCOMPARE(call.meter.stop(), (CallMeter::Record{start.date(), start.time().msecsSinceStartOfDay() / 1000,
-                                                       pounds(qPrintable(cost))}));
+        QCOMPARE(call.meter.stop(),
+                 (CallMeter::Record{
+                     start.date(), start.time().msecsSinceStartOfDay() / 1000, pounds(qPrintable(cost)), {}}));
     }
 
     // A tick a moment early still closes its minute, once; the tick a

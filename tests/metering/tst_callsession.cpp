@@ -279,10 +279,42 @@ private slots:
         QCOMPARE(report.messages.size(), 1);
         QVERIFY(report.messages.first().text.contains(QStringLiteral("Tariff.ini:3:")));
         QCOMPARE(report.saidWithoutWindow.filter(QStringLiteral("Tariff.ini:3:")).size(), 1);
-        // Another currency is not metered as yet: said, and the rates used.
-        s.folder.write(QStringLiteral("Tariff.ini"), "[Tariff]\nCurrency = €\nPrice = 0.20\n");
-        QVERIFY(s.session->readTariff().contains(QStringLiteral("its currency is €")));
-        QCOMPARE(s.session->meter().tariff().name, QStringLiteral("PhoneRates.Txt"));
+    }
+
+    // A tariff in another currency: its calls are logged in a form that
+    // says it, in the log's one code page, and their records say it too;
+    // the month's spend and the limit count the calls in the tariff's
+    // currency alone, never adding the pounds of calls before.
+    void aTariffInAnotherCurrency()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=1\n");
+        s.folder.write(QStringLiteral("Calls.log"), logLine("01/12/2026", "09:00:00", "0.90"));
+        s.folder.write(QStringLiteral("Tariff.ini"),
+                       "[Tariff]\nName = Zone\nCurrency = \xe2\x82\xac\nConnection = 0.10\nPrice = 0.30\n");
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        QCOMPARE(session.meter().tariff().currency.symbol, QStringLiteral("€"));
+        QCOMPARE(session.monthSpent(), pounds("0.10"));
+        s.run(120);
+        QCOMPARE(session.monthSpent(), pounds("0.70"));
+        QVERIFY(s.notices.isEmpty());
+        s.run(60);
+        QCOMPARE(s.notices, QStringList{QStringLiteral(
+                                "This month's calls have reached your monthly limit of €1.00: €1.00 so far.")});
+        s.run(30);
+        session.stop();
+        QCOMPARE(s.log(), logLine("01/12/2026", "09:00:00", "0.90")
+                              + "\"09/12/2026      -      10:00:00      -      \x80"
+                                "1.00\"\r\n");
+        QVERIFY2(s.folder.read(QStringLiteral("Calls.details")).endsWith(" tariff=Zone currency=%E2%82%AC/2\r\n"),
+                 s.folder.read(QStringLiteral("Calls.details")).constData());
+        // Read back, the month holds each currency apart, the call with its record.
+        const SummaryOfLog logged = summarizeLog(s.folder.dir(), Wednesday);
+        QCOMPARE(logged.summary.thisMonth.textWithTimeOnline(),
+                 QStringLiteral("£0.90 (1 call); €1.00 (1 call), 4 min online, 1 call of unknown length"));
+        // A restart counts the month as the meter did.
+        s.kill();
+        QCOMPARE(s.startAt(Wednesday, 11, 0, 0).monthSpent(), pounds("1.10"));
     }
 
     // The meter and the costing of calls already made are one function:

@@ -52,6 +52,10 @@ private slots:
             << QByteArray("[Tariff]\nCurrency = ₹\nPrice = 1\n") << 2 << "Currency \"₹\" cannot be used";
         QTest::newRow("a currency with digits")
             << QByteArray("[Tariff]\nCurrency = 1$\nPrice = 1\n") << 2 << "Currency \"1$\" cannot be used";
+        QTest::newRow("a currency that the log would read as pounds")
+            << QByteArray("[Tariff]\nCurrency = £E\nPrice = 1\n") << 2 << "Currency \"£E\" cannot be used";
+        QTest::newRow("pounds not to the penny") << QByteArray("[Tariff]\nPrice = 1\nDecimals = 3\n") << 3
+                                                 << "pounds (£) are kept to the penny: their decimals are 2";
         QTest::newRow("five decimals") << QByteArray("[Tariff]\nDecimals = 5\n") << 2
                                        << "Decimals \"5\" is not a number from 0 to 4";
         QTest::newRow("a later date that is no date")

@@ -265,7 +265,7 @@ private slots:
         const QDateTime now(QDate(2026, 12, 9), QTime(10, 12, 40));
         if (recordAge >= 0) {
             // Written as the meter writes it.
-            const CallLog::Call call{QDate(2026, 12, 9), 10 * 3600 + 34, Money::fromTenThousandths(4500)};
+            const CallLog::Call call{QDate(2026, 12, 9), 10 * 3600 + 34, Money::fromTenThousandths(4500), {}};
             PendingCalls record(folder.dir());
             record.load();
             if (running) {

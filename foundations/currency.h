@@ -1,0 +1,25 @@
+#pragma once
+
+#include "foundations/money.h"
+
+#include <QString>
+
+// How amounts are written: a symbol before the number and the decimals
+// shown ("£0.05", "US$1.73", "€0.490" with three). Pounds with two decimals
+// are the default; a call is kept in the currency its tariff was in.
+struct Currency
+{
+    QString symbol = QStringLiteral("£");
+    int decimals = 2;
+
+    bool isPounds() const { return symbol == QStringLiteral("£"); }
+    // Rounded half away from nought to the decimals shown, with the symbol: "£0.13".
+    QString shown(Money amount) const;
+    // Every decimal the amount has (at least those shown): "£0.0125".
+    QString exact(Money amount) const;
+    // As few decimals as the amount needs, as the main window shows it: "£0.1", "€2".
+    QString shortForm(Money amount) const;
+    // The amount as shown(), as an amount: what the log keeps of a cost.
+    Money rounded(Money amount) const;
+    friend bool operator==(const Currency &, const Currency &) = default;
+};
