@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                           {QStringLiteral("kr"), 4}};
         const Currency &currency = Others[time % 5];
         const std::optional<CallLog::Call> other = CallLog::parseRecord(
-            CallLog::record(date, start, Money::fromTenThousandths(cost), currency).chopped(2).sliced(1));
+            CallLog::record(date, start, Money::fromTenThousandths(cost), currency).chopped(3).sliced(1));
         check(other && other->date == date && other->currency == currency
               && other->cost == currency.rounded(Money::fromTenThousandths(cost)));
 
