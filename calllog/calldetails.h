@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 // A moment as the record holds it: the date and the time of day where the
@@ -65,6 +67,14 @@ struct CallDetails
     // The currency it was charged in ("currency=%E2%82%AC/2", the symbol
     // percent-encoded and the decimals); pounds where it is not said.
     Currency currency;
+
+    // Received and sent together, as far as they are counted.
+    qint64 bytesCarried() const
+    {
+        const quint64 sum = quint64(std::max<qint64>(0, bytesReceived.value_or(0)))
+                            + quint64(std::max<qint64>(0, bytesSent.value_or(0)));
+        return qint64(std::min<quint64>(sum, quint64(std::numeric_limits<qint64>::max())));
+    }
 
     // The length as h:mm:ss ("0:02:15").
     QString lengthText() const;

@@ -49,7 +49,7 @@ SummaryOfLog summarizeLog(const QDir &folder, QDate today, int firstDay, const Q
     CallDetailsOfLog details(folder);
     const LoggedCalls read = eachCall(folder, [&](const CallLog::Call &call) {
         const std::optional<CallDetails> whole = details.take(call);
-        tally.add(call, whole ? std::optional(whole->seconds) : std::nullopt);
+        tally.add(call, whole ? std::optional(whole->seconds) : std::nullopt, whole ? whole->bytesCarried() : 0);
     });
     for (CallLog::Call call : owed) {
         call.cost = CallLog::asLogged(call.cost, call.currency);
@@ -164,15 +164,17 @@ Money monthEstimate(Money soFar, QDate today, const BillPeriod &month)
 
 namespace {
 
-void addTo(CostsSummary::Total &total, const CallLog::Call &call, std::optional<qint64> seconds)
+void addTo(CostsSummary::Total &total, const CallLog::Call &call, std::optional<qint64> seconds, qint64 bytes)
 {
-    total.add(call.currency, call.cost, seconds);
+    total.add(call.currency, call.cost, seconds, bytes);
 }
 
 } // namespace
 
-void CostsSummary::Total::add(const Currency &currency, Money amount, std::optional<qint64> seconds)
+void CostsSummary::Total::add(const Currency &currency, Money amount, std::optional<qint64> seconds, qint64 bytes)
 {
+    if (__builtin_add_overflow(bytesCarried, bytes, &bytesCarried))
+        bytesCarried = std::numeric_limits<qint64>::max();
     if (currency.isPounds()) {
         cost = addedUp(cost, amount);
     } else {
@@ -203,18 +205,18 @@ CostsSummary::Tally::Tally(QDate today, int firstDay)
         m_summary.lastTwelveMonths.append({m_summary.period.shifted(-back), {}});
 }
 
-void CostsSummary::Tally::add(const CallLog::Call &call, std::optional<qint64> seconds)
+void CostsSummary::Tally::add(const CallLog::Call &call, std::optional<qint64> seconds, qint64 bytes)
 {
-    addTo(m_summary.all, call, seconds);
+    addTo(m_summary.all, call, seconds, bytes);
     const int month = BillPeriod::indexOf(call.date, m_firstDay);
     if (call.date >= m_yearFirst && call.date <= m_yearLast)
-        addTo(m_summary.thisYear, call, seconds);
+        addTo(m_summary.thisYear, call, seconds, bytes);
     if (month == m_thisMonth)
-        addTo(m_summary.thisMonth, call, seconds);
+        addTo(m_summary.thisMonth, call, seconds, bytes);
     else if (month == m_thisMonth - 1)
-        addTo(m_summary.lastMonth, call, seconds);
+        addTo(m_summary.lastMonth, call, seconds, bytes);
     if (month <= m_thisMonth && month > m_thisMonth - 12)
-        addTo(m_summary.lastTwelveMonths[11 - (m_thisMonth - month)].total, call, seconds);
+        addTo(m_summary.lastTwelveMonths[11 - (m_thisMonth - month)].total, call, seconds, bytes);
 }
 
 CostsSummary CostsSummary::Tally::result() const

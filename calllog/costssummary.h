@@ -47,7 +47,10 @@ struct CostsSummary
         // calls have none (older calls, a log edited by hand).
         qint64 secondsOnline = 0;
         qsizetype lengthUnknown = 0;
-        void add(const Currency &currency, Money cost, std::optional<qint64> seconds);
+        // What the calls whose record counted it carried, in bytes (a
+        // month's allowance of volume is used up by it).
+        qint64 bytesCarried = 0;
+        void add(const Currency &currency, Money cost, std::optional<qint64> seconds, qint64 bytes = 0);
         // The cost in one currency.
         Money costIn(const Currency &currency) const;
         // Each currency's cost and calls: pounds first, where there are
@@ -88,8 +91,8 @@ class CostsSummary::Tally
 {
 public:
     explicit Tally(QDate today, int firstDay = BillPeriod::DefaultFirstDay);
-    // A call, with its length where its whole record is known.
-    void add(const CallLog::Call &call, std::optional<qint64> seconds = {});
+    // A call, with its length and what it carried where its whole record is known.
+    void add(const CallLog::Call &call, std::optional<qint64> seconds = {}, qint64 bytes = 0);
     CostsSummary result() const;
 
 private:

@@ -29,7 +29,7 @@ std::optional<CallCost> Recosting::costOf(const std::optional<CallDetails> &whol
             start = local;
     }
     Used &used = m_used[BillPeriod::containing(whole->start.date, m_billFirstDay).first];
-    const qint64 bytes = whole->bytesReceived.value_or(0) + whole->bytesSent.value_or(0);
+    const qint64 bytes = whole->bytesCarried();
     const CallCost cost = ::costOf(m_tariff, {start, whole->seconds, bytes, used.seconds, used.bytes}, m_holidays);
     used.seconds += whole->seconds;
     used.bytes += bytes;

@@ -106,6 +106,18 @@ CallMeter::Record CallMeter::stop()
     return record();
 }
 
+CallMeter::NextUnit CallMeter::nextUnit(qint64 elapsedMs) const
+{
+    return unit(std::max(m_cost.unitsPaid, m_rules.unitsPaid(secondsCharged(elapsedMs))));
+}
+
+CallMeter::NextUnit CallMeter::unit(qint64 k) const
+{
+    const qint64 second = m_rules.unitPaidAt(k);
+    return {k, second, unitPrice(m_rules, k, m_use.start.addSecs(second), m_use, m_holidays),
+            second - (k > 0 ? m_rules.unitPaidAt(k - 1) : 0)};
+}
+
 CallMeter::Record CallMeter::record() const
 {
     return {m_startDate, ClockValues::wrapped(m_startTime), m_cost.total, m_tariff.currency};

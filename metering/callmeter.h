@@ -78,6 +78,19 @@ public:
     Money cost() const { return hasRun() ? m_cost.total : m_tariff.rules.first().connection; }
     // How the cost is made up, and the unit to be paid next.
     const CallCost &costParts() const { return m_cost; }
+    // The unit to be paid next by the time elapsed, whether or not the
+    // units before it have been charged yet (out of sight, short units are
+    // charged once a minute): the second of the call it is paid at, and its price.
+    struct NextUnit
+    {
+        qint64 index = 0; // 0 the first
+        qint64 second = 0;
+        Money price;
+        qint64 secondsAfterTheLast = 0; // since the unit before it was paid, or the start
+    };
+    NextUnit nextUnit(qint64 elapsedMs) const;
+    // Unit k of the call, as above.
+    NextUnit unit(qint64 k) const;
     // Whether a call has been metered since the meter was made.
     bool hasRun() const { return m_startDate.isValid(); }
     // Units paid: minutes, on the rates file's tariff.

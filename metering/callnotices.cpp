@@ -36,6 +36,7 @@ void CallNotices::startCall(std::optional<Money> monthlyLimit, Money loggedThisM
     setLimit(monthlyLimit, loggedThisMonth, limitNoticesSent, currency);
     m_hoursTold = 0;
     m_dearerTold = {};
+    m_unitTold = {};
 }
 
 QDateTime CallNotices::nextDueBetweenMinutes(const TariffRules &rules, const QDateTime &now)
@@ -120,4 +121,24 @@ QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateT
         notices.append({Kind::DearerRate, tr("Dearer rate at %1").arg(at), text});
     }
     return notices;
+}
+
+QDateTime CallNotices::unitNoticeAt(const QDateTime &paidAt, qint64 unitSeconds, int secondsBefore)
+{
+    if (secondsBefore <= 0 || unitSeconds <= secondsBefore || !paidAt.isValid())
+        return {};
+    return paidAt.addSecs(-secondsBefore);
+}
+
+QList<CallNotices::Notice> CallNotices::unitDue(const QDateTime &now, const QDateTime &paidAt, qint64 unitSeconds,
+                                                const QString &cost, int secondsBefore)
+{
+    const QDateTime at = unitNoticeAt(paidAt, unitSeconds, secondsBefore);
+    // A wake a little early for it, by the wall clock, is in time.
+    if (!at.isValid() || now.msecsTo(at) > 500 || now >= paidAt || paidAt == m_unitTold)
+        return {};
+    m_unitTold = paidAt;
+    const qint64 left = now.secsTo(paidAt);
+    return {{Kind::UnitSoon, left == 1 ? tr("A new unit in 1 second") : tr("A new unit in %1 seconds").arg(left),
+             tr("The next unit, of %1, is paid at %2.").arg(cost, paidAt.time().toString(u"HH:mm:ss"))}};
 }

@@ -26,7 +26,8 @@ public:
         DearerRate,
         ConnectionUpAtStart,
         ConnectionNotWatched,
-        FolderLost
+        FolderLost,
+        UnitSoon
     };
     struct Notice
     {
@@ -63,6 +64,15 @@ public:
     // nothing where the tariff has no bands.
     static QDateTime nextDueBetweenMinutes(const TariffRules &rules, const QDateTime &now);
 
+    // Where the user asks for it, a notice `secondsBefore` a new unit is
+    // paid: once for each unit, and only for units longer than that (a
+    // notice before every unit of a few seconds would never stop).
+    // `paidAt` is when the next unit is paid, `unitSeconds` its length.
+    QList<Notice> unitDue(const QDateTime &now, const QDateTime &paidAt, qint64 unitSeconds, const QString &cost,
+                          int secondsBefore);
+    // When that notice falls due, or nothing.
+    static QDateTime unitNoticeAt(const QDateTime &paidAt, qint64 unitSeconds, int secondsBefore);
+
 private:
     std::optional<Money> m_limit;
     Money m_logged;
@@ -70,4 +80,5 @@ private:
     int m_limitNoticesSent = 0;
     int m_hoursTold = 0;
     QDateTime m_dearerTold;
+    QDateTime m_unitTold;
 };

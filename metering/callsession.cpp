@@ -285,6 +285,17 @@ Money CallSession::monthSpent() const
     return spentIn(spendingMonth(), m_meter.isRunning() ? std::optional(m_meter.cost()) : std::nullopt);
 }
 
+qint64 CallSession::bytesThisMonth() const
+{
+    const BillPeriod month = spendingMonth();
+    qint64 bytes = monthLogged(month).total.bytesCarried;
+    for (qsizetype i = 0; i < m_pending.owed().size(); ++i)
+        if (month.contains(m_pending.owed()[i].date) && m_pending.owedDetails()[i])
+            if (__builtin_add_overflow(bytes, m_pending.owedDetails()[i]->bytesCarried(), &bytes))
+                bytes = std::numeric_limits<qint64>::max();
+    return bytes;
+}
+
 qint64 CallSession::secondsOnlineThisMonth() const
 {
     const BillPeriod month = spendingMonth();
@@ -343,7 +354,8 @@ void CallSession::start()
     const std::optional<ConnectionWatcher::Counters> atStart = ConnectionWatcher::countersOf(watchedInterface());
     m_callInterface = atStart ? watchedInterface() : QString();
     m_carried = CarriedBytes(atStart);
-    m_meter.start(m_startedAt, m_clock.elapsedMs(), secondsOnlineThisMonth());
+    m_noticeBeforeUnit = m_settings.noticeBeforeUnit();
+    m_meter.start(m_startedAt, m_clock.elapsedMs(), secondsOnlineThisMonth(), bytesThisMonth());
     m_minuteKept = 0;
     m_toldNotKept = false;
     // The ticks are counted from this moment; the rest of the start follows.
@@ -515,7 +527,11 @@ void CallSession::tick()
         tellNotKept(kept);
     }
     const int limitNoticesBefore = m_notices.limitNoticesSent();
-    sendNotices(m_notices.due(m_meter, now), limitNoticesBefore);
+    QList<CallNotices::Notice> notices = m_notices.due(m_meter, now);
+    const CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
+    notices += m_notices.unitDue(now, m_startedAt.addSecs(next.second), next.secondsAfterTheLast,
+                                 currency().exact(next.price), m_noticeBeforeUnit);
+    sendNotices(notices, limitNoticesBefore);
     schedule();
 }
 
@@ -542,6 +558,18 @@ void CallSession::schedule()
         const QDateTime now = m_clock.now();
         interval = m_meter.msToChargeUnseen(elapsed);
         if (const QDateTime due = CallNotices::nextDueBetweenMinutes(m_meter.rulesAt(now), now); due.isValid())
+            interval = std::min(interval, now.msecsTo(due));
+        // The notice before a new unit, where asked for, wakes the meter for
+        // itself: the next unit's, or once that is told, the one after.
+        CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
+        auto noticeAt = [&](const CallMeter::NextUnit &unit) {
+            return CallNotices::unitNoticeAt(m_startedAt.addSecs(unit.second), unit.secondsAfterTheLast,
+                                             m_noticeBeforeUnit);
+        };
+        QDateTime due = noticeAt(next);
+        if (due.isValid() && now.msecsTo(due) <= 0)
+            due = noticeAt(m_meter.unit(next.index + 1));
+        if (due.isValid() && now.msecsTo(due) > 0)
             interval = std::min(interval, now.msecsTo(due));
     }
     interval = std::max<qint64>(1, interval);
@@ -661,8 +689,10 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped, std::option
         for (qsizetype i = 0; i < logged.calls.size(); ++i) {
             if (m_monthLogged && m_monthLogged->month.contains(logged.calls[i].date)) {
                 const CallRecord &call = logged.calls[i];
+                const std::optional<CallDetails> &details = logged.details[i];
                 m_monthLogged->total.add(call.currency, CallLog::asLogged(call.cost, call.currency),
-                                         logged.details[i] ? std::optional(logged.details[i]->seconds) : std::nullopt);
+                                         details ? std::optional(details->seconds) : std::nullopt,
+                                         details ? details->bytesCarried() : 0);
             }
         }
         emit callsLogged();

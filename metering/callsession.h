@@ -134,9 +134,9 @@ public:
     // paid, on the wall clock, and what that one costs.
     QDateTime nextUnitAt() const
     {
-        return m_meter.isRunning() ? m_startedAt.addSecs(m_meter.costParts().nextUnitAt) : QDateTime();
+        return m_meter.isRunning() ? m_startedAt.addSecs(m_meter.nextUnit(m_clock.elapsedMs()).second) : QDateTime();
     }
-    Money nextUnitCost() const { return m_meter.costParts().nextUnitPrice; }
+    Money nextUnitCost() const { return m_meter.nextUnit(m_clock.elapsedMs()).price; }
 
     // How the program came to end: at the user's wish (Exit, the close box),
     // or asked by the system (a signal, the desktop session ending), when
@@ -227,6 +227,8 @@ private:
     Money loggedIn(const BillPeriod &month) const { return monthLogged(month).total.costIn(currency()); }
     const Currency &currency() const { return m_meter.tariff().currency; }
     Money spentIn(const BillPeriod &month, std::optional<Money> running) const;
+    // What this bill month's calls carried, by their records, before the running one.
+    qint64 bytesThisMonth() const;
     // The bill month the month's figures are of: the running call's, or today's.
     BillPeriod spendingMonth() const;
     // Saves the settings as the file holds them now with `change` made, so
@@ -251,6 +253,7 @@ private:
     };
     const MonthLogged &monthLogged(const BillPeriod &month) const;
     mutable std::optional<MonthLogged> m_monthLogged;
+    int m_noticeBeforeUnit = 0; // seconds; the settings' at the call's start
     QTimer *m_timer = nullptr;
     QPointer<ConnectionWatcher> m_connection;
     bool m_inSight = false;

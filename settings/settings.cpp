@@ -16,6 +16,7 @@ const QString InterfaceKey = QStringLiteral("Connection/Interface");
 const QString FirstDayKey = QStringLiteral("Bill/FirstDay");
 const QString RegionKey = QStringLiteral("Holidays/Region");
 const QString DatesKey = QStringLiteral("Holidays/Dates");
+const QString BeforeUnitKey = QStringLiteral("Notices/BeforeUnit");
 
 // A settings file is a few lines long; anything much larger is not ours.
 constexpr qint64 MostBytesRead = 1 << 20;
@@ -77,6 +78,15 @@ std::optional<int> firstDayOf(const QVariant &value)
     if (!ok || value.typeId() == QMetaType::QStringList || day != BillPeriod::validFirstDay(day))
         return std::nullopt;
     return day;
+}
+
+std::optional<int> beforeUnitOf(const QVariant &value)
+{
+    bool ok = false;
+    const int seconds = value.toString().trimmed().toInt(&ok);
+    if (!ok || value.typeId() == QMetaType::QStringList || seconds < 0 || seconds > 3600)
+        return std::nullopt;
+    return seconds;
 }
 
 } // namespace
@@ -150,6 +160,11 @@ QList<Settings::Problem> Settings::problems() const
                                  "day 1.")
                                   .arg(BillPeriod::LastFirstDay)),
                          {}});
+    if (const QVariant seconds = value(BeforeUnitKey); seconds.isValid() && !beforeUnitOf(seconds))
+        problems.append({Setting::NoticeBeforeUnit,
+                         said(BeforeUnitKey, seconds,
+                              tr("is not a number of seconds from 0 to 3600: no notice comes before a new unit.")),
+                         {}});
     if (const QVariant region = value(RegionKey);
         region.isValid() && !written(region).trimmed().isEmpty() && !Holidays::regionFromKey(written(region))) {
         QStringList known;
@@ -162,12 +177,13 @@ QList<Settings::Problem> Settings::problems() const
                          {}});
     }
     // A key misspelt ("[connection]") would otherwise be passed over in silence.
-    const QStringList known{LimitKey, InterfaceKey, FirstDayKey, RegionKey, DatesKey, NoticesMonthKey, NoticesSentKey};
+    const QStringList known{LimitKey, InterfaceKey,  FirstDayKey,     RegionKey,
+                            DatesKey, BeforeUnitKey, NoticesMonthKey, NoticesSentKey};
     for (const QString &key : m_ini.keys()) {
         if (known.contains(key))
             continue;
         QStringList shown;
-        for (const QString &each : known.first(5))
+        for (const QString &each : known.first(6))
             shown.append(shownKey(each));
         problems.append({Setting::Unknown,
                          tr("%1 in '%2' is not one of Tolvane's settings, and is not read (they are %3; names are "
@@ -279,6 +295,11 @@ void Settings::setBillFirstDay(int day)
 {
     day = BillPeriod::validFirstDay(day);
     setValue(FirstDayKey, day == BillPeriod::DefaultFirstDay ? QVariant() : QVariant(QString::number(day)));
+}
+
+int Settings::noticeBeforeUnit() const
+{
+    return beforeUnitOf(value(BeforeUnitKey)).value_or(0);
 }
 
 Holidays Settings::holidays() const

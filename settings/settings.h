@@ -29,7 +29,16 @@ public:
     static inline const QString FileName = QStringLiteral("Tolvane.ini");
 
     // A setting of the file, as problems() names them.
-    enum class Setting { File, MonthlyLimit, Interface, BillFirstDay, HolidayRegion, HolidayDates, Unknown };
+    enum class Setting {
+        File,
+        MonthlyLimit,
+        Interface,
+        BillFirstDay,
+        HolidayRegion,
+        HolidayDates,
+        NoticeBeforeUnit,
+        Unknown
+    };
     struct Problem
     {
         Setting setting;
@@ -71,6 +80,11 @@ public:
     // calendar month, where it is not set or cannot be taken).
     int billFirstDay() const;
     void setBillFirstDay(int day);
+
+    // How many seconds before each new unit of a call is paid a notice says
+    // so ("[Notices] BeforeUnit=10"), 1 to 3600; 0, no such notice, where
+    // it is not set or cannot be taken.
+    int noticeBeforeUnit() const;
 
     // The region whose bank holidays are charged at the weekend rate (none
     // where it is not set or not known) and the dates the user added.

@@ -34,6 +34,9 @@ NotificationsClient::Options DesktopNotices::optionsFor(CallNotices::Kind kind, 
     case Kind::DearerRate:
         options.replaces = QStringLiteral("dearer");
         break;
+    case Kind::UnitSoon:
+        options.replaces = QStringLiteral("unit");
+        break;
     case Kind::ConnectionUpAtStart:
     case Kind::ConnectionNotWatched:
         options.replaces = QStringLiteral("connection");

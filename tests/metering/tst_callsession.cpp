@@ -317,6 +317,28 @@ private slots:
         QCOMPARE(s.startAt(Wednesday, 11, 0, 0).monthSpent(), pounds("1.10"));
     }
 
+    // A month's allowance of volume is used up by the calls before, as
+    // their records counted what they carried, the calls owed to the log
+    // included: with 800 kB of 1 MB used, a call's minimum of 512 kB is
+    // 312 kB past the allowance, at 1 a MB. (The allowance is used by what
+    // calls carry, not by minimums billed.)
+    void theAllowanceOfVolumeIsUsedByTheMonthsCallsBefore()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tariff.ini"), "[Tariff]\nPrice = 0\n[Volume]\nPrice = 1\nPer = 1 MB\nMinimum = "
+                                                     "512 kB\n[Allowance]\nVolume = 1 MB\n");
+        s.folder.write(QStringLiteral("Calls.log"),
+                       logLine("01/12/2026", "09:00:00", "0.00") + logLine("30/11/2026", "09:00:00", "0.00"));
+        s.folder.write(QStringLiteral("Calls.details"),
+                       "start=2026-12-01T09:00:00+00:00 end=2026-12-01T09:01:00+00:00 seconds=60 minutes=1 cost=0 "
+                       "received=700000 sent=100000\r\n"
+                       "start=2026-11-30T09:00:00+00:00 end=2026-11-30T09:01:00+00:00 seconds=60 minutes=1 cost=0 "
+                       "received=900000 sent=100000\r\n");
+        CallSession &session = s.startAt(Wednesday, 10, 0, 0);
+        // Last month's megabyte is not this month's.
+        QCOMPARE(session.meter().cost(), pounds("0.312"));
+    }
+
     // The meter and the costing of calls already made are one function:
     // calls metered on a tariff, costed again on it from their records, cost
     // what was logged; and a month's allowance is used up in the log's order.
@@ -994,7 +1016,12 @@ private slots:
         QTest::newRow("a section misspelt")
             << QByteArray("[connection]\nInterface=ppp0\n")
             << "[connection] Interface in 'Tolvane.ini' is not one of Tolvane's settings, and is not read (they are "
-               "MonthlyLimit, [Connection] Interface, [Bill] FirstDay, [Holidays] Region, [Holidays] Dates;";
+               "MonthlyLimit, [Connection] Interface, [Bill] FirstDay, [Holidays] Region, [Holidays] Dates, "
+               "[Notices] BeforeUnit;";
+        QTest::newRow("a notice before a unit that is no number of seconds")
+            << QByteArray("[Notices]\nBeforeUnit=ten\n")
+            << "[Notices] BeforeUnit=ten in 'Tolvane.ini' is not a number of seconds from 0 to 3600: no notice "
+               "comes before a new unit.";
         QTest::newRow("a key misspelt") << QByteArray("[General]\nMonthlyLimt=5\n")
                                         << "MonthlyLimt in 'Tolvane.ini' is not one of Tolvane's settings";
         // No connection set, as Preferences leaves it: nothing wrong.
@@ -1566,6 +1593,77 @@ private slots:
             session.tick();
             QCOMPARE(session.meter().cost().plainForm(), pounds(qPrintable(cost)).plainForm());
         }
+    }
+
+    // Out of sight, blocks are charged once a minute; the unit already paid
+    // and the next one, as a panel or the tooltip asks them between, are
+    // those of the time elapsed all the same.
+    void theNextUnitIsOfTheTimeElapsedOutOfSight()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tariff.ini"),
+                       "[Tariff]\nUnit = 20\nPaid = when it begins\nPrice = 0.2\n[After 1 min]\nPrice = 0.3\n");
+        CallSession &session = s.open();
+        session.setInSight(false);
+        s.clock.set(Wednesday, 10, 0, 0);
+        session.start();
+        QCOMPARE(s.runOnTimer(50'000), 0);
+        QCOMPARE(session.nextUnitAt(), QDateTime(Wednesday, QTime(10, 1, 0)));
+        QCOMPARE(session.nextUnitCost(), pounds("0.3"));
+    }
+
+    // Where the user asks for it, a notice comes a set number of seconds
+    // before each new unit is paid, waking the meter out of sight for it;
+    // never for units no longer than that, nor where it is not asked for.
+    void aNoticeBeforeEachNewUnitWhereAsked_data()
+    {
+        QTest::addColumn<QByteArray>("tariff");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("notices"); // in two minutes out of sight, from 10:00:00
+        QTest::addColumn<int>("wakes");
+        QTest::addColumn<QString>("first");
+        // Minutes paid at 10:01 and 10:02, told at 10:00:50 and 10:01:50;
+        // the meter wakes for each notice and each minute.
+        QTest::newRow("the rates file's minutes, 10 s before")
+            << QByteArray() << QByteArray("[Notices]\nBeforeUnit=10\n") << 2 << 4
+            << "The next unit, of \u00a30.04, is paid at 10:01:00.";
+        // Blocks begin at 10:00:20, :40, 10:01:00, :20, :40, 10:02:00, each
+        // told 5 s before; each wake for a notice also charges the blocks
+        // due by then, so the meter wakes for nothing else.
+        QTest::newRow("blocks of 20 s, 5 s before")
+            << QByteArray("[Tariff]\nUnit = 20\nPaid = when it begins\nPrice = 0.2\n")
+            << QByteArray("[Notices]\nBeforeUnit=5\n") << 6 << 6
+            << "The next unit, of \u00a30.20, is paid at 10:00:20.";
+        QTest::newRow("blocks of 20 s, 20 s before: no notice")
+            << QByteArray("[Tariff]\nUnit = 20\nPaid = when it begins\nPrice = 0.2\n")
+            << QByteArray("[Notices]\nBeforeUnit=20\n") << 0 << 2 << QString();
+        QTest::newRow("not asked for") << QByteArray() << QByteArray() << 0 << 2 << QString();
+        QTest::newRow("asked for with 0")
+            << QByteArray() << QByteArray("[Notices]\nBeforeUnit=0\n") << 0 << 2 << QString();
+    }
+    void aNoticeBeforeEachNewUnitWhereAsked()
+    {
+        QFETCH(QByteArray, tariff);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, notices);
+        QFETCH(int, wakes);
+        QFETCH(QString, first);
+        Session s;
+        if (!tariff.isEmpty())
+            s.folder.write(QStringLiteral("Tariff.ini"), tariff);
+        s.folder.write(QStringLiteral("Tolvane.ini"), settings);
+        CallSession &session = s.open();
+        session.setInSight(false);
+        s.clock.set(Wednesday, 10, 0, 0);
+        session.start();
+        QCOMPARE(s.runOnTimer(120'000), wakes);
+        QCOMPARE(s.notices.size(), notices);
+        if (notices > 0)
+            QCOMPARE(s.notices.first(), first);
+        // The cost is what it is whatever woke the meter: the 6 blocks begun
+        // before 10:02:00, or 0.05 + 2 x 0.04.
+        session.tick();
+        QCOMPARE(session.meter().cost(), pounds(tariff.isEmpty() ? "0.13" : "1.2"));
     }
 
     void theTimerWakesOnlyWhenSomethingIsToBeSeenOrCharged()
