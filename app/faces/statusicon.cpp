@@ -107,7 +107,7 @@ void StatusIcon::updateToolTip()
     if (m_session.isRunning() && m_session.meter().ownTariff())
         tip += u'\n'
                + tr("Paid until %1; the next unit %2")
-                     .arg(QLocale().toString(m_session.nextUnitAt().time(), QLocale::ShortFormat),
+                     .arg(m_session.nextUnitAt().time().toString(u"HH:mm:ss"),
                           m_session.meter().tariff().currency.exact(m_session.nextUnitCost()));
     if (!m_unansweredNotice.isEmpty())
         tip += u'\n' + m_unansweredNotice;
