@@ -179,9 +179,9 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     txtLimit->setPlaceholderText(tr("none"));
     txtLimit->setAccessibleName(tr("Monthly limit in pounds"));
     auto *limitRow = new QHBoxLayout;
-    auto *limitCaption = new QLabel(tr("Monthly &limit: £"), this);
-    limitCaption->setBuddy(txtLimit);
-    limitRow->addWidget(limitCaption);
+    m_limitCaption = new QLabel(tr("Monthly &limit: £"), this);
+    m_limitCaption->setBuddy(txtLimit);
+    limitRow->addWidget(m_limitCaption);
     limitRow->addWidget(txtLimit);
     limitRow->addWidget(new QLabel(tr("(empty for none)"), this));
     lblLimitSpent = new QLabel(this);
@@ -278,8 +278,13 @@ void frmCostsSummary::setRunningCall(std::optional<Money> cost, const Currency &
 {
     m_running = cost;
     if (!(currency == m_currency)) {
+        // The limit is counted in the currency of the tariff in force.
         m_currency = currency;
         chart->setMonths(m_summary.lastTwelveMonths, m_currency);
+        m_limitCaption->setText(currency.isPounds() ? tr("Monthly &limit: £")
+                                                    : tr("Monthly &limit: %1").arg(currency.symbol));
+        txtLimit->setAccessibleName(currency.isPounds() ? tr("Monthly limit in pounds")
+                                                        : tr("Monthly limit in %1").arg(currency.symbol));
     }
     lblRunning->setText(cost ? currency.shown(*cost) : QString());
     lblRunning->setVisible(cost.has_value());

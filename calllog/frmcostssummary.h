@@ -115,4 +115,5 @@ private:
     std::optional<Money> m_limit;
     QString m_limitAsWritten; // a limit in the settings that cannot be taken
     QFormLayout *m_form = nullptr;
+    QLabel *m_limitCaption = nullptr;
 };

@@ -125,6 +125,11 @@ void frmTolvane::createControls()
         {lblStart, Label1}, {lblRate, Label3}, {lblTimeNow, Label2}, {lblCosts, Label4}, {lblTimeOnline, Label5}};
     for (auto [value, caption] : values)
         value->setAccessibleDescription(caption->text().chopped(1));
+    // Before any call, nought in the currency of the tariff in force.
+    if (const Currency &currency = m_session.meter().tariff().currency; !currency.isPounds()) {
+        lblRate->setValue(currency.shown(Money()));
+        lblCosts->setValue(currency.shown(Money()));
+    }
 
     cmdStart = Gui::addButton(client, "cmdStart", tr("&Start"), Gui::twips(240, 2760, 1215, 495));
     cmdStop = Gui::addButton(client, "cmdStop", tr("S&top"), Gui::twips(1680, 2760, 1215, 495));

@@ -194,6 +194,27 @@ private slots:
         QVERIFY(summary->lblLimitSpent->isHidden());
     }
 
+    // On a tariff in another currency the limit, and how much of it is
+    // spent, are in that currency; the calls in pounds are shown apart.
+    void theLimitIsInTheCurrencyOfTheTariffInForce()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Calls.log"), Log
+                                                        + "\"10/12/2026      -      10:00:00      -      \x80"
+                                                          "0.80\"\r\n");
+        f.folder.write(QStringLiteral("Tariff.ini"), "[Tariff]\nCurrency = \xe2\x82\xac\nPrice = 0.20\n");
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=1\n");
+        frmCostsSummary *summary = openSummary(f);
+        QVERIFY(summary->lblThisMonth->text().startsWith(QStringLiteral("£0.63 (2 calls); €0.80 (1 call)")));
+        QCOMPARE(summary->lblLimitSpent->text(), QStringLiteral("80 % of it spent"));
+        QLabel *caption = nullptr;
+        for (QLabel *label : summary->findChildren<QLabel *>())
+            if (label->buddy() == summary->txtLimit)
+                caption = label;
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), QStringLiteral("Monthly &limit: €"));
+    }
+
     // A limit in the settings that is not money is shown as written, to be
     // put right; whatever the user puts in its place is saved, none
     // included, and then it is no longer told at the start.

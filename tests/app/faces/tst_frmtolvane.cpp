@@ -99,6 +99,25 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text(w, "lblTimeOnline"), QStringLiteral("00:00:01"), LongWait);
     }
 
+    // A tariff in another currency: every figure of the window, and the
+    // minimised title, in it from the start.
+    void aTariffInAnotherCurrencyIsShownInIt()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Tariff.ini"),
+                       "[Tariff]\nCurrency = \xe2\x82\xac\nConnection = 0.10\nPrice = 0.20\n");
+        f.clock.set(Wednesday, 9, 30, 15);
+        frmTolvane &w = f.open();
+        QCOMPARE(text(w, "lblRate"), QStringLiteral("€0.2"));
+        QCOMPARE(text(w, "lblCosts"), QStringLiteral("€0.00"));
+        w.session().start();
+        QCOMPARE(text(w, "lblCosts"), QStringLiteral("€0.1"));
+        f.run(60);
+        QCOMPARE(text(w, "lblCosts"), QStringLiteral("€0.3"));
+        w.showMinimized();
+        QTRY_COMPARE(w.windowTitle(), QStringLiteral("€0.3"));
+    }
+
     void chargesEachMinuteAtTheRateInForce()
     {
         MainWindowFixture f;
