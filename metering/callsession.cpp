@@ -528,9 +528,11 @@ void CallSession::tick()
     }
     const int limitNoticesBefore = m_notices.limitNoticesSent();
     QList<CallNotices::Notice> notices = m_notices.due(m_meter, now);
-    const CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
-    notices += m_notices.unitDue(now, m_startedAt.addSecs(next.second), next.secondsAfterTheLast,
-                                 currency().exact(next.price), m_noticeBeforeUnit);
+    if (m_noticeBeforeUnit > 0) {
+        const CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
+        notices += m_notices.unitDue(now, m_startedAt.addSecs(next.second), next.secondsAfterTheLast,
+                                     currency().exact(next.price), m_noticeBeforeUnit);
+    }
     sendNotices(notices, limitNoticesBefore);
     schedule();
 }
@@ -561,16 +563,18 @@ void CallSession::schedule()
             interval = std::min(interval, now.msecsTo(due));
         // The notice before a new unit, where asked for, wakes the meter for
         // itself: the next unit's, or once that is told, the one after.
-        CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
-        auto noticeAt = [&](const CallMeter::NextUnit &unit) {
-            return CallNotices::unitNoticeAt(m_startedAt.addSecs(unit.second), unit.secondsAfterTheLast,
-                                             m_noticeBeforeUnit);
-        };
-        QDateTime due = noticeAt(next);
-        if (due.isValid() && now.msecsTo(due) <= 0)
-            due = noticeAt(m_meter.unit(next.index + 1));
-        if (due.isValid() && now.msecsTo(due) > 0)
-            interval = std::min(interval, now.msecsTo(due));
+        if (m_noticeBeforeUnit > 0) {
+            CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
+            auto noticeAt = [&](const CallMeter::NextUnit &unit) {
+                return CallNotices::unitNoticeAt(m_startedAt.addSecs(unit.second), unit.secondsAfterTheLast,
+                                                 m_noticeBeforeUnit);
+            };
+            QDateTime due = noticeAt(next);
+            if (due.isValid() && now.msecsTo(due) <= 0)
+                due = noticeAt(m_meter.unit(next.index + 1));
+            if (due.isValid() && now.msecsTo(due) > 0)
+                interval = std::min(interval, now.msecsTo(due));
+        }
     }
     interval = std::max<qint64>(1, interval);
     if (!m_timer->isActive() || m_timer->interval() != interval)
