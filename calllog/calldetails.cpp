@@ -432,7 +432,7 @@ QString CallDetailsOfLog::tooLarge() const
 CallDetailsOfLog::Key CallDetailsOfLog::keyOf(const CallDetails &details)
 {
     return {details.start.date.toJulianDay(), details.start.timeOfDay,
-            details.currency.rounded(details.cost).pennies()};
+            details.currency.isPounds() ? details.cost.pennies() : details.currency.rounded(details.cost).pennies()};
 }
 
 void CallDetailsOfLog::index()

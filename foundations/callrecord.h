@@ -16,3 +16,5 @@ struct CallRecord
     Currency currency;
     friend bool operator==(const CallRecord &, const CallRecord &) = default;
 };
+// Moved as bytes, as its members are: a list of a million calls grows without copying each.
+Q_DECLARE_TYPEINFO(CallRecord, Q_RELOCATABLE_TYPE);

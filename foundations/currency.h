@@ -12,7 +12,7 @@ struct Currency
     QString symbol = QStringLiteral("£");
     int decimals = 2;
 
-    bool isPounds() const { return symbol == QStringLiteral("£"); }
+    bool isPounds() const { return symbol.size() == 1 && symbol.front() == u'£'; }
     // Rounded half away from nought to the decimals shown, with the symbol: "£0.13".
     QString shown(Money amount) const;
     // Every decimal the amount has (at least those shown): "£0.0125".
@@ -23,3 +23,4 @@ struct Currency
     Money rounded(Money amount) const;
     friend bool operator==(const Currency &, const Currency &) = default;
 };
+Q_DECLARE_TYPEINFO(Currency, Q_RELOCATABLE_TYPE);
