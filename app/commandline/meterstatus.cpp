@@ -101,10 +101,13 @@ MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const 
             }
         }
     }
-    if (status.state != State::Call)
-        status.currency = TariffFile::currencyIn(folder);
     if (!withMonth)
         return status;
+    // Between calls the month's figures are in the currency of the tariff
+    // in force, read only where they are asked for: a panel's plain line
+    // every few seconds reads no tariff.
+    if (status.state != State::Call)
+        status.currency = TariffFile::currencyIn(folder);
     // The running call's month while it runs, as its meter counts it; the
     // calls owed to the log count as it will hold them, and so does a call
     // a run left running (no meter runs to count it apart).
