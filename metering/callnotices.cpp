@@ -30,10 +30,8 @@ QString hoursAndMinutes(QTime time)
 
 } // namespace
 
-void CallNotices::startCall(std::optional<Money> monthlyLimit, Money loggedThisMonth, int limitNoticesSent,
-                            const Currency &currency)
+void CallNotices::startCall()
 {
-    setLimit(monthlyLimit, loggedThisMonth, limitNoticesSent, currency);
     m_hoursTold = 0;
     m_dearerTold = {};
     m_unitTold = {};
@@ -47,48 +45,11 @@ QDateTime CallNotices::nextDueBetweenMinutes(const TariffRules &rules, const QDa
     return change.isValid() ? change.addSecs(-DearerNoticeSeconds) : QDateTime();
 }
 
-QList<CallNotices::Notice> CallNotices::dueAtStart()
-{
-    if (!m_limit || *m_limit <= Money())
-        return {};
-    // Told at every Start: this call adds to a month already past them.
-    // The notices of reaching them this month are then due no more.
-    if (atLeastPercent(m_logged, *m_limit, 100)) {
-        m_limitNoticesSent = 2;
-        return {{Kind::LimitReached, tr("Monthly limit reached"),
-                 tr("Before this call, this month's calls had already cost %1, past your monthly limit of %2.")
-                     .arg(m_currency.shown(m_logged), m_currency.shown(*m_limit))}};
-    }
-    if (atLeastPercent(m_logged, *m_limit, 80)) {
-        m_limitNoticesSent = std::max(m_limitNoticesSent, 1);
-        return {{Kind::LimitNear, tr("Monthly limit nearly reached"),
-                 tr("Before this call, this month's calls had already cost %1, over 80\u00a0% of your monthly limit "
-                    "of %2.")
-                     .arg(m_currency.shown(m_logged), m_currency.shown(*m_limit))}};
-    }
-    return {};
-}
-
 QList<CallNotices::Notice> CallNotices::due(const CallMeter &meter, const QDateTime &now)
 {
     QList<Notice> notices;
     if (!meter.isRunning())
         return notices;
-    if (m_limit && *m_limit > Money()) {
-        const Money month = addedUp(m_logged, meter.cost());
-        if (m_limitNoticesSent < 2 && atLeastPercent(month, *m_limit, 100)) {
-            m_limitNoticesSent = 2;
-            notices.append({Kind::LimitReached, tr("Monthly limit reached"),
-                            tr("This month's calls have reached your monthly limit of %1: %2 so far.")
-                                .arg(m_currency.shown(*m_limit), m_currency.shown(month))});
-        } else if (m_limitNoticesSent < 1 && atLeastPercent(month, *m_limit, 80)) {
-            m_limitNoticesSent = 1;
-            notices.append({Kind::LimitNear, tr("Monthly limit nearly reached"),
-                            tr("This month's calls have cost %1 so far, 80\u00a0% of your monthly limit of %2.")
-                                .arg(m_currency.shown(month), m_currency.shown(*m_limit))});
-        }
-    }
-
     const int hours = meter.minutesCharged() / 60;
     if (hours > m_hoursTold) {
         m_hoursTold = hours;

@@ -32,7 +32,7 @@ constexpr qint64 OnTimeMs = 50;
 
 CallSession::CallSession(Clock &clock, QDir folder, Disk &disk)
     : m_clock(clock), m_folder(std::move(folder)), m_disk(disk), m_settings(m_folder), m_pending(m_folder, m_disk),
-      m_timer(new QTimer(this))
+      m_spending(m_folder, m_pending), m_timer(new QTimer(this))
 {
     m_timer->setObjectName(QStringLiteral("timSecond"));
     m_timer->setTimerType(Qt::PreciseTimer);
@@ -91,7 +91,7 @@ TextFiles::WriteResult CallSession::savePreferences(const Preferences &chosen)
     // The running call now counts in another month, with its own notices.
     if (m_meter.isRunning() && m_settings.billFirstDay() != firstDayBefore) {
         m_callMonth = BillPeriod::containing(m_meter.startDate(), m_settings.billFirstDay());
-        watchLimit(m_settings.monthlyLimit(), m_settings.limitNoticesSent(m_callMonth));
+        watchLimits(m_settings.limitNoticesSent(m_callMonth));
     }
     if (m_settings.interfaceName() != watchedInterface())
         watchConnection();
@@ -190,14 +190,16 @@ TextFiles::WriteResult CallSession::setMonthlyLimit(std::optional<Money> limit)
     // notices have not gone out yet.
     const bool running = m_meter.isRunning();
     const BillPeriod month = running ? m_callMonth : BillPeriod::containing(today(), m_settings.billFirstDay());
+    Settings::NoticesSent sent = m_settings.limitNoticesSent(month);
+    sent[int(MonthLimits::Measure::Money)] = 0;
     if (const TextFiles::WriteResult saved = saveSettings([&](Settings &settings) {
             settings.setMonthlyLimit(limit);
-            settings.setLimitNoticesSent(month, 0);
+            settings.setLimitNoticesSent(month, sent);
         });
         !saved.ok)
         return saved;
     if (running)
-        watchLimit(limit, 0);
+        watchLimits(sent);
     emit settingsChanged();
     return {};
 }
@@ -248,19 +250,38 @@ void CallSession::watchConnection()
     }
 }
 
-// The month's calls so far are read only where there is a limit to watch.
-void CallSession::watchLimit(std::optional<Money> limit, int noticesSent)
+MonthLimits::Limits CallSession::limits() const
 {
-    m_notices.setLimit(limit, limit ? spentIn(m_callMonth, std::nullopt) : Money(), noticesSent, currency());
+    return {m_settings.monthlyLimit(), m_settings.minutesLimit(), m_settings.megabytesLimit()};
 }
 
-const CallSession::MonthLogged &CallSession::monthLogged(const BillPeriod &month) const
+// The month's calls so far are read only where there is a limit to watch.
+void CallSession::watchLimits(const Settings::NoticesSent &sent)
 {
-    if (!m_monthLogged || !(m_monthLogged->month == month)) {
-        const CostsSummary::Total total = summarizeLog(m_folder, month.first, month.first.day()).summary.thisMonth;
-        m_monthLogged = MonthLogged{month, total};
+    const MonthLimits::Limits watched = limits();
+    m_limitNotices.watch(watched, watched.any() ? m_spending.used(m_callMonth, currency()) : MonthLimits::Used(), sent,
+                         currency());
+}
+
+MonthLimits::Used CallSession::usedNow() const
+{
+    MonthLimits::Used used = m_spending.used(spendingMonth(), currency());
+    if (m_meter.isRunning()) {
+        used.money = addedUp(used.money, m_meter.cost());
+        used.seconds += m_meter.secondsOnline(m_clock.elapsedMs());
+        if (const std::optional<ConnectionWatcher::Counters> bytes = carried())
+            if (__builtin_add_overflow(used.bytes, bytes->received + bytes->sent, &used.bytes))
+                used.bytes = std::numeric_limits<qint64>::max();
     }
-    return *m_monthLogged;
+    return used;
+}
+
+QList<MonthLimits::Status> CallSession::limitsNow() const
+{
+    const MonthLimits::Limits set = limits();
+    if (!set.any())
+        return {};
+    return MonthLimits::statusOf(set, usedNow(), spendingMonth(), today(), currency());
 }
 
 BillPeriod CallSession::spendingMonth() const
@@ -268,15 +289,9 @@ BillPeriod CallSession::spendingMonth() const
     return m_meter.isRunning() ? m_callMonth : BillPeriod::containing(today(), m_settings.billFirstDay());
 }
 
-// A period's spend, the same in every face and before and after a restart:
-// the log's amounts, each call owed to the log at the amount the log will
-// hold for it, and the running call at its exact cost.
 Money CallSession::spentIn(const BillPeriod &month, std::optional<Money> running) const
 {
-    Money spent = loggedIn(month);
-    for (const CallRecord &owed : m_pending.owed())
-        if (month.contains(owed.date) && owed.currency.symbol == currency().symbol)
-            spent = addedUp(spent, CallLog::asLogged(owed.cost, owed.currency));
+    const Money spent = m_spending.used(month, currency()).money;
     return running ? addedUp(spent, *running) : spent;
 }
 
@@ -287,22 +302,12 @@ Money CallSession::monthSpent() const
 
 qint64 CallSession::bytesThisMonth() const
 {
-    const BillPeriod month = spendingMonth();
-    qint64 bytes = monthLogged(month).total.bytesCarried;
-    for (qsizetype i = 0; i < m_pending.owed().size(); ++i)
-        if (month.contains(m_pending.owed()[i].date) && m_pending.owedDetails()[i])
-            if (__builtin_add_overflow(bytes, m_pending.owedDetails()[i]->bytesCarried(), &bytes))
-                bytes = std::numeric_limits<qint64>::max();
-    return bytes;
+    return m_spending.used(spendingMonth(), currency()).bytes;
 }
 
 qint64 CallSession::secondsOnlineThisMonth() const
 {
-    const BillPeriod month = spendingMonth();
-    qint64 seconds = monthLogged(month).total.secondsOnline;
-    for (qsizetype i = 0; i < m_pending.owed().size(); ++i)
-        if (month.contains(m_pending.owed()[i].date) && m_pending.owedDetails()[i])
-            seconds += m_pending.owedDetails()[i]->seconds;
+    const qint64 seconds = m_spending.used(spendingMonth(), currency()).seconds;
     return m_meter.isRunning() ? seconds + m_meter.secondsOnline(m_clock.elapsedMs()) : seconds;
 }
 
@@ -337,7 +342,7 @@ void CallSession::start()
     if (m_meter.isRunning() || m_ended || deferredWhileBusy(&CallSession::start))
         return;
     const QScopedValueRollback busy(m_busy, true);
-    m_monthLogged.reset(); // the log as it is at the start of the call
+    m_spending.forget(); // the log as it is at the start of the call
     m_meter.setHolidays(m_settings.holidays());
     // A tariff edited since the last call is taken now, never in the middle of one.
     if (const QString wrong = readTariff(); !wrong.isEmpty() && wrong != m_tariffToldWrong) {
@@ -362,14 +367,14 @@ void CallSession::start()
     schedule();
     const TextFiles::WriteResult kept = keepRunningCall();
     m_callMonth = BillPeriod::containing(m_meter.startDate(), m_settings.billFirstDay());
-    m_notices.startCall(std::nullopt, Money(), 0);
-    const int noticesSent = m_settings.limitNoticesSent(m_callMonth);
-    watchLimit(m_settings.monthlyLimit(), noticesSent);
+    m_notices.startCall();
+    const Settings::NoticesSent noticesSent = m_settings.limitNoticesSent(m_callMonth);
+    watchLimits(noticesSent);
     // The call is shown first; what is to be said of it follows.
     emit started(m_meter.startTime());
     emit costChanged(m_meter.cost(), 0);
     tellNotKept(kept);
-    sendNotices(m_notices.dueAtStart(), noticesSent);
+    sendNotices(m_limitNotices.dueAtStart(), noticesSent);
 }
 
 void CallSession::startBy(const QString &by)
@@ -526,8 +531,9 @@ void CallSession::tick()
         emit costChanged(m_meter.cost(), m_meter.minutesCharged());
         tellNotKept(kept);
     }
-    const int limitNoticesBefore = m_notices.limitNoticesSent();
-    QList<CallNotices::Notice> notices = m_notices.due(m_meter, now);
+    const Settings::NoticesSent limitNoticesBefore = m_limitNotices.sent();
+    QList<CallNotices::Notice> notices = m_limitNotices.due(usedNow());
+    notices += m_notices.due(m_meter, now);
     if (m_noticeBeforeUnit > 0) {
         const CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
         notices += m_notices.unitDue(now, m_startedAt.addSecs(next.second), next.secondsAfterTheLast,
@@ -606,13 +612,14 @@ void CallSession::tellNotKept(const TextFiles::WriteResult &kept)
     emit notKept(why);
 }
 
-void CallSession::sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore)
+void CallSession::sendNotices(const QList<CallNotices::Notice> &notices,
+                              const Settings::NoticesSent &limitNoticesBefore)
 {
     for (const CallNotices::Notice &notice : notices)
         emit noticeDue(notice.kind, notice.title, notice.text);
-    if (m_notices.limitNoticesSent() != limitNoticesBefore) {
+    if (m_limitNotices.sent() != limitNoticesBefore) {
         // Where the count cannot be kept, a restart tells the notices again: no harm.
-        const int sent = m_notices.limitNoticesSent();
+        const Settings::NoticesSent sent = m_limitNotices.sent();
         saveSettings([this, sent](Settings &settings) { settings.setLimitNoticesSent(m_callMonth, sent); });
     }
 }
@@ -690,15 +697,7 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped, std::option
     tellRecordsNotKept();
     if (!logged.calls.isEmpty()) {
         // The month's spend takes the calls just logged.
-        for (qsizetype i = 0; i < logged.calls.size(); ++i) {
-            if (m_monthLogged && m_monthLogged->month.contains(logged.calls[i].date)) {
-                const CallRecord &call = logged.calls[i];
-                const std::optional<CallDetails> &details = logged.details[i];
-                m_monthLogged->total.add(call.currency, CallLog::asLogged(call.cost, call.currency),
-                                         details ? std::optional(details->seconds) : std::nullopt,
-                                         details ? details->bytesCarried() : 0);
-            }
-        }
+        m_spending.logged(logged.calls, logged.details);
         emit callsLogged();
     }
     // The file goes only once the log holds its calls for good.

@@ -11,6 +11,8 @@
 #include "metering/connectionwatcher.h"
 #include "settings/preferences.h"
 #include "settings/settings.h"
+#include "spending/monthlimits.h"
+#include "spending/monthspending.h"
 
 #include <QDir>
 #include <QObject>
@@ -91,6 +93,11 @@ public:
     // The bank holidays charged at the weekend rate, read when the session
     // is made and at each Start; a change takes effect at once.
     const Holidays &holidays() const { return m_meter.holidays(); }
+    // The bill month's limits, in money, minutes and megabytes.
+    MonthLimits::Limits limits() const;
+    // Each limit as this bill month stands against it now, the running call
+    // included: what is used, what is left and the pace a day.
+    QList<MonthLimits::Status> limitsNow() const;
     // What in "Tolvane.ini" cannot be taken as written.
     QList<Settings::Problem> settingsProblems() const;
     // This bill month's spend, as the meter shows it to others: the calls
@@ -220,11 +227,11 @@ private:
     CallDetails runningDetails(const QString &endedBy) const;
     // What the call has carried, by the interface's own counters.
     std::optional<ConnectionWatcher::Counters> carried() const;
-    void sendNotices(const QList<CallNotices::Notice> &notices, int limitNoticesBefore);
-    void watchLimit(std::optional<Money> limit, int noticesSent);
-    // What the log holds for the bill month.
-    // In the currency of the tariff in force: calls in another are not added to it.
-    Money loggedIn(const BillPeriod &month) const { return monthLogged(month).total.costIn(currency()); }
+    void sendNotices(const QList<CallNotices::Notice> &notices, const Settings::NoticesSent &limitNoticesBefore);
+    // Watches the limits from the next tick, with the notices of the call's month gone out.
+    void watchLimits(const Settings::NoticesSent &sent);
+    // What the bill month of the call (today's when idle) has used, the running call included.
+    MonthLimits::Used usedNow() const;
     const Currency &currency() const { return m_meter.tariff().currency; }
     Money spentIn(const BillPeriod &month, std::optional<Money> running) const;
     // What this bill month's calls carried, by their records, before the running one.
@@ -244,15 +251,8 @@ private:
     PendingCalls m_pending;
     CallNotices m_notices;
     BillPeriod m_callMonth; // the bill's month the running call counts in
-    // What the log held for a bill month when last read, with the calls
-    // logged since.
-    struct MonthLogged
-    {
-        BillPeriod month;
-        CostsSummary::Total total;
-    };
-    const MonthLogged &monthLogged(const BillPeriod &month) const;
-    mutable std::optional<MonthLogged> m_monthLogged;
+    LimitNotices m_limitNotices;
+    MonthSpending m_spending;
     int m_noticeBeforeUnit = 0; // seconds; the settings' at the call's start
     QTimer *m_timer = nullptr;
     QPointer<ConnectionWatcher> m_connection;

@@ -11,12 +11,16 @@ namespace {
 
 const QString LimitKey = QStringLiteral("MonthlyLimit");
 const QString NoticesMonthKey = QStringLiteral("LimitNotices/Month");
-const QString NoticesSentKey = QStringLiteral("LimitNotices/Sent");
 const QString InterfaceKey = QStringLiteral("Connection/Interface");
 const QString FirstDayKey = QStringLiteral("Bill/FirstDay");
 const QString RegionKey = QStringLiteral("Holidays/Region");
 const QString DatesKey = QStringLiteral("Holidays/Dates");
 const QString BeforeUnitKey = QStringLiteral("Notices/BeforeUnit");
+const QString MinutesKey = QStringLiteral("Limits/Minutes");
+const QString MegabytesKey = QStringLiteral("Limits/Megabytes");
+// How many of each limit's notices have gone out: money's key has always been "Sent".
+const QString NoticesSentKeys[] = {QStringLiteral("LimitNotices/Sent"), QStringLiteral("LimitNotices/Minutes"),
+                                   QStringLiteral("LimitNotices/Megabytes")};
 
 // A settings file is a few lines long; anything much larger is not ours.
 constexpr qint64 MostBytesRead = 1 << 20;
@@ -87,6 +91,26 @@ std::optional<int> beforeUnitOf(const QVariant &value)
     if (!ok || value.typeId() == QMetaType::QStringList || seconds < 0 || seconds > 3600)
         return std::nullopt;
     return seconds;
+}
+
+// A limit in whole minutes or megabytes: nothing where it is not set or is
+// nought (no limit), and an error where it is no whole number from 0 on.
+std::optional<qint64> wholeLimitOf(const QVariant &value, bool *wrong = nullptr)
+{
+    const QString text = written(value).trimmed();
+    if (wrong)
+        *wrong = false;
+    if (!value.isValid() || text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    // Up to a million megabytes' worth of minutes or bytes, far from any overflow.
+    if (!ok || value.typeId() == QMetaType::QStringList || number < 0 || number > 1000 * 1000 * 1000) {
+        if (wrong)
+            *wrong = true;
+        return std::nullopt;
+    }
+    return number > 0 ? std::optional(number) : std::nullopt;
 }
 
 } // namespace
@@ -165,6 +189,17 @@ QList<Settings::Problem> Settings::problems() const
                          said(BeforeUnitKey, seconds,
                               tr("is not a number of seconds from 0 to 3600: no notice comes before a new unit.")),
                          {}});
+    bool wrong = false;
+    if (const QVariant minutes = value(MinutesKey); (wholeLimitOf(minutes, &wrong), wrong))
+        problems.append(
+            {Setting::MinutesLimit,
+             said(MinutesKey, minutes, tr("is not a whole number of minutes: no limit of minutes online is watched.")),
+             {}});
+    if (const QVariant megabytes = value(MegabytesKey); (wholeLimitOf(megabytes, &wrong), wrong))
+        problems.append(
+            {Setting::MegabytesLimit,
+             said(MegabytesKey, megabytes, tr("is not a whole number of megabytes: no limit of megabytes is watched.")),
+             {}});
     if (const QVariant region = value(RegionKey);
         region.isValid() && !written(region).trimmed().isEmpty() && !Holidays::regionFromKey(written(region))) {
         QStringList known;
@@ -177,13 +212,16 @@ QList<Settings::Problem> Settings::problems() const
                          {}});
     }
     // A key misspelt ("[connection]") would otherwise be passed over in silence.
-    const QStringList known{LimitKey, InterfaceKey,  FirstDayKey,     RegionKey,
-                            DatesKey, BeforeUnitKey, NoticesMonthKey, NoticesSentKey};
+    // Those a user writes are named; the notices' bookkeeping is Tolvane's own.
+    const QStringList userKeys{LimitKey, InterfaceKey,  FirstDayKey, RegionKey,
+                               DatesKey, BeforeUnitKey, MinutesKey,  MegabytesKey};
+    QStringList known = userKeys;
+    known << NoticesMonthKey << NoticesSentKeys[0] << NoticesSentKeys[1] << NoticesSentKeys[2];
     for (const QString &key : m_ini.keys()) {
         if (known.contains(key))
             continue;
         QStringList shown;
-        for (const QString &each : known.first(6))
+        for (const QString &each : userKeys)
             shown.append(shownKey(each));
         problems.append({Setting::Unknown,
                          tr("%1 in '%2' is not one of Tolvane's settings, and is not read (they are %3; names are "
@@ -319,15 +357,42 @@ void Settings::setHolidays(const Holidays &holidays)
     setValue(DatesKey, dates.isEmpty() ? QVariant() : dates.size() == 1 ? QVariant(dates.first()) : QVariant(dates));
 }
 
-int Settings::limitNoticesSent(const BillPeriod &month) const
+Settings::NoticesSent Settings::limitNoticesSent(const BillPeriod &month) const
 {
     if (value(NoticesMonthKey).toString() != keyOf(month))
-        return 0;
-    return std::clamp(value(NoticesSentKey).toString().toInt(), 0, 2);
+        return {};
+    NoticesSent sent{};
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = std::clamp(value(NoticesSentKeys[i]).toString().toInt(), 0, 2);
+    return sent;
 }
 
-void Settings::setLimitNoticesSent(const BillPeriod &month, int sent)
+void Settings::setLimitNoticesSent(const BillPeriod &month, const NoticesSent &sent)
 {
     setValue(NoticesMonthKey, keyOf(month));
-    setValue(NoticesSentKey, QString::number(sent));
+    setValue(NoticesSentKeys[0], QString::number(sent[0]));
+    // The others only where they have gone out, so that a file of a money
+    // limit alone reads as it always did.
+    for (size_t i = 1; i < sent.size(); ++i)
+        setValue(NoticesSentKeys[i], sent[i] > 0 ? QVariant(QString::number(sent[i])) : QVariant());
+}
+
+std::optional<qint64> Settings::minutesLimit() const
+{
+    return wholeLimitOf(value(MinutesKey));
+}
+
+std::optional<qint64> Settings::megabytesLimit() const
+{
+    return wholeLimitOf(value(MegabytesKey));
+}
+
+void Settings::setMinutesLimit(std::optional<qint64> minutes)
+{
+    setValue(MinutesKey, minutes && *minutes > 0 ? QVariant(QString::number(*minutes)) : QVariant());
+}
+
+void Settings::setMegabytesLimit(std::optional<qint64> megabytes)
+{
+    setValue(MegabytesKey, megabytes && *megabytes > 0 ? QVariant(QString::number(*megabytes)) : QVariant());
 }

@@ -9,11 +9,12 @@
 #include <QDate>
 #include <QDir>
 
+#include <array>
 #include <optional>
 
 // The few settings kept beside the log ("Tolvane.ini" whatever its letter
-// case, INI format): the monthly limit in pounds, how many of a month's
-// two limit notices have gone out (so that a restart does not repeat
+// case, INI format): the monthly limit in money, in minutes online and in
+// megabytes, how many of a month's two notices of each limit have gone out (so that a restart does not repeat
 // them), the network interface of the paid connection, the bill's first
 // day of the month and the bank holidays charged at the weekend rate.
 //
@@ -37,6 +38,8 @@ public:
         HolidayRegion,
         HolidayDates,
         NoticeBeforeUnit,
+        MinutesLimit,
+        MegabytesLimit,
         Unknown
     };
     struct Problem
@@ -63,8 +66,19 @@ public:
     // Nothing (or zero) for no limit.
     void setMonthlyLimit(std::optional<Money> limit);
 
-    int limitNoticesSent(const BillPeriod &month) const;
-    void setLimitNoticesSent(const BillPeriod &month, int sent);
+    // The limits of the bill month in what the plan counts ("[Limits]
+    // Minutes=600", "Megabytes=500"), whole numbers; nothing for none, and
+    // where it cannot be taken.
+    std::optional<qint64> minutesLimit() const;
+    std::optional<qint64> megabytesLimit() const;
+    void setMinutesLimit(std::optional<qint64> minutes);
+    void setMegabytesLimit(std::optional<qint64> megabytes);
+
+    // How many of a month's two notices (80 % and 100 %) have gone out for
+    // each limit: money, minutes, megabytes.
+    using NoticesSent = std::array<int, 3>;
+    NoticesSent limitNoticesSent(const BillPeriod &month) const;
+    void setLimitNoticesSent(const BillPeriod &month, const NoticesSent &sent);
 
     // The network interface of the paid connection, whose coming and going
     // starts and stops the call; empty for none, and for a name no

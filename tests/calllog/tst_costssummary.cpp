@@ -3,6 +3,7 @@
 #include "calllog/callscsv.h"
 #include "calllog/costssummary.h"
 #include "metering/callnotices.h"
+#include "spending/monthlimits.h"
 
 #include "appfolder.h"
 #include "fakeclock.h"
@@ -466,13 +467,17 @@ private slots:
         meter.setRates({pounds("0.04"), pounds("0.015"), pounds("0.01")});
         meter.start(clock.now(), clock.elapsedMs());
         CallNotices notices;
-        notices.startCall(pounds("1.00"), pounds("0.60"), 0);
+        notices.startCall();
+        LimitNotices limit;
+        limit.watch({pounds("1.00"), {}, {}}, {pounds("0.60")}, {}, {});
         QList<CallNotices::Kind> seen;
         QList<int> when;
         for (int second = 1; second <= seconds; ++second) {
             clock.advance(1);
             meter.tick(clock.now(), clock.elapsedMs());
-            for (const CallNotices::Notice &notice : notices.due(meter, clock.now())) {
+            const QList<CallNotices::Notice> due =
+                limit.due({addedUp(pounds("0.60"), meter.cost())}) + notices.due(meter, clock.now());
+            for (const CallNotices::Notice &notice : due) {
                 seen << notice.kind;
                 when << second;
                 QVERIFY(!notice.text.isEmpty());
@@ -513,7 +518,7 @@ private slots:
         meter.setHolidays(Holidays(region, {}));
         meter.start(clock.now(), clock.elapsedMs());
         CallNotices notices;
-        notices.startCall(std::nullopt, Money(), 0);
+        notices.startCall();
         QList<CallNotices::Notice> told;
         for (int second = 1; second <= 11 * 60; ++second) {
             clock.advance(1);
@@ -533,10 +538,12 @@ private slots:
         meter.setRates({pounds("0.04"), pounds("0.015"), pounds("0.01")});
         meter.start(clock.now(), clock.elapsedMs());
         CallNotices notices;
-        notices.startCall(pounds("0.10"), pounds("0.00"), 1); // the 80 % notice went out earlier this month
+        notices.startCall();
+        LimitNotices limit;
+        limit.watch({pounds("0.10"), {}, {}}, {}, {1, 0, 0}, {}); // the 80 % notice went out earlier this month
         clock.advance(60);
         meter.tick(clock.now(), clock.elapsedMs());
-        const QList<CallNotices::Notice> due = notices.due(meter, clock.now());
+        const QList<CallNotices::Notice> due = limit.due({meter.cost()}) + notices.due(meter, clock.now());
         QCOMPARE(due.size(), 1);
         QCOMPARE(due[0].kind, CallNotices::Kind::DearerRate);
         QVERIFY2(due[0].text.startsWith(QStringLiteral("The standard rate of £0.04 a minute begins at ")),
@@ -545,11 +552,11 @@ private slots:
         meter.tick(clock.now(), clock.elapsedMs()); // 0.05 + 0.015 * 3 = 0.095, then 0.135 at 07:58
         clock.advance(60);
         meter.tick(clock.now(), clock.elapsedMs());
-        const QList<CallNotices::Notice> later = notices.due(meter, clock.now());
+        const QList<CallNotices::Notice> later = limit.due({meter.cost()}) + notices.due(meter, clock.now());
         QCOMPARE(later.size(), 1);
         QCOMPARE(later[0].text,
                  QStringLiteral("This month's calls have reached your monthly limit of £0.10: £0.11 so far."));
-        QCOMPARE(notices.limitNoticesSent(), 2);
+        QCOMPARE(limit.sent()[0], 2);
     }
 };
 

@@ -943,6 +943,59 @@ private slots:
                  QStringLiteral("2026-12"));
     }
 
+    // A limit of minutes online counts the calls of the bill's month, the
+    // running one included: told at 80 % and 100 % once a month (kept
+    // across a restart), at a Start past it, and afresh in the next month.
+    void aLimitOfMinutesFollowsTheBillsMonth()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[Limits]\nMinutes=10\n[Bill]\nFirstDay=15\n");
+        CallSession &session = s.startAt(QDate(2026, 12, 14), 10, 0, 0);
+        s.run(7 * 60); // the month before: 7 minutes, nothing told
+        session.stop();
+        QVERIFY(s.notices.isEmpty());
+        s.clock.set(QDate(2026, 12, 15), 10, 0, 0);
+        session.start();
+        s.run(8 * 60 - 1);
+        QVERIFY(s.notices.isEmpty());
+        s.run(1);
+        QCOMPARE(s.notices, QStringList{"This month's calls have been online 8 minutes so far, 80\u00a0% of your "
+                                        "limit of 10 minutes."});
+        s.run(2 * 60);
+        QCOMPARE(s.notices.size(), 2);
+        QCOMPARE(s.notices[1], QStringLiteral("This month's calls have reached your limit of 10 minutes online: 10 "
+                                              "minutes so far."));
+        s.run(60);
+        QCOMPARE(s.notices.size(), 2);
+        // 11 minutes of 10: nothing left for the 30 days left of the month.
+        QCOMPARE(session.limitsNow().size(), 1);
+        QCOMPARE(session.limitsNow()[0].percent, 110);
+        QCOMPARE(session.limitsNow()[0].pace, QStringLiteral("nothing left"));
+        session.stop();
+        QCOMPARE(QSettings(s.folder.path(QStringLiteral("Tolvane.ini")), QSettings::IniFormat)
+                     .value(QStringLiteral("LimitNotices/Minutes"))
+                     .toString(),
+                 QStringLiteral("2"));
+        // A restart in the same month: a Start past the limit says so, once.
+        s.kill();
+        s.open();
+        s.startAt(QDate(2027, 1, 14), 10, 0, 0);
+        QCOMPARE(s.notices.size(), 3);
+        QCOMPARE(s.notices[2], QStringLiteral("Before this call, this month's calls had already been online 11 "
+                                              "minutes, past your limit of 10 minutes."));
+        s.run(60);
+        s.session->stop();
+        QCOMPARE(s.notices.size(), 3);
+        // The next month starts afresh.
+        s.clock.set(QDate(2027, 1, 15), 10, 0, 0);
+        s.session->start();
+        s.run(7 * 60);
+        QCOMPARE(s.notices.size(), 3);
+        QCOMPARE(s.session->limitsNow()[0].text(),
+                 QStringLiteral("Minutes online: 10 minutes a month, 7 minutes used (70 %), 3 minutes left: 0 "
+                                "minutes a day for the 31 days left"));
+    }
+
     // A first day typed into "Tolvane.ini" by hand: out of range or not a
     // number is the calendar month, never a month of some other length.
     // A value that cannot be taken as written is said so, naming the key,
@@ -1017,7 +1070,15 @@ private slots:
             << QByteArray("[connection]\nInterface=ppp0\n")
             << "[connection] Interface in 'Tolvane.ini' is not one of Tolvane's settings, and is not read (they are "
                "MonthlyLimit, [Connection] Interface, [Bill] FirstDay, [Holidays] Region, [Holidays] Dates, "
-               "[Notices] BeforeUnit;";
+               "[Notices] BeforeUnit, [Limits] Minutes, [Limits] Megabytes;";
+        QTest::newRow("a limit of minutes that is no whole number")
+            << QByteArray("[Limits]\nMinutes=90.5\n")
+            << "[Limits] Minutes=90.5 in 'Tolvane.ini' is not a whole number of minutes: no limit of minutes online "
+               "is watched.";
+        QTest::newRow("a limit of megabytes below nought")
+            << QByteArray("[Limits]\nMegabytes=-1\n")
+            << "[Limits] Megabytes=-1 in 'Tolvane.ini' is not a whole number of megabytes: no limit of megabytes is "
+               "watched.";
         QTest::newRow("a notice before a unit that is no number of seconds")
             << QByteArray("[Notices]\nBeforeUnit=ten\n")
             << "[Notices] BeforeUnit=ten in 'Tolvane.ini' is not a number of seconds from 0 to 3600: no notice "
@@ -1045,6 +1106,7 @@ private slots:
         QCOMPARE(session.holidays().ownDates(),
                  ini.contains("2027-06-07") ? QList<QDate>{QDate(2027, 6, 7)} : QList<QDate>{});
         QCOMPARE(session.monthlyLimit(), std::nullopt);
+        QVERIFY(!session.limits().any());
         QCOMPARE(session.preferences().interfaceName, QString());
     }
     // Written by hand while the meter runs: the session goes on with the
