@@ -189,6 +189,10 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     limitRow->addWidget(lblLimitSpent);
     limitRow->addStretch();
     connect(txtLimit, &QLineEdit::editingFinished, this, &frmCostsSummary::saveLimit);
+    lblLimits = new QLabel(this);
+    lblLimits->setObjectName(QStringLiteral("lblLimits"));
+    lblLimits->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblLimits->setVisible(false);
 
     cmdExport = new QPushButton(tr("&Export CSV…"), this);
     cmdExport->setObjectName(QStringLiteral("cmdExport"));
@@ -212,6 +216,7 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     layout->addWidget(chart, 1);
     layout->addWidget(lblUnreadable);
     layout->addLayout(limitRow);
+    layout->addWidget(lblLimits);
     layout->addLayout(buttons);
     setRunningCall(std::nullopt);
 }
@@ -302,6 +307,16 @@ void frmCostsSummary::showEstimate()
     withRunning.monthEstimate = monthEstimate(withRunning.thisMonth.cost, m_today, m_summary.period);
     lblEstimate->setText(withRunning.estimateText());
     showLimitSpent();
+}
+
+void frmCostsSummary::setLimitsNow(const QList<MonthLimits::Status> &limits)
+{
+    QStringList lines;
+    for (const MonthLimits::Status &limit : limits)
+        lines << limit.text();
+    lblLimits->setText(lines.join(u'\n'));
+    lblLimits->setAccessibleName(tr("This month's limits"));
+    lblLimits->setVisible(!lines.isEmpty());
 }
 
 // How much of the limit this month has spent, the running call included.

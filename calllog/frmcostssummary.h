@@ -2,6 +2,7 @@
 
 #include "calllog/costssummary.h"
 #include "foundations/messageboxes.h"
+#include "spending/monthlimits.h"
 
 #include <QDialog>
 #include <QDir>
@@ -72,6 +73,9 @@ public:
     // The monthly limit in force, or nothing; where the one written in the
     // settings cannot be taken, it is shown as written, to be put right.
     void setLimit(std::optional<Money> limit, const QString &asWritten = {});
+    // Each limit of the month as it stands now, the running call included:
+    // what is used, what is left and the pace a day; none where none is set.
+    void setLimitsNow(const QList<MonthLimits::Status> &limits);
     // The limit chosen could not be saved.
     void limitNotSaved(const QString &error);
     // The export could not be written, for this reason.
@@ -89,6 +93,7 @@ public:
     QLabel *lblUnreadable = nullptr;
     QLineEdit *txtLimit = nullptr;
     QLabel *lblLimitSpent = nullptr;
+    QLabel *lblLimits = nullptr;
     QPushButton *cmdExport = nullptr;
     QPushButton *cmdClose = nullptr;
 

@@ -25,7 +25,9 @@ public:
         ConnectionUpAtStart,
         ConnectionNotWatched,
         FolderLost,
-        UnitSoon
+        UnitSoon,
+        HangUpSoon,
+        HangUpFailed
     };
     struct Notice
     {

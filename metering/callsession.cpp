@@ -37,6 +37,9 @@ CallSession::CallSession(Clock &clock, QDir folder, Disk &disk)
     m_timer->setObjectName(QStringLiteral("timSecond"));
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &CallSession::tick);
+    m_hangUpCommand = new HangUpCommand(this);
+    // Told after the work that asked for it is done, never in the middle of it.
+    connect(m_hangUpCommand, &HangUpCommand::finished, this, &CallSession::hangUpFinished, Qt::QueuedConnection);
     m_meter.setHolidays(m_settings.holidays());
 }
 
@@ -363,6 +366,9 @@ void CallSession::start()
     m_meter.start(m_startedAt, m_clock.elapsedMs(), secondsOnlineThisMonth(), bytesThisMonth());
     m_minuteKept = 0;
     m_toldNotKept = false;
+    m_hangUpAt = {};
+    m_hangingUp = false;
+    m_keepGoing = false;
     // The ticks are counted from this moment; the rest of the start follows.
     schedule();
     const TextFiles::WriteResult kept = keepRunningCall();
@@ -386,9 +392,73 @@ void CallSession::startBy(const QString &by)
 
 void CallSession::stopBy(const QString &by)
 {
+    // The link going down as it was asked to at the limit is the end at the limit.
     if (m_meter.isRunning())
-        m_stoppingBy = by;
+        m_stoppingBy = m_hangingUp ? QStringLiteral("limit") : by;
     stop();
+}
+
+void CallSession::keepGoing()
+{
+    if (!m_meter.isRunning() || m_hangingUp)
+        return;
+    m_keepGoing = true;
+    m_hangUpAt = {};
+    schedule();
+}
+
+void CallSession::watchForHangUp(const QDateTime &now, const MonthLimits::Used &used)
+{
+    if (m_keepGoing || m_hangingUp || !m_settings.hangUpAtLimit())
+        return;
+    if (!m_hangUpAt.isValid()) {
+        const MonthLimits::Limits set = limits();
+        QString reached;
+        if (MonthLimits::atLeast(MonthLimits::Measure::Money, set, used, 100))
+            reached = tr("the monthly limit of %1").arg(currency().shown(*set.money));
+        else if (MonthLimits::atLeast(MonthLimits::Measure::Minutes, set, used, 100))
+            reached = tr("the limit of %1 minutes online").arg(*set.minutes);
+        else if (MonthLimits::atLeast(MonthLimits::Measure::Megabytes, set, used, 100))
+            reached = tr("the limit of %1 MB").arg(*set.megabytes);
+        if (reached.isEmpty())
+            return;
+        const int before = m_settings.hangUpNoticeSeconds();
+        m_hangUpAt = now.addSecs(before);
+        if (before > 0) {
+            const QString text =
+                tr("This month's calls have reached %1: Tolvane ends the connection in %2 seconds, at %3. Choose "
+                   "Keep going to let this call run on.")
+                    .arg(reached)
+                    .arg(before)
+                    .arg(m_hangUpAt.time().toString(u"HH:mm:ss"));
+            emit noticeDue(CallNotices::Kind::HangUpSoon, tr("Ending the connection at the limit"), text);
+        }
+    }
+    if (now < m_hangUpAt)
+        return;
+    m_hangingUp = true;
+    const QStringList command = m_settings.hangUpCommand();
+    if (!command.isEmpty())
+        m_hangUpCommand->run(command);
+    else
+        emit hangUpDue(m_callInterface.isEmpty() ? watchedInterface() : m_callInterface);
+}
+
+void CallSession::hangUpFinished(bool ok, const QString &why)
+{
+    if (!m_meter.isRunning() || !m_hangingUp)
+        return;
+    if (ok)
+        return stopBy(QStringLiteral("limit"));
+    // Never tried again behind the user's back: the call goes on, metered.
+    m_keepGoing = true;
+    const QString told = tr("Tolvane could not end the connection at the limit (%1). The call is still up and "
+                            "still metered: end it yourself.")
+                             .arg(why);
+    sayOnStderr(told);
+    emit hangUpFailed(told);
+    emit noticeDue(CallNotices::Kind::HangUpFailed, tr("The connection was not ended"), told);
+    m_hangingUp = false;
 }
 
 CallDetails CallSession::runningDetails(const QString &endedBy) const
@@ -532,7 +602,8 @@ void CallSession::tick()
         tellNotKept(kept);
     }
     const Settings::NoticesSent limitNoticesBefore = m_limitNotices.sent();
-    QList<CallNotices::Notice> notices = m_limitNotices.due(usedNow());
+    const MonthLimits::Used used = usedNow();
+    QList<CallNotices::Notice> notices = m_limitNotices.due(used);
     notices += m_notices.due(m_meter, now);
     if (m_noticeBeforeUnit > 0) {
         const CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
@@ -540,6 +611,7 @@ void CallSession::tick()
                                      currency().exact(next.price), m_noticeBeforeUnit);
     }
     sendNotices(notices, limitNoticesBefore);
+    watchForHangUp(now, used);
     schedule();
 }
 
@@ -582,6 +654,8 @@ void CallSession::schedule()
                 interval = std::min(interval, now.msecsTo(due));
         }
     }
+    if (m_hangUpAt.isValid() && !m_hangingUp && !m_inSight)
+        interval = std::min(interval, std::max<qint64>(1, m_clock.now().msecsTo(m_hangUpAt)));
     interval = std::max<qint64>(1, interval);
     if (!m_timer->isActive() || m_timer->interval() != interval)
         m_timer->start(int(std::min<qint64>(interval, std::numeric_limits<int>::max())));

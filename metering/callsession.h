@@ -6,6 +6,7 @@
 #include "foundations/billperiod.h"
 #include "foundations/clock.h"
 #include "foundations/textfiles.h"
+#include "hangup/hangupcommand.h"
 #include "metering/callmeter.h"
 #include "metering/callnotices.h"
 #include "metering/connectionwatcher.h"
@@ -163,8 +164,19 @@ public:
     // For benchmarks: meter "minutes" of this length, to see an hour of ticks in minutes.
     void setMinuteLength(int ms) { m_meter.setMinuteLength(ms); }
 
+    // When the connection is to be ended at the limit reached (a notice
+    // said so), or nothing.
+    QDateTime hangUpAt() const { return m_hangUpAt; }
+
 public slots:
     void start();
+    // The running call is not ended at the limit: it goes on until it is
+    // stopped as any call is.
+    void keepGoing();
+    // How the connection's end, asked for by hangUpDue(), went: where it
+    // ended, the call is stopped and logged as ended at the limit; where it
+    // did not, that is told at once and the call goes on being metered.
+    void hangUpFinished(bool ok, const QString &why);
     void stop();
     // Start and Stop as asked by `by` ("connection", "d-bus"), which the
     // call's whole record keeps; start() and stop() are the user's hand.
@@ -203,6 +215,12 @@ signals:
     void callsRecovered(const QString &message);
     // The interface watched has changed (empty: none is).
     void connectionWatched(const QString &interfaceName);
+    // A limit is reached and no command is set to end the connection: the
+    // interface's connection is to be ended (through NetworkManager), and
+    // hangUpFinished() told how that went.
+    void hangUpDue(const QString &interfaceName);
+    // The connection could not be ended at the limit (said on stderr too).
+    void hangUpFailed(const QString &message);
     // The limit or the preferences were saved.
     void settingsChanged();
 
@@ -271,4 +289,12 @@ private:
     // What the call's link has carried, as read so far.
     mutable CarriedBytes m_carried;
     int m_exitCode = 0;
+    // Ending the connection at a limit: when it falls due, whether it was
+    // asked for, and whether the user chose to keep going instead.
+    QDateTime m_hangUpAt;
+    bool m_hangingUp = false;
+    bool m_keepGoing = false;
+    HangUpCommand *m_hangUpCommand = nullptr;
+    // Whether the call has reached a limit it is to be ended at; asks for the end when it falls due.
+    void watchForHangUp(const QDateTime &now, const MonthLimits::Used &used);
 };

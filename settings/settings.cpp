@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +19,10 @@ const QString DatesKey = QStringLiteral("Holidays/Dates");
 const QString BeforeUnitKey = QStringLiteral("Notices/BeforeUnit");
 const QString MinutesKey = QStringLiteral("Limits/Minutes");
 const QString MegabytesKey = QStringLiteral("Limits/Megabytes");
+const QString HangUpKey = QStringLiteral("HangUp/AtLimit");
+const QString HangUpCommandKey = QStringLiteral("HangUp/Command");
+const QString HangUpNoticeKey = QStringLiteral("HangUp/NoticeBefore");
+constexpr int DefaultHangUpNotice = 30;
 // How many of each limit's notices have gone out: money's key has always been "Sent".
 const QString NoticesSentKeys[] = {QStringLiteral("LimitNotices/Sent"), QStringLiteral("LimitNotices/Minutes"),
                                    QStringLiteral("LimitNotices/Megabytes")};
@@ -113,6 +118,27 @@ std::optional<qint64> wholeLimitOf(const QVariant &value, bool *wrong = nullptr)
     return number > 0 ? std::optional(number) : std::nullopt;
 }
 
+std::optional<bool> switchOf(const QVariant &value)
+{
+    const QString text = written(value).trimmed().toLower();
+    if (text == u"true" || text == u"yes" || text == u"on" || text == u"1")
+        return true;
+    if (text.isEmpty() || text == u"false" || text == u"no" || text == u"off" || text == u"0")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<int> noticeSecondsOf(const QVariant &value)
+{
+    if (!value.isValid())
+        return DefaultHangUpNotice;
+    bool ok = false;
+    const int seconds = written(value).trimmed().toInt(&ok);
+    if (!ok || value.typeId() == QMetaType::QStringList || seconds < 0 || seconds > 600)
+        return std::nullopt;
+    return seconds;
+}
+
 } // namespace
 
 Settings::Settings(QDir folder) : m_folder(std::move(folder))
@@ -200,6 +226,24 @@ QList<Settings::Problem> Settings::problems() const
             {Setting::MegabytesLimit,
              said(MegabytesKey, megabytes, tr("is not a whole number of megabytes: no limit of megabytes is watched.")),
              {}});
+    if (const QVariant hangUp = value(HangUpKey); hangUp.isValid() && !switchOf(hangUp))
+        problems.append(
+            {Setting::HangUpAtLimit,
+             said(HangUpKey, hangUp, tr("is neither true nor false: the connection is not ended at a limit.")),
+             {}});
+    if (const QVariant seconds = value(HangUpNoticeKey); !noticeSecondsOf(seconds))
+        problems.append({Setting::HangUpNotice,
+                         said(HangUpNoticeKey, seconds,
+                              tr("is not a number of seconds from 0 to 600: the notice comes %1 seconds before.")
+                                  .arg(DefaultHangUpNotice)),
+                         {}});
+    if (const QVariant command = value(HangUpCommandKey);
+        command.isValid() && !written(command).trimmed().isEmpty() && hangUpCommand().isEmpty())
+        problems.append({Setting::HangUpCommand,
+                         said(HangUpCommandKey, command,
+                              tr("does not begin with the full path of a program (\"/usr/bin/poff\"): the connection "
+                                 "is not ended at a limit.")),
+                         {}});
     if (const QVariant region = value(RegionKey);
         region.isValid() && !written(region).trimmed().isEmpty() && !Holidays::regionFromKey(written(region))) {
         QStringList known;
@@ -213,8 +257,8 @@ QList<Settings::Problem> Settings::problems() const
     }
     // A key misspelt ("[connection]") would otherwise be passed over in silence.
     // Those a user writes are named; the notices' bookkeeping is Tolvane's own.
-    const QStringList userKeys{LimitKey, InterfaceKey,  FirstDayKey, RegionKey,
-                               DatesKey, BeforeUnitKey, MinutesKey,  MegabytesKey};
+    const QStringList userKeys{LimitKey,   InterfaceKey, FirstDayKey, RegionKey,        DatesKey,       BeforeUnitKey,
+                               MinutesKey, MegabytesKey, HangUpKey,   HangUpCommandKey, HangUpNoticeKey};
     QStringList known = userKeys;
     known << NoticesMonthKey << NoticesSentKeys[0] << NoticesSentKeys[1] << NoticesSentKeys[2];
     for (const QString &key : m_ini.keys()) {
@@ -395,4 +439,24 @@ void Settings::setMinutesLimit(std::optional<qint64> minutes)
 void Settings::setMegabytesLimit(std::optional<qint64> megabytes)
 {
     setValue(MegabytesKey, megabytes && *megabytes > 0 ? QVariant(QString::number(*megabytes)) : QVariant());
+}
+
+bool Settings::hangUpAtLimit() const
+{
+    return switchOf(value(HangUpKey)).value_or(false);
+}
+
+QStringList Settings::hangUpCommand() const
+{
+    // Split as a shell splits words (quotes keep blanks), never given to one.
+    // The INI reader has split a value at its commas: they are put back.
+    const QStringList words = QProcess::splitCommand(written(value(HangUpCommandKey)).trimmed());
+    if (words.isEmpty() || !QDir::isAbsolutePath(words.first()))
+        return {};
+    return words;
+}
+
+int Settings::hangUpNoticeSeconds() const
+{
+    return noticeSecondsOf(value(HangUpNoticeKey)).value_or(DefaultHangUpNotice);
 }

@@ -40,6 +40,9 @@ public:
         NoticeBeforeUnit,
         MinutesLimit,
         MegabytesLimit,
+        HangUpAtLimit,
+        HangUpCommand,
+        HangUpNotice,
         Unknown
     };
     struct Problem
@@ -73,6 +76,16 @@ public:
     std::optional<qint64> megabytesLimit() const;
     void setMinutesLimit(std::optional<qint64> minutes);
     void setMegabytesLimit(std::optional<qint64> megabytes);
+
+    // Whether the connection is ended when a limit is reached ("[HangUp]
+    // AtLimit=true"; off where not set or not taken), by the command given
+    // ("Command=/usr/bin/poff ppp0", split as a shell would split words but
+    // run without one) or, with none, by NetworkManager; and how many
+    // seconds before that a notice says so ("NoticeBefore", 0 to 600, 30
+    // where not set).
+    bool hangUpAtLimit() const;
+    QStringList hangUpCommand() const;
+    int hangUpNoticeSeconds() const;
 
     // How many of a month's two notices (80 % and 100 %) have gone out for
     // each limit: money, minutes, megabytes.

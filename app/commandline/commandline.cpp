@@ -15,6 +15,7 @@
 #include "foundations/textfiles.h"
 #include "rates/ratesfile.h"
 #include "settings/settings.h"
+#include "spending/monthlimits.h"
 #include "tariffs/tariffcheck.h"
 #include "tariffs/tarifffile.h"
 
@@ -361,6 +362,29 @@ SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other
             object.insert(QStringLiteral("currency"), currency.symbol);
         limitJson = object;
     }
+    // Each limit with what is left and the pace a day that keeps within it.
+    const MonthLimits::Limits limits{limit, settings.minutesLimit(), settings.megabytesLimit()};
+    QJsonArray limitsJson;
+    if (limits.any()) {
+        const Currency currency = limit ? TariffFile::currencyIn(folder) : Currency();
+        const MonthLimits::Used used{summary.thisMonth.costIn(currency), summary.thisMonth.secondsOnline,
+                                     summary.thisMonth.bytesCarried};
+        for (const MonthLimits::Status &status : MonthLimits::statusOf(limits, used, summary.period, today, currency)) {
+            lines << status.text();
+            report.status = std::max(report.status, status.percent >= 100 ? 3 : status.percent >= 80 ? 2 : 0);
+            limitsJson.append(QJsonObject{{QStringLiteral("measure"), status.key()},
+                                          {QStringLiteral("limit"), status.limit},
+                                          {QStringLiteral("used"), status.used},
+                                          {QStringLiteral("left"), status.left},
+                                          {QStringLiteral("per_day"), status.perDay},
+                                          {QStringLiteral("days_left"), status.daysLeft},
+                                          {QStringLiteral("percent_used"), status.percent},
+                                          {QStringLiteral("limit_shown"), status.limitShown},
+                                          {QStringLiteral("used_shown"), status.usedShown},
+                                          {QStringLiteral("left_shown"), status.leftShown},
+                                          {QStringLiteral("pace"), status.pace}});
+        }
+    }
     report.text = lines.join(u'\n') + u'\n';
     // The same figures for scripts: amounts exact and as shown, dates ISO.
     // "spent" is in pounds; calls in any other currency are never added to
@@ -408,6 +432,9 @@ SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other
         {QStringLiteral("lines_left_out"), qint64(logged.unreadable)},
     };
     QJsonObject withOther = json;
+    // Only where a limit is set, so that the figures of a log alone read as they always did.
+    if (!limitsJson.isEmpty())
+        withOther.insert(QStringLiteral("limits"), limitsJson);
     if (other) {
         // The same calls on another tariff: each period in its currency, apart.
         Recosting recosting(*other, settings.holidays(), settings.billFirstDay());

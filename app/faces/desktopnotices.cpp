@@ -10,6 +10,7 @@ DesktopNotices::DesktopNotices(CallSession &session, QObject *parent)
     m_service->keepListIn(SingleInstance::runtimeFile(session.folder(), QStringLiteral("notices")));
     connect(m_service, &NotificationsClient::unanswered, this, &DesktopNotices::unanswered);
     connect(m_service, &NotificationsClient::stopChosen, &session, &CallSession::stop);
+    connect(m_service, &NotificationsClient::keepGoingChosen, &session, &CallSession::keepGoing);
     connect(&session, &CallSession::noticeDue, this,
             [this, &session](CallNotices::Kind kind, const QString &title, const QString &text) {
                 m_service->notify(title, text, optionsFor(kind, session.isRunning()));
@@ -40,6 +41,15 @@ NotificationsClient::Options DesktopNotices::optionsFor(CallNotices::Kind kind, 
     case Kind::ConnectionUpAtStart:
     case Kind::ConnectionNotWatched:
         options.replaces = QStringLiteral("connection");
+        break;
+    case Kind::HangUpSoon:
+        options.replaces = QStringLiteral("hangup");
+        options.urgency = NotificationsClient::Urgency::Critical;
+        options.offerKeepGoing = inACall;
+        break;
+    case Kind::HangUpFailed:
+        options.replaces = QStringLiteral("hangup");
+        options.urgency = NotificationsClient::Urgency::Critical;
         break;
     case Kind::FolderLost:
         options.replaces = QStringLiteral("folder");

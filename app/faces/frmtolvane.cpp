@@ -69,9 +69,13 @@ frmTolvane::frmTolvane(CallSession &session, MessageBoxes &boxes, QWidget *paren
             [this](const QString &message) { tell(message, MessageBoxes::Icon::Error, QStringLiteral("notLogged")); });
     // An open summary shows a call stopped as logged rather than running.
     connect(&session, &CallSession::callsLogged, this, [this] {
-        if (m_costsSummary)
+        if (m_costsSummary) {
             m_costsSummary->load(m_session.owedCalls());
+            m_costsSummary->setLimitsNow(m_session.limitsNow());
+        }
     });
+    connect(&session, &CallSession::hangUpFailed, this,
+            [this](const QString &message) { tell(message, MessageBoxes::Icon::Warning, QStringLiteral("hangUp")); });
     connect(&session, &CallSession::notKept, this,
             [this](const QString &message) { tell(message, MessageBoxes::Icon::Error, QStringLiteral("notKept")); });
     connect(&session, &CallSession::callsRecovered, this, [this](const QString &message) {
@@ -251,8 +255,10 @@ void frmTolvane::showCost()
     const Money cost = m_session.meter().cost();
     lblCosts->setValue(m_session.meter().tariff().currency.shortForm(cost));
     showTitle();
-    if (m_costsSummary && m_session.isRunning())
+    if (m_costsSummary && m_session.isRunning()) {
         m_costsSummary->setRunningCall(cost, m_session.meter().tariff().currency);
+        m_costsSummary->setLimitsNow(m_session.limitsNow());
+    }
 }
 
 // Minimised, the title shows the cost.
@@ -282,8 +288,10 @@ void frmTolvane::callStarted(int startTime)
 void frmTolvane::callStopped()
 {
     showButtonsForCall(false);
-    if (m_costsSummary)
+    if (m_costsSummary) {
         m_costsSummary->setRunningCall(std::nullopt, m_session.meter().tariff().currency);
+        m_costsSummary->setLimitsNow(m_session.limitsNow());
+    }
 }
 
 void frmTolvane::noticeUnanswered(const QString &text)
@@ -305,6 +313,7 @@ void frmTolvane::openCostsSummary()
     const CallMeter &meter = m_session.meter();
     m_costsSummary->setRunningCall(meter.isRunning() ? std::optional(meter.cost()) : std::nullopt,
                                    meter.tariff().currency);
+    m_costsSummary->setLimitsNow(m_session.limitsNow());
     bringForward(m_costsSummary);
 }
 
@@ -314,6 +323,7 @@ void frmTolvane::saveLimit(std::optional<Money> limit)
         m_costsSummary->limitNotSaved(saved.error);
         m_costsSummary->setLimit(m_session.monthlyLimit(), m_session.monthlyLimitAsWritten());
     }
+    m_costsSummary->setLimitsNow(m_session.limitsNow());
 }
 
 void frmTolvane::exportCsv(const QString &path)

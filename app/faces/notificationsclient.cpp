@@ -15,6 +15,7 @@ namespace {
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 const QString StopAction = QStringLiteral("stop-call");
+const QString KeepGoingAction = QStringLiteral("keep-going");
 
 } // namespace
 
@@ -33,6 +34,8 @@ void NotificationsClient::notify(const QString &title, const QString &text, cons
                             {QStringLiteral("urgency"), QVariant::fromValue(uchar(options.urgency))}};
     // A service without actions leaves them out.
     QStringList actions;
+    if (options.offerKeepGoing)
+        actions << KeepGoingAction << tr("Keep going");
     if (options.offerStop)
         actions << StopAction << tr("Stop call");
     const uint replaces = options.replaces.isEmpty() ? 0 : m_lastSent.value(options.replaces, 0);
@@ -51,6 +54,8 @@ void NotificationsClient::notify(const QString &title, const QString &text, cons
             m_lastSent.insert(options.replaces, id);
         if (options.offerStop)
             m_offeringStop.insert(id);
+        if (options.offerKeepGoing)
+            m_offeringKeepGoing.insert(id);
         if (options.aboutTheCall)
             m_aboutTheCall.insert(id);
         m_onScreen.insert(id);
@@ -106,6 +111,7 @@ void NotificationsClient::withdrawCallNotices()
         m_onScreen.remove(id);
     m_aboutTheCall.clear();
     m_offeringStop.clear();
+    m_offeringKeepGoing.clear();
     writeList();
 }
 
@@ -120,4 +126,6 @@ void NotificationsClient::actionInvoked(uint id, const QString &action)
 {
     if (action == StopAction && m_offeringStop.contains(id))
         emit stopChosen();
+    if (action == KeepGoingAction && m_offeringKeepGoing.contains(id))
+        emit keepGoingChosen();
 }

@@ -25,7 +25,8 @@ public:
         Urgency urgency = Urgency::Normal;
         QString replaces; // a key: the notice sent before under it is replaced
         bool offerStop = false;
-        bool aboutTheCall = false; // withdrawn by withdrawCallNotices()
+        bool offerKeepGoing = false; // the call is not ended at the limit
+        bool aboutTheCall = false;   // withdrawn by withdrawCallNotices()
     };
 
     using QObject::QObject;
@@ -43,6 +44,8 @@ signals:
     void unanswered(const QString &title, const QString &text);
     // "Stop call" was chosen in one of these notices.
     void stopChosen();
+    // "Keep going" was chosen in a notice that the connection is to be ended.
+    void keepGoingChosen();
 
 private slots:
     void actionInvoked(uint id, const QString &action);
@@ -56,6 +59,7 @@ private:
     bool m_listening = false;
     int m_call = 0; // counts the calls whose notices were withdrawn
     QSet<uint> m_offeringStop;
+    QSet<uint> m_offeringKeepGoing;
     QSet<uint> m_aboutTheCall;
     QHash<QString, uint> m_lastSent; // by replacement key
     QSet<uint> m_onScreen;           // every notice sent that was not withdrawn

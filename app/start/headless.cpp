@@ -5,6 +5,7 @@
 #include "app/start/meterstart.h"
 #include "calllog/calllog.h"
 #include "foundations/terminal.h"
+#include "hangup/networkmanager.h"
 #include "rates/ratesfile.h"
 #include "settings/settings.h"
 
@@ -75,6 +76,7 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
                          sayOnStderr(title + QStringLiteral(": ") + text);
                      });
     DesktopNotices notices(session);
+    NetworkManagerHangUp hangUp(session);
     MeterService service(session);
     QObject::connect(&service, &MeterService::notPublished, &service, sayOnStderr);
     service.publish();

@@ -4,6 +4,7 @@
 #include "app/faces/frmtolvane.h"
 #include "app/faces/meterservice.h"
 #include "app/start/meterstart.h"
+#include "hangup/networkmanager.h"
 
 #include "foundations/messageboxes.h"
 #include "foundations/program.h"
@@ -48,6 +49,7 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
     // The faces: the notices on the desktop, the window (with its status
     // icon), and the meter on the session bus for panels and scripts.
     DesktopNotices notices(session);
+    NetworkManagerHangUp hangUp(session);
     frmTolvane window(session, boxes);
     QObject::connect(&notices, &DesktopNotices::unanswered, &window,
                      [&window](const QString &, const QString &text) { window.noticeUnanswered(text); });

@@ -194,6 +194,33 @@ private slots:
         QVERIFY(summary->lblLimitSpent->isHidden());
     }
 
+    // Each limit with what is used, what is left and the pace a day, the
+    // running call included; none shown where none is set.
+    void eachLimitWithItsPace()
+    {
+        MainWindowFixture f;
+        f.clock.set(QDate(2026, 12, 20), 10, 0, 0);
+        f.folder.write(QStringLiteral("Calls.log"), Log); // £0.63 this month
+        frmCostsSummary *summary = openSummary(f);
+        QVERIFY(summary->lblLimits->isHidden());
+        summary->close();
+        f.folder.write(QStringLiteral("Tolvane.ini"), "[General]\nMonthlyLimit=2\n[Limits]\nMinutes=60\n");
+        summary = openSummary(f);
+        QVERIFY(summary->lblLimits->isVisible());
+        QCOMPARE(summary->lblLimits->text(),
+                 QStringLiteral("Money: £2.00 a month, £0.63 used (31 %), £1.37 left: £0.11 a day for the 12 days "
+                                "left\nMinutes online: 60 minutes a month, 0 minutes used (0 %), 60 minutes left: 5 "
+                                "minutes a day for the 12 days left"));
+        f.start();
+        f.run(120);
+        QVERIFY2(summary->lblLimits->text().endsWith(QStringLiteral(
+                     "Minutes online: 60 minutes a month, 2 minutes used (3 %), 58 minutes left: 4 minutes a day for "
+                     "the 12 days left")),
+                 qPrintable(summary->lblLimits->text()));
+        f.session->stop();
+        QVERIFY(summary->lblLimits->text().contains(QStringLiteral("2 minutes used (3 %)")));
+    }
+
     // On a tariff in another currency the limit, and how much of it is
     // spent, are in that currency; the calls in pounds are shown apart.
     void theLimitIsInTheCurrencyOfTheTariffInForce()

@@ -1070,7 +1070,20 @@ private slots:
             << QByteArray("[connection]\nInterface=ppp0\n")
             << "[connection] Interface in 'Tolvane.ini' is not one of Tolvane's settings, and is not read (they are "
                "MonthlyLimit, [Connection] Interface, [Bill] FirstDay, [Holidays] Region, [Holidays] Dates, "
-               "[Notices] BeforeUnit, [Limits] Minutes, [Limits] Megabytes;";
+               "[Notices] BeforeUnit, [Limits] Minutes, [Limits] Megabytes, [HangUp] AtLimit, [HangUp] Command, "
+               "[HangUp] NoticeBefore;";
+        QTest::newRow("a hang-up neither on nor off")
+            << QByteArray("[HangUp]\nAtLimit=perhaps\n")
+            << "[HangUp] AtLimit=perhaps in 'Tolvane.ini' is neither true nor false: the connection is not ended at "
+               "a limit.";
+        QTest::newRow("a hang-up command with no full path")
+            << QByteArray("[HangUp]\nCommand=poff ppp0\n")
+            << "[HangUp] Command=poff ppp0 in 'Tolvane.ini' does not begin with the full path of a program "
+               "(\"/usr/bin/poff\"): the connection is not ended at a limit.";
+        QTest::newRow("a notice before the hang-up of too long")
+            << QByteArray("[HangUp]\nNoticeBefore=3600\n")
+            << "[HangUp] NoticeBefore=3600 in 'Tolvane.ini' is not a number of seconds from 0 to 600: the notice "
+               "comes 30 seconds before.";
         QTest::newRow("a limit of minutes that is no whole number")
             << QByteArray("[Limits]\nMinutes=90.5\n")
             << "[Limits] Minutes=90.5 in 'Tolvane.ini' is not a whole number of minutes: no limit of minutes online "

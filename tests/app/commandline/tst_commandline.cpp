@@ -61,20 +61,57 @@ private slots:
                                     "Last month, 15 Nov \u2013 14 Dec 2026: £0.13 (1 call), 0 min online, 1 call of "
                                     "unknown length\n";
         const QString limit = "Monthly limit: %1, %2 % of it spent\n";
+        // Each limit then with what is left and the pace: 26 days are left
+        // of the bill month on 20 December, 12 of the calendar month.
+        const QString money = "Money: %1 a month, %2 used (%3 %), %4 left: %5\n";
+        const QString pennies = "£0.00 a day for the 26 days left";
         QTest::newRow("no settings") << QByteArray() << december + "Monthly limit: none\n" << 0;
         QTest::newRow("the bill from the 15th")
             << QByteArray("[Bill]\nFirstDay=15\n") << fromThe15th + "Monthly limit: none\n"
             << 0;
         QTest::newRow("below 80 %") << QByteArray("[General]\nMonthlyLimit=0.114\n[Bill]\nFirstDay=15\n")
-                                    << fromThe15th + limit.arg("£0.11").arg(78) << 0;
+                                    << fromThe15th + limit.arg("£0.11").arg(78)
+                                           + money.arg("£0.11", "£0.09").arg(78).arg("£0.02", pennies)
+                                    << 0;
         QTest::newRow("80 % exactly") << QByteArray("[General]\nMonthlyLimit=0.1125\n[Bill]\nFirstDay=15\n")
-                                      << fromThe15th + limit.arg("£0.11").arg(80) << 2;
+                                      << fromThe15th + limit.arg("£0.11").arg(80)
+                                             + money.arg("£0.11", "£0.09").arg(80).arg("£0.02", pennies)
+                                      << 2;
         QTest::newRow("99 %") << QByteArray("[General]\nMonthlyLimit=0.0901\n[Bill]\nFirstDay=15\n")
-                              << fromThe15th + limit.arg("£0.09").arg(99) << 2;
+                              << fromThe15th + limit.arg("£0.09").arg(99)
+                                     + money.arg("£0.09", "£0.09").arg(99).arg("£0.00", pennies)
+                              << 2;
         QTest::newRow("100 % exactly") << QByteArray("[General]\nMonthlyLimit=0.09\n[Bill]\nFirstDay=15\n")
-                                       << fromThe15th + limit.arg("£0.09").arg(100) << 3;
+                                       << fromThe15th + limit.arg("£0.09").arg(100)
+                                              + money.arg("£0.09", "£0.09").arg(100).arg("£0.00", "nothing left")
+                                       << 3;
         QTest::newRow("the calendar month, over")
-            << QByteArray("[General]\nMonthlyLimit=0.20\n") << december + limit.arg("£0.20").arg(110) << 3;
+            << QByteArray("[General]\nMonthlyLimit=0.20\n")
+            << december + limit.arg("£0.20").arg(110)
+                   + money.arg("£0.20", "£0.22").arg(110).arg("£0.00", "nothing left")
+            << 3;
+        // The month's 3,725 seconds online; its calls carried nothing known.
+        QTest::newRow("minutes and megabytes")
+            << QByteArray("[Limits]\nMinutes=100\nMegabytes=1\n[Bill]\nFirstDay=15\n")
+            << fromThe15th
+                   + "Monthly limit: none\n"
+                     "Minutes online: 100 minutes a month, 62 minutes used (62 %), 37 minutes left: 1 minute a day "
+                     "for the 26 days left\n"
+                     "Megabytes: 1 MB a month, 0.0 MB used (0 %), 1.0 MB left: 0.0 MB a day for the 26 days left\n"
+            << 0;
+        QTest::newRow("80 % of the minutes")
+            << QByteArray("[Limits]\nMinutes=70\n[Bill]\nFirstDay=15\n")
+            << fromThe15th
+                   + "Monthly limit: none\n"
+                     "Minutes online: 70 minutes a month, 62 minutes used (88 %), 7 minutes left: 0 minutes a day for "
+                     "the 26 days left\n"
+            << 2;
+        QTest::newRow("past the minutes")
+            << QByteArray("[Limits]\nMinutes=60\n[Bill]\nFirstDay=15\n")
+            << fromThe15th
+                   + "Monthly limit: none\n"
+                     "Minutes online: 60 minutes a month, 62 minutes used (103 %), 0 minutes left: nothing left\n"
+            << 3;
     }
     void theSummary()
     {
@@ -103,6 +140,16 @@ private slots:
             QCOMPARE(json.value(period).toObject().value("calls_of_unknown_length").toInteger(), 1);
         }
         QCOMPARE(report.status, status);
+        // The JSON gives each limit's figures, and has no "limits" where none is set.
+        const QJsonArray limits = json.value("limits").toArray();
+        QCOMPARE(limits.size(), qsizetype(report.text.count(QStringLiteral(" a month, "))));
+        QCOMPARE(json.contains("limits"), !limits.isEmpty());
+        for (const QJsonValue &each : limits)
+            QVERIFY2(report.text.contains(each.toObject().value("used_shown").toString() + " used ("
+                                          + QString::number(each.toObject().value("percent_used").toInteger()) + " %), "
+                                          + each.toObject().value("left_shown").toString()
+                                          + " left: " + each.toObject().value("pace").toString()),
+                     qPrintable(report.text));
     }
 
     // No log yet is no calls; a log that cannot be read is an error, never
