@@ -1,7 +1,5 @@
 #include "hangup/networkmanager.h"
 
-#include "metering/callsession.h"
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -27,12 +25,6 @@ void ask(QObject *owner, QDBusMessage call, Then then)
 }
 
 } // namespace
-
-NetworkManagerHangUp::NetworkManagerHangUp(CallSession &session, QObject *parent) : QObject(parent)
-{
-    connect(&session, &CallSession::hangUpDue, this, &NetworkManagerHangUp::hangUp);
-    connect(this, &NetworkManagerHangUp::finished, &session, &CallSession::hangUpFinished);
-}
 
 void NetworkManagerHangUp::fail(const QString &why)
 {

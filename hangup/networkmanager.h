@@ -3,18 +3,16 @@
 #include <QObject>
 #include <QString>
 
-class CallSession;
-
 // Ends the connection of a network interface through NetworkManager on the
 // system bus: the active connection of the device with that interface is
-// deactivated, as its own applet would. It answers the session's
-// hangUpDue() with hangUpFinished(), never waiting on the bus.
+// deactivated, as its own applet would. It never waits on the bus:
+// finished() says how it went.
 class NetworkManagerHangUp : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit NetworkManagerHangUp(CallSession &session, QObject *parent = nullptr);
+    using QObject::QObject;
 
     void hangUp(const QString &interfaceName);
 

@@ -154,10 +154,9 @@ void LimitNotices::watch(const Limits &limits, const Used &before, const Sent &s
     m_currency = currency;
 }
 
-QList<CallNotices::Notice> LimitNotices::dueAtStart()
+QList<LimitNotices::Notice> LimitNotices::dueAtStart()
 {
-    using Kind = CallNotices::Kind;
-    QList<CallNotices::Notice> notices;
+    QList<Notice> notices;
     // Told at every Start: this call adds to a month already past them.
     // The notices of reaching them this month are then due no more.
     for (int i = 0; i < MeasureCount; ++i) {
@@ -168,56 +167,50 @@ QList<CallNotices::Notice> LimitNotices::dueAtStart()
         m_sent[i] = reached ? 2 : std::max(m_sent[i], 1);
         switch (measure) {
         case Measure::Money:
-            notices.append(
-                reached
-                    ? CallNotices::Notice{Kind::LimitReached, noticeText("Monthly limit reached"),
-                                          noticeText("Before this call, this month's calls had already cost %1, past "
-                                                     "your monthly limit of %2.")
-                                              .arg(m_currency.shown(m_before.money), m_currency.shown(*m_limits.money))}
-                    : CallNotices::Notice{
-                        Kind::LimitNear, noticeText("Monthly limit nearly reached"),
-                        noticeText("Before this call, this month's calls had already cost %1, over "
-                                   "80\u00a0% of your monthly limit of %2.")
-                            .arg(m_currency.shown(m_before.money), m_currency.shown(*m_limits.money))});
+            notices.append(reached
+                               ? Notice{true, noticeText("Monthly limit reached"),
+                                        noticeText("Before this call, this month's calls had already cost %1, past "
+                                                   "your monthly limit of %2.")
+                                            .arg(m_currency.shown(m_before.money), m_currency.shown(*m_limits.money))}
+                               : Notice{false, noticeText("Monthly limit nearly reached"),
+                                        noticeText("Before this call, this month's calls had already cost %1, over "
+                                                   "80\u00a0% of your monthly limit of %2.")
+                                            .arg(m_currency.shown(m_before.money), m_currency.shown(*m_limits.money))});
             break;
         case Measure::Minutes:
-            notices.append(reached
-                               ? CallNotices::Notice{Kind::LimitReached, noticeText("Limit of minutes reached"),
-                                                     noticeText("Before this call, this month's calls had already been "
-                                                                "online %1 minutes, past your limit of %2 minutes.")
-                                                         .arg(m_before.seconds / 60)
-                                                         .arg(*m_limits.minutes)}
-                               : CallNotices::Notice{Kind::LimitNear, noticeText("Limit of minutes nearly reached"),
-                                                     noticeText("Before this call, this month's calls had already been "
-                                                                "online %1 minutes, over 80\u00a0% of your limit of %2 "
-                                                                "minutes.")
-                                                         .arg(m_before.seconds / 60)
-                                                         .arg(*m_limits.minutes)});
+            notices.append(reached ? Notice{true, noticeText("Limit of minutes reached"),
+                                            noticeText("Before this call, this month's calls had already been "
+                                                       "online %1 minutes, past your limit of %2 minutes.")
+                                                .arg(m_before.seconds / 60)
+                                                .arg(*m_limits.minutes)}
+                                   : Notice{false, noticeText("Limit of minutes nearly reached"),
+                                            noticeText("Before this call, this month's calls had already been "
+                                                       "online %1 minutes, over 80\u00a0% of your limit of %2 "
+                                                       "minutes.")
+                                                .arg(m_before.seconds / 60)
+                                                .arg(*m_limits.minutes)});
             break;
         case Measure::Megabytes:
-            notices.append(
-                reached ? CallNotices::Notice{Kind::LimitReached, noticeText("Limit of megabytes reached"),
-                                              noticeText(
-                                                  "Before this call, this month's calls had already carried %1, past "
-                                                  "your limit of %2 MB.")
-                                                  .arg(megabytesShown(m_before.bytes))
-                                                  .arg(*m_limits.megabytes)}
-                        : CallNotices::Notice{
-                            Kind::LimitNear, noticeText("Limit of megabytes nearly reached"),
-                            noticeText("Before this call, this month's calls had already carried %1, over "
-                                       "80\u00a0% of your limit of %2 MB.")
-                                .arg(megabytesShown(m_before.bytes))
-                                .arg(*m_limits.megabytes)});
+            notices.append(reached
+                               ? Notice{true, noticeText("Limit of megabytes reached"),
+                                        noticeText("Before this call, this month's calls had already carried %1, past "
+                                                   "your limit of %2 MB.")
+                                            .arg(megabytesShown(m_before.bytes))
+                                            .arg(*m_limits.megabytes)}
+                               : Notice{false, noticeText("Limit of megabytes nearly reached"),
+                                        noticeText("Before this call, this month's calls had already carried %1, over "
+                                                   "80\u00a0% of your limit of %2 MB.")
+                                            .arg(megabytesShown(m_before.bytes))
+                                            .arg(*m_limits.megabytes)});
             break;
         }
     }
     return notices;
 }
 
-QList<CallNotices::Notice> LimitNotices::due(const Used &now)
+QList<LimitNotices::Notice> LimitNotices::due(const Used &now)
 {
-    using Kind = CallNotices::Kind;
-    QList<CallNotices::Notice> notices;
+    QList<Notice> notices;
     for (int i = 0; i < MeasureCount; ++i) {
         const auto measure = Measure(i);
         const bool reached = m_sent[i] < 2 && atLeast(measure, m_limits, now, 100);
@@ -226,41 +219,38 @@ QList<CallNotices::Notice> LimitNotices::due(const Used &now)
         m_sent[i] = reached ? 2 : 1;
         switch (measure) {
         case Measure::Money:
-            notices.append(
-                reached
-                    ? CallNotices::Notice{Kind::LimitReached, noticeText("Monthly limit reached"),
-                                          noticeText("This month's calls have reached your monthly limit of "
-                                                     "%1: %2 so far.")
-                                              .arg(m_currency.shown(*m_limits.money), m_currency.shown(now.money))}
-                    : CallNotices::Notice{Kind::LimitNear, noticeText("Monthly limit nearly reached"),
-                                          noticeText("This month's calls have cost %1 so far, 80\u00a0% of "
-                                                     "your monthly limit of %2.")
-                                              .arg(m_currency.shown(now.money), m_currency.shown(*m_limits.money))});
+            notices.append(reached ? Notice{true, noticeText("Monthly limit reached"),
+                                            noticeText("This month's calls have reached your monthly limit of "
+                                                       "%1: %2 so far.")
+                                                .arg(m_currency.shown(*m_limits.money), m_currency.shown(now.money))}
+                                   : Notice{false, noticeText("Monthly limit nearly reached"),
+                                            noticeText("This month's calls have cost %1 so far, 80\u00a0% of "
+                                                       "your monthly limit of %2.")
+                                                .arg(m_currency.shown(now.money), m_currency.shown(*m_limits.money))});
             break;
         case Measure::Minutes:
-            notices.append(reached ? CallNotices::Notice{Kind::LimitReached, noticeText("Limit of minutes reached"),
-                                                         noticeText("This month's calls have reached your limit of %1 "
-                                                                    "minutes online: %2 minutes so far.")
-                                                             .arg(*m_limits.minutes)
-                                                             .arg(now.seconds / 60)}
-                                   : CallNotices::Notice{Kind::LimitNear, noticeText("Limit of minutes nearly reached"),
-                                                         noticeText("This month's calls have been online %1 minutes so "
-                                                                    "far, 80\u00a0% of your limit of %2 minutes.")
-                                                             .arg(now.seconds / 60)
-                                                             .arg(*m_limits.minutes)});
+            notices.append(reached ? Notice{true, noticeText("Limit of minutes reached"),
+                                            noticeText("This month's calls have reached your limit of %1 "
+                                                       "minutes online: %2 minutes so far.")
+                                                .arg(*m_limits.minutes)
+                                                .arg(now.seconds / 60)}
+                                   : Notice{false, noticeText("Limit of minutes nearly reached"),
+                                            noticeText("This month's calls have been online %1 minutes so "
+                                                       "far, 80\u00a0% of your limit of %2 minutes.")
+                                                .arg(now.seconds / 60)
+                                                .arg(*m_limits.minutes)});
             break;
         case Measure::Megabytes:
-            notices.append(
-                reached ? CallNotices::Notice{Kind::LimitReached, noticeText("Limit of megabytes reached"),
-                                              noticeText("This month's calls have reached your limit of %1 MB: "
-                                                         "%2 carried so far.")
-                                                  .arg(*m_limits.megabytes)
-                                                  .arg(megabytesShown(now.bytes))}
-                        : CallNotices::Notice{Kind::LimitNear, noticeText("Limit of megabytes nearly reached"),
-                                              noticeText("This month's calls have carried %1 so far, 80\u00a0% of "
-                                                         "your limit of %2 MB.")
-                                                  .arg(megabytesShown(now.bytes))
-                                                  .arg(*m_limits.megabytes)});
+            notices.append(reached ? Notice{true, noticeText("Limit of megabytes reached"),
+                                            noticeText("This month's calls have reached your limit of %1 MB: "
+                                                       "%2 carried so far.")
+                                                .arg(*m_limits.megabytes)
+                                                .arg(megabytesShown(now.bytes))}
+                                   : Notice{false, noticeText("Limit of megabytes nearly reached"),
+                                            noticeText("This month's calls have carried %1 so far, 80\u00a0% of "
+                                                       "your limit of %2 MB.")
+                                                .arg(megabytesShown(now.bytes))
+                                                .arg(*m_limits.megabytes)});
             break;
         }
     }

@@ -3,7 +3,6 @@
 #include "foundations/billperiod.h"
 #include "foundations/currency.h"
 #include "foundations/money.h"
-#include "metering/callnotices.h"
 
 #include <QList>
 #include <QString>
@@ -82,6 +81,12 @@ bool atLeast(Measure measure, const Limits &limits, const Used &used, int percen
 class LimitNotices
 {
 public:
+    struct Notice
+    {
+        bool reached; // 100 % rather than 80 %
+        QString title;
+        QString text;
+    };
     using Sent = std::array<int, MonthLimits::MeasureCount>; // 0, 1 or 2 of each
 
     // The limits to watch, what the month had used before the call, and the
@@ -89,9 +94,9 @@ public:
     void watch(const MonthLimits::Limits &limits, const MonthLimits::Used &before, const Sent &sent,
                const Currency &currency);
     // Right after watch() at Start: a notice for each limit the month is already past 80 % or 100 % of.
-    QList<CallNotices::Notice> dueAtStart();
+    QList<Notice> dueAtStart();
     // The notices now due, with what the month has used so far, the running call included.
-    QList<CallNotices::Notice> due(const MonthLimits::Used &now);
+    QList<Notice> due(const MonthLimits::Used &now);
     const Sent &sent() const { return m_sent; }
 
 private:

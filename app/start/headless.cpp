@@ -76,7 +76,9 @@ int runWithoutWindow(Clock &clock, const QDir &folder)
                          sayOnStderr(title + QStringLiteral(": ") + text);
                      });
     DesktopNotices notices(session);
-    NetworkManagerHangUp hangUp(session);
+    NetworkManagerHangUp hangUp;
+    QObject::connect(&session, &CallSession::hangUpDue, &hangUp, &NetworkManagerHangUp::hangUp);
+    QObject::connect(&hangUp, &NetworkManagerHangUp::finished, &session, &CallSession::hangUpFinished);
     MeterService service(session);
     QObject::connect(&service, &MeterService::notPublished, &service, sayOnStderr);
     service.publish();

@@ -49,7 +49,9 @@ int runTolvane(Clock &clock, MessageBoxes &boxes, const QDir &appFolder, bool mi
     // The faces: the notices on the desktop, the window (with its status
     // icon), and the meter on the session bus for panels and scripts.
     DesktopNotices notices(session);
-    NetworkManagerHangUp hangUp(session);
+    NetworkManagerHangUp hangUp;
+    QObject::connect(&session, &CallSession::hangUpDue, &hangUp, &NetworkManagerHangUp::hangUp);
+    QObject::connect(&hangUp, &NetworkManagerHangUp::finished, &session, &CallSession::hangUpFinished);
     frmTolvane window(session, boxes);
     QObject::connect(&notices, &DesktopNotices::unanswered, &window,
                      [&window](const QString &, const QString &text) { window.noticeUnanswered(text); });

@@ -216,10 +216,7 @@ private slots:
         QFETCH(QString, why);
         m_manager.asked.clear();
         m_manager.refuse = refuse;
-        AppFolder folder;
-        FakeClock clock;
-        CallSession session(clock, folder.dir());
-        NetworkManagerHangUp hangUp(session);
+        NetworkManagerHangUp hangUp;
         QSignalSpy finished(&hangUp, &NetworkManagerHangUp::finished);
         hangUp.hangUp(interfaceName);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, LongWait);

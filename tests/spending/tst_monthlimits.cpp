@@ -168,10 +168,10 @@ private slots:
         LimitNotices notices;
         notices.watch(limits, before, {}, Currency());
         QStringList told;
-        for (const CallNotices::Notice &notice : notices.dueAtStart())
+        for (const LimitNotices::Notice &notice : notices.dueAtStart())
             told << notice.title;
         for (const Used &now : steps)
-            for (const CallNotices::Notice &notice : notices.due(now))
+            for (const LimitNotices::Notice &notice : notices.due(now))
                 told << notice.title;
         QCOMPARE(told, titles);
     }
@@ -180,13 +180,13 @@ private slots:
     {
         LimitNotices notices;
         notices.watch({{}, 600, 500}, {{}, 0, 0}, {}, Currency());
-        const QList<CallNotices::Notice> near = notices.due({{}, 480 * 60 + 30, 400'050'000});
+        const QList<LimitNotices::Notice> near = notices.due({{}, 480 * 60 + 30, 400'050'000});
         QCOMPARE(near.size(), 2);
         QCOMPARE(near[0].text, QStringLiteral("This month's calls have been online 480 minutes so far, 80\u00a0% of "
                                               "your limit of 600 minutes."));
         QCOMPARE(near[1].text, QStringLiteral("This month's calls have carried 400.0 MB so far, 80\u00a0% of your "
                                               "limit of 500 MB."));
-        const QList<CallNotices::Notice> reached = notices.due({{}, 600 * 60, 500'000'000});
+        const QList<LimitNotices::Notice> reached = notices.due({{}, 600 * 60, 500'000'000});
         QCOMPARE(reached[0].text, QStringLiteral("This month's calls have reached your limit of 600 minutes online: "
                                                  "600 minutes so far."));
         QCOMPARE(reached[1].text, QStringLiteral("This month's calls have reached your limit of 500 MB: 500.0 MB "
