@@ -36,6 +36,7 @@ QList<CallNotices::Notice> limitNotices(const QList<LimitNotices::Notice> &told)
 
 // A tick within this of its second counts as on time.
 constexpr qint64 OnTimeMs = 50;
+constexpr qint64 MegabytesLookedAtMs = 5000;
 
 } // namespace
 
@@ -663,6 +664,10 @@ void CallSession::schedule()
                 interval = std::min(interval, now.msecsTo(due));
         }
     }
+    // Megabytes come between the charges: where the call is to end at a
+    // limit of them, it is looked at every few seconds.
+    if (!m_inSight && m_settings.hangUpAtLimit() && m_settings.megabytesLimit() && !m_keepGoing && !m_hangingUp)
+        interval = std::min<qint64>(interval, MegabytesLookedAtMs);
     if (m_hangUpAt.isValid() && !m_hangingUp && !m_inSight)
         interval = std::min(interval, std::max<qint64>(1, m_clock.now().msecsTo(m_hangUpAt)));
     interval = std::max<qint64>(1, interval);

@@ -1713,6 +1713,13 @@ private slots:
             << QByteArray("[Tariff]\nUnit = 20\nPaid = when it begins\nPrice = 0.2\n")
             << QByteArray("[Notices]\nBeforeUnit=20\n") << 0 << 2 << QString();
         QTest::newRow("not asked for") << QByteArray() << QByteArray() << 0 << 2 << QString();
+        // Megabytes come between the charges: where the call is to end at a
+        // limit of them, they are looked at every 5 s; a limit alone does not wake it.
+        QTest::newRow("a hang-up at a limit of megabytes")
+            << QByteArray() << QByteArray("[Limits]\nMegabytes=500\n[HangUp]\nAtLimit=true\n") << 0 << 24
+            << QString();
+        QTest::newRow("a limit of megabytes alone")
+            << QByteArray() << QByteArray("[Limits]\nMegabytes=500\n") << 0 << 2 << QString();
         QTest::newRow("asked for with 0")
             << QByteArray() << QByteArray("[Notices]\nBeforeUnit=0\n") << 0 << 2 << QString();
     }
