@@ -427,7 +427,8 @@ void CallSession::watchForHangUp(const QDateTime &now, const MonthLimits::Used &
         if (MonthLimits::atLeast(MonthLimits::Measure::Money, set, used, 100))
             reached = tr("the monthly limit of %1").arg(currency().shown(*set.money));
         else if (MonthLimits::atLeast(MonthLimits::Measure::Minutes, set, used, 100))
-            reached = tr("the limit of %1 minutes online").arg(*set.minutes);
+            reached = *set.minutes == 1 ? tr("the limit of 1 minute online")
+                                        : tr("the limit of %1 minutes online").arg(*set.minutes);
         else if (MonthLimits::atLeast(MonthLimits::Measure::Megabytes, set, used, 100))
             reached = tr("the limit of %1 MB").arg(*set.megabytes);
         if (reached.isEmpty())

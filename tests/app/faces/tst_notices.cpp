@@ -167,6 +167,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(service.onScreen.isEmpty(), LongWait);
     }
 
+    // The notice before the end at a limit offers to keep going; choosing
+    // it lets the call run on, and the connection is not ended.
+    void keepGoingInTheNoticeBeforeTheEnd()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("Tolvane.ini"),
+                       "[Limits]\nMinutes=1\n[HangUp]\nAtLimit=true\nNoticeBefore=30\nCommand=/bin/false\n");
+        frmTolvane &w = f.startCall(QDate(2026, 12, 9), 20, 0, 0);
+        f.run(60);
+        QTRY_COMPARE_WITH_TIMEOUT(service.calls.size(), 3, LongWait); // 80 %, 100 %, the end ahead
+        QVERIFY2(service.received[2].contains(QStringLiteral("This month's calls have reached the limit of 1 minute "
+                                                             "online: Tolvane ends the connection in 30 seconds")),
+                 qPrintable(service.received[2]));
+        QCOMPARE(service.calls[2].actions, (QStringList{"keep-going", "Keep going", "stop-call", "Stop call"}));
+        QCOMPARE(service.calls[2].urgency, 2);
+        QVERIFY(w.session().hangUpAt().isValid());
+        QDBusMessage invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                          QStringLiteral("org.freedesktop.Notifications"),
+                                                          QStringLiteral("ActionInvoked"));
+        invoked << service.onScreen.lastKey() << QStringLiteral("keep-going");
+        QVERIFY(QDBusConnection::sessionBus().send(invoked));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.session().hangUpAt().isValid(), LongWait);
+        f.run(120);
+        QVERIFY(w.session().isRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(service.calls.size(), 3); // no end, and so no failed end, told
+        w.session().stop();
+        QTRY_VERIFY_WITH_TIMEOUT(service.onScreen.isEmpty(), LongWait);
+    }
+
     // Past the limit, each redial's notice stands alone while its call
     // runs, and goes when the call ends: never a stack of them, never a
     // "Stop call" for a call that is over.
@@ -228,6 +258,8 @@ private slots:
         QTest::newRow("up at the start") << Kind::ConnectionUpAtStart << true << true << "connection" << false;
         QTest::newRow("not watched, in a call") << Kind::ConnectionNotWatched << true << false << "connection" << false;
         QTest::newRow("not watched, idle") << Kind::ConnectionNotWatched << false << false << "connection" << false;
+        QTest::newRow("the end at a limit ahead") << Kind::HangUpSoon << true << true << "hangup" << true;
+        QTest::newRow("the end at a limit failed") << Kind::HangUpFailed << true << true << "hangup" << true;
     }
     void howEachKindIsSent()
     {
