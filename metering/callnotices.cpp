@@ -30,6 +30,14 @@ QString hoursAndMinutes(QTime time)
 
 } // namespace
 
+QList<CallNotices::Notice> CallNotices::ofLimits(const QList<LimitNotices::Notice> &told)
+{
+    QList<Notice> notices;
+    for (const LimitNotices::Notice &notice : told)
+        notices.append({notice.reached ? Kind::LimitReached : Kind::LimitNear, notice.title, notice.text});
+    return notices;
+}
+
 void CallNotices::startCall()
 {
     m_hoursTold = 0;

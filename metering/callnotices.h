@@ -1,6 +1,7 @@
 #pragma once
 
 #include "metering/callmeter.h"
+#include "spending/monthlimits.h"
 
 #include <QDateTime>
 #include <QList>
@@ -35,6 +36,9 @@ public:
         QString title;
         QString text;
     };
+
+    // The limits' notices, as they are sent beside the call's own.
+    static QList<Notice> ofLimits(const QList<LimitNotices::Notice> &told);
 
     // At Start: the hours and the dearer rate are told afresh for the new call.
     void startCall();

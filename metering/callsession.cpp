@@ -25,15 +25,6 @@ QString listed(const QList<CallRecord> &calls)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QList<CallNotices::Notice> limitNotices(const QList<LimitNotices::Notice> &told)
-{
-    QList<CallNotices::Notice> notices;
-    for (const LimitNotices::Notice &notice : told)
-        notices.append({notice.reached ? CallNotices::Kind::LimitReached : CallNotices::Kind::LimitNear, notice.title,
-                        notice.text});
-    return notices;
-}
-
 // A tick within this of its second counts as on time.
 constexpr qint64 OnTimeMs = 50;
 constexpr qint64 MegabytesLookedAtMs = 5000;
@@ -390,7 +381,7 @@ void CallSession::start()
     emit started(m_meter.startTime());
     emit costChanged(m_meter.cost(), 0);
     tellNotKept(kept);
-    sendNotices(limitNotices(m_limitNotices.dueAtStart()), noticesSent);
+    sendNotices(CallNotices::ofLimits(m_limitNotices.dueAtStart()), noticesSent);
 }
 
 void CallSession::startBy(const QString &by)
@@ -614,7 +605,7 @@ void CallSession::tick()
     }
     const Settings::NoticesSent limitNoticesBefore = m_limitNotices.sent();
     const MonthLimits::Used used = usedNow();
-    QList<CallNotices::Notice> notices = limitNotices(m_limitNotices.due(used));
+    QList<CallNotices::Notice> notices = CallNotices::ofLimits(m_limitNotices.due(used));
     notices += m_notices.due(m_meter, now);
     if (m_noticeBeforeUnit > 0) {
         const CallMeter::NextUnit next = m_meter.nextUnit(elapsed);

@@ -41,16 +41,6 @@ Call callIn(int y, int m, int d, const char *cost, const char *symbol, int decim
 
 } // namespace
 
-// The limit's notices as the session sends them, beside the call's own.
-QList<CallNotices::Notice> asCallNotices(const QList<LimitNotices::Notice> &told)
-{
-    QList<CallNotices::Notice> notices;
-    for (const LimitNotices::Notice &notice : told)
-        notices.append({notice.reached ? CallNotices::Kind::LimitReached : CallNotices::Kind::LimitNear, notice.title,
-                        notice.text});
-    return notices;
-}
-
 class TestCostsSummary : public QObject
 {
     Q_OBJECT
@@ -486,7 +476,8 @@ private slots:
             clock.advance(1);
             meter.tick(clock.now(), clock.elapsedMs());
             const QList<CallNotices::Notice> due =
-                asCallNotices(limit.due({addedUp(pounds("0.60"), meter.cost())})) + notices.due(meter, clock.now());
+                CallNotices::ofLimits(limit.due({addedUp(pounds("0.60"), meter.cost())}))
+                + notices.due(meter, clock.now());
             for (const CallNotices::Notice &notice : due) {
                 seen << notice.kind;
                 when << second;
@@ -554,7 +545,7 @@ private slots:
         clock.advance(60);
         meter.tick(clock.now(), clock.elapsedMs());
         const QList<CallNotices::Notice> due =
-            asCallNotices(limit.due({meter.cost()})) + notices.due(meter, clock.now());
+            CallNotices::ofLimits(limit.due({meter.cost()})) + notices.due(meter, clock.now());
         QCOMPARE(due.size(), 1);
         QCOMPARE(due[0].kind, CallNotices::Kind::DearerRate);
         QVERIFY2(due[0].text.startsWith(QStringLiteral("The standard rate of £0.04 a minute begins at ")),
@@ -564,7 +555,7 @@ private slots:
         clock.advance(60);
         meter.tick(clock.now(), clock.elapsedMs());
         const QList<CallNotices::Notice> later =
-            asCallNotices(limit.due({meter.cost()})) + notices.due(meter, clock.now());
+            CallNotices::ofLimits(limit.due({meter.cost()})) + notices.due(meter, clock.now());
         QCOMPARE(later.size(), 1);
         QCOMPARE(later[0].text,
                  QStringLiteral("This month's calls have reached your monthly limit of £0.10: £0.11 so far."));
