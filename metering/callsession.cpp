@@ -454,6 +454,7 @@ void CallSession::hangUpFinished(bool ok, const QString &why)
         return stopBy(QStringLiteral("limit"));
     // Never tried again behind the user's back: the call goes on, metered.
     m_keepGoing = true;
+    m_hangUpAt = {};
     const QString told = tr("Tolvane could not end the connection at the limit (%1). The call is still up and "
                             "still metered: end it yourself.")
                              .arg(why);

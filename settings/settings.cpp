@@ -443,6 +443,9 @@ void Settings::setMegabytesLimit(std::optional<qint64> megabytes)
 
 bool Settings::hangUpAtLimit() const
 {
+    // A command written that cannot be run is never replaced by another way of ending the call.
+    if (!written(value(HangUpCommandKey)).trimmed().isEmpty() && hangUpCommand().isEmpty())
+        return false;
     return switchOf(value(HangUpKey)).value_or(false);
 }
 

@@ -1077,7 +1077,7 @@ private slots:
             << "[HangUp] AtLimit=perhaps in 'Tolvane.ini' is neither true nor false: the connection is not ended at "
                "a limit.";
         QTest::newRow("a hang-up command with no full path")
-            << QByteArray("[HangUp]\nCommand=poff ppp0\n")
+            << QByteArray("[HangUp]\nAtLimit=true\nCommand=poff ppp0\n")
             << "[HangUp] Command=poff ppp0 in 'Tolvane.ini' does not begin with the full path of a program "
                "(\"/usr/bin/poff\"): the connection is not ended at a limit.";
         QTest::newRow("a notice before the hang-up of too long")
@@ -1120,6 +1120,7 @@ private slots:
                  ini.contains("2027-06-07") ? QList<QDate>{QDate(2027, 6, 7)} : QList<QDate>{});
         QCOMPARE(session.monthlyLimit(), std::nullopt);
         QVERIFY(!session.limits().any());
+        QVERIFY(!Settings(s.folder.dir()).hangUpAtLimit());
         QCOMPARE(session.preferences().interfaceName, QString());
     }
     // Written by hand while the meter runs: the session goes on with the
@@ -1716,8 +1717,7 @@ private slots:
         // Megabytes come between the charges: where the call is to end at a
         // limit of them, they are looked at every 5 s; a limit alone does not wake it.
         QTest::newRow("a hang-up at a limit of megabytes")
-            << QByteArray() << QByteArray("[Limits]\nMegabytes=500\n[HangUp]\nAtLimit=true\n") << 0 << 24
-            << QString();
+            << QByteArray() << QByteArray("[Limits]\nMegabytes=500\n[HangUp]\nAtLimit=true\n") << 0 << 24 << QString();
         QTest::newRow("a limit of megabytes alone")
             << QByteArray() << QByteArray("[Limits]\nMegabytes=500\n") << 0 << 2 << QString();
         QTest::newRow("asked for with 0")
