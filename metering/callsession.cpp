@@ -273,9 +273,11 @@ MonthLimits::Used CallSession::usedNow() const
     if (m_meter.isRunning()) {
         used.money = addedUp(used.money, m_meter.cost());
         used.seconds += m_meter.secondsOnline(m_clock.elapsedMs());
-        if (const std::optional<ConnectionWatcher::Counters> bytes = carried())
-            if (__builtin_add_overflow(used.bytes, bytes->received + bytes->sent, &used.bytes))
-                used.bytes = std::numeric_limits<qint64>::max();
+        // The link's counters are read only where its megabytes are counted.
+        if (m_settings.megabytesLimit())
+            if (const std::optional<ConnectionWatcher::Counters> bytes = carried())
+                if (__builtin_add_overflow(used.bytes, bytes->received + bytes->sent, &used.bytes))
+                    used.bytes = std::numeric_limits<qint64>::max();
     }
     return used;
 }
@@ -605,7 +607,8 @@ void CallSession::tick()
         tellNotKept(kept);
     }
     const Settings::NoticesSent limitNoticesBefore = m_limitNotices.sent();
-    const MonthLimits::Used used = usedNow();
+    // The month is read only where there is a limit to watch.
+    const MonthLimits::Used used = limits().any() ? usedNow() : MonthLimits::Used();
     QList<CallNotices::Notice> notices = CallNotices::ofLimits(m_limitNotices.due(used));
     notices += m_notices.due(m_meter, now);
     if (m_noticeBeforeUnit > 0) {
