@@ -138,12 +138,6 @@ QString noticeText(const char *text)
     return QCoreApplication::translate("CallNotices", text);
 }
 
-QString megabytesShown(qint64 bytes)
-{
-    const qint64 tenths = std::max<qint64>(0, bytes) / (BytesPerMegabyte / 10);
-    return QStringLiteral("%1.%2 MB").arg(tenths / 10).arg(tenths % 10);
-}
-
 } // namespace
 
 void LimitNotices::watch(const Limits &limits, const Used &before, const Sent &sent, const Currency &currency)
@@ -195,12 +189,12 @@ QList<LimitNotices::Notice> LimitNotices::dueAtStart()
                                ? Notice{true, noticeText("Limit of megabytes reached"),
                                         noticeText("Before this call, this month's calls had already carried %1, past "
                                                    "your limit of %2 MB.")
-                                            .arg(megabytesShown(m_before.bytes))
+                                            .arg(MonthLimits::megabytes(m_before.bytes) + QStringLiteral(" MB"))
                                             .arg(*m_limits.megabytes)}
                                : Notice{false, noticeText("Limit of megabytes nearly reached"),
                                         noticeText("Before this call, this month's calls had already carried %1, over "
                                                    "80\u00a0% of your limit of %2 MB.")
-                                            .arg(megabytesShown(m_before.bytes))
+                                            .arg(MonthLimits::megabytes(m_before.bytes) + QStringLiteral(" MB"))
                                             .arg(*m_limits.megabytes)});
             break;
         }
@@ -245,11 +239,11 @@ QList<LimitNotices::Notice> LimitNotices::due(const Used &now)
                                             noticeText("This month's calls have reached your limit of %1 MB: "
                                                        "%2 carried so far.")
                                                 .arg(*m_limits.megabytes)
-                                                .arg(megabytesShown(now.bytes))}
+                                                .arg(MonthLimits::megabytes(now.bytes) + QStringLiteral(" MB"))}
                                    : Notice{false, noticeText("Limit of megabytes nearly reached"),
                                             noticeText("This month's calls have carried %1 so far, 80\u00a0% of "
                                                        "your limit of %2 MB.")
-                                                .arg(megabytesShown(now.bytes))
+                                                .arg(MonthLimits::megabytes(now.bytes) + QStringLiteral(" MB"))
                                                 .arg(*m_limits.megabytes)});
             break;
         }
