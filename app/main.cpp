@@ -72,7 +72,8 @@ int main(int argc, char *argv[])
         const bool readsFiles =
             meters || command.action == CommandLine::Action::ExportCsv || command.action == CommandLine::Action::Summary
             || command.action == CommandLine::Action::Calls || command.action == CommandLine::Action::Status
-            || command.action == CommandLine::Action::CheckTariff;
+            || command.action == CommandLine::Action::CheckTariff || command.action == CommandLine::Action::TopUp
+            || command.action == CommandLine::Action::TopUps;
         QDir files;
         if (readsFiles) {
             const std::optional<QDir> folder = programFolder(argv[0]);

@@ -2,6 +2,7 @@
 
 #include "foundations/ui.h"
 #include "settings/settings.h"
+#include "spending/frmtopup.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -193,6 +194,14 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     lblLimits->setObjectName(QStringLiteral("lblLimits"));
     lblLimits->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblLimits->setVisible(false);
+    lblBalance = new QLabel(this);
+    lblBalance->setObjectName(QStringLiteral("lblBalance"));
+    lblBalance->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblBalance->setVisible(false);
+    cmdTopUp = new QPushButton(tr("&Top Up…"), this);
+    cmdTopUp->setObjectName(QStringLiteral("cmdTopUp"));
+    cmdTopUp->setAutoDefault(false);
+    connect(cmdTopUp, &QPushButton::clicked, this, &frmCostsSummary::openTopUp);
 
     cmdExport = new QPushButton(tr("&Export CSV…"), this);
     cmdExport->setObjectName(QStringLiteral("cmdExport"));
@@ -204,6 +213,7 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     cmdClose->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdExport);
+    buttons->addWidget(cmdTopUp);
     buttons->addStretch();
     buttons->addWidget(cmdClose);
     connect(cmdExport, &QPushButton::clicked, this, &frmCostsSummary::chooseExportFile);
@@ -217,6 +227,7 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     layout->addWidget(lblUnreadable);
     layout->addLayout(limitRow);
     layout->addWidget(lblLimits);
+    layout->addWidget(lblBalance);
     layout->addLayout(buttons);
     setRunningCall(std::nullopt);
 }
@@ -317,6 +328,33 @@ void frmCostsSummary::setLimitsNow(const QList<MonthLimits::Status> &limits)
     lblLimits->setText(lines.join(u'\n'));
     lblLimits->setAccessibleName(tr("This month's limits"));
     lblLimits->setVisible(!lines.isEmpty());
+}
+
+void frmCostsSummary::setBalanceNow(const Prepaid::Balance &balance)
+{
+    QStringList lines;
+    if (balance.any()) {
+        lines << tr("Prepaid balance: %1").arg(balance.text());
+        for (const Prepaid::TopUpState &state : balance.topUps)
+            lines << QStringLiteral("    ") + Prepaid::Balance::topUpText(state, balance.currency);
+    }
+    lblBalance->setText(lines.join(u'\n'));
+    lblBalance->setAccessibleName(tr("Prepaid balance"));
+    lblBalance->setVisible(!lines.isEmpty());
+}
+
+void frmCostsSummary::openTopUp()
+{
+    // Opened, not waited for: the meter goes on while the user types.
+    auto *dialog = new frmTopUp(m_currency, m_today, this);
+    connect(dialog, &frmTopUp::topUpChosen, this, &frmCostsSummary::topUpChosen);
+    dialog->open();
+}
+
+void frmCostsSummary::topUpNotRecorded(const QString &error)
+{
+    m_boxes.tell(this, tr("The top-up could not be recorded in '%1':\r\n%2").arg(TopUp::FileName, error), windowTitle(),
+                 MessageBoxes::Icon::Error);
 }
 
 // How much of the limit this month has spent, the running call included.

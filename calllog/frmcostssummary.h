@@ -3,6 +3,7 @@
 #include "calllog/costssummary.h"
 #include "foundations/messageboxes.h"
 #include "spending/monthlimits.h"
+#include "spending/prepaidbalance.h"
 
 #include <QDialog>
 #include <QDir>
@@ -76,6 +77,11 @@ public:
     // Each limit of the month as it stands now, the running call included:
     // what is used, what is left and the pace a day; none where none is set.
     void setLimitsNow(const QList<MonthLimits::Status> &limits);
+    // The prepaid balance now, the running call taken from it, and each
+    // top-up with what was spent from it; nothing shown where none was recorded.
+    void setBalanceNow(const Prepaid::Balance &balance);
+    // The top-up could not be recorded.
+    void topUpNotRecorded(const QString &error);
     // The limit chosen could not be saved.
     void limitNotSaved(const QString &error);
     // The export could not be written, for this reason.
@@ -94,6 +100,8 @@ public:
     QLineEdit *txtLimit = nullptr;
     QLabel *lblLimitSpent = nullptr;
     QLabel *lblLimits = nullptr;
+    QLabel *lblBalance = nullptr;
+    QPushButton *cmdTopUp = nullptr;
     QPushButton *cmdExport = nullptr;
     QPushButton *cmdClose = nullptr;
 
@@ -102,9 +110,12 @@ signals:
     void limitChosen(std::optional<Money> limit);
     // A file was chosen to export the log to as CSV.
     void exportChosen(const QString &path);
+    // A top-up was typed and is to be recorded.
+    void topUpChosen(Money amount, QDate expires);
 
 private:
     void chooseExportFile();
+    void openTopUp();
     void saveLimit();
     void showEstimate();
     void showLimitSpent();

@@ -38,6 +38,17 @@ QList<CallNotices::Notice> CallNotices::ofLimits(const QList<LimitNotices::Notic
     return notices;
 }
 
+QList<CallNotices::Notice> CallNotices::ofBalance(const QList<Prepaid::Notice> &told)
+{
+    QList<Notice> notices;
+    for (const Prepaid::Notice &notice : told)
+        notices.append({notice.used     ? Kind::BalanceUsedUp
+                        : notice.expiry ? Kind::BalanceExpiring
+                                        : Kind::BalanceLow,
+                        notice.title, notice.text});
+    return notices;
+}
+
 void CallNotices::startCall()
 {
     m_hoursTold = 0;

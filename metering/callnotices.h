@@ -2,6 +2,7 @@
 
 #include "metering/callmeter.h"
 #include "spending/monthlimits.h"
+#include "spending/prepaidbalance.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,7 +29,10 @@ public:
         FolderLost,
         UnitSoon,
         HangUpSoon,
-        HangUpFailed
+        HangUpFailed,
+        BalanceLow,
+        BalanceUsedUp,
+        BalanceExpiring
     };
     struct Notice
     {
@@ -39,6 +43,8 @@ public:
 
     // The limits' notices, as they are sent beside the call's own.
     static QList<Notice> ofLimits(const QList<LimitNotices::Notice> &told);
+    // The prepaid balance's, likewise.
+    static QList<Notice> ofBalance(const QList<Prepaid::Notice> &told);
 
     // At Start: the hours and the dearer rate are told afresh for the new call.
     void startCall();

@@ -33,7 +33,7 @@ constexpr qint64 MegabytesLookedAtMs = 5000;
 
 CallSession::CallSession(Clock &clock, QDir folder, Disk &disk)
     : m_clock(clock), m_folder(std::move(folder)), m_disk(disk), m_settings(m_folder), m_pending(m_folder, m_disk),
-      m_spending(m_folder, m_pending), m_timer(new QTimer(this))
+      m_spending(m_folder, m_pending), m_prepaid(m_folder, m_pending), m_timer(new QTimer(this))
 {
     m_timer->setObjectName(QStringLiteral("timSecond"));
     m_timer->setTimerType(Qt::PreciseTimer);
@@ -349,6 +349,7 @@ void CallSession::start()
         return;
     const QScopedValueRollback busy(m_busy, true);
     m_spending.forget(); // the log as it is at the start of the call
+    m_prepaid.forget();
     m_meter.setHolidays(m_settings.holidays());
     // A tariff edited since the last call is taken now, never in the middle of one.
     if (const QString wrong = readTariff(); !wrong.isEmpty() && wrong != m_tariffToldWrong) {
@@ -384,6 +385,37 @@ void CallSession::start()
     emit costChanged(m_meter.cost(), 0);
     tellNotKept(kept);
     sendNotices(CallNotices::ofLimits(m_limitNotices.dueAtStart()), noticesSent);
+    m_balanceNotices.watch(m_settings.balanceLevels(), m_settings.expiryNoticeDays());
+    const Prepaid::Balance balance = balanceNow();
+    m_balanceUsedUp = balance.any() && balance.left <= Money();
+    sendNotices(CallNotices::ofBalance(m_balanceNotices.dueAtStart(balance, today())), noticesSent);
+    if (m_balanceUsedUp) {
+        watchForHangUp(m_clock.now(), MonthLimits::Used());
+        schedule();
+    }
+}
+
+Prepaid::Balance CallSession::balanceNow() const
+{
+    std::optional<CallRecord> running;
+    if (m_meter.isRunning())
+        running = CallRecord{m_meter.startDate(), m_meter.startTime(), m_meter.cost(), currency()};
+    return m_prepaid.balance(currency(), today(), running);
+}
+
+TextFiles::WriteResult CallSession::addTopUp(Money amount, QDate expires)
+{
+    const TextFiles::WriteResult written =
+        TopUps::append(m_folder, {CallMoment::of(m_clock.now()), amount, currency(), expires}, m_disk);
+    if (written.ok && m_meter.isRunning()) {
+        // A call already past the balance is no longer ended at it.
+        const Prepaid::Balance balance = balanceNow();
+        m_balanceNotices.dueAtStart(balance, today());
+        m_balanceUsedUp = balance.any() && balance.left <= Money();
+    }
+    if (written.ok)
+        emit toppedUp();
+    return written;
 }
 
 void CallSession::startBy(const QString &by)
@@ -418,20 +450,22 @@ void CallSession::watchForHangUp(const QDateTime &now, const MonthLimits::Used &
         const MonthLimits::Limits set = limits();
         QString reached;
         if (MonthLimits::atLeast(MonthLimits::Measure::Money, set, used, 100))
-            reached = tr("the monthly limit of %1").arg(currency().shown(*set.money));
+            reached = tr("This month's calls have reached the monthly limit of %1").arg(currency().shown(*set.money));
         else if (MonthLimits::atLeast(MonthLimits::Measure::Minutes, set, used, 100))
-            reached = *set.minutes == 1 ? tr("the limit of 1 minute online")
-                                        : tr("the limit of %1 minutes online").arg(*set.minutes);
+            reached = *set.minutes == 1
+                          ? tr("This month's calls have reached the limit of 1 minute online")
+                          : tr("This month's calls have reached the limit of %1 minutes online").arg(*set.minutes);
         else if (MonthLimits::atLeast(MonthLimits::Measure::Megabytes, set, used, 100))
-            reached = tr("the limit of %1 MB").arg(*set.megabytes);
+            reached = tr("This month's calls have reached the limit of %1 MB").arg(*set.megabytes);
+        else if (m_balanceUsedUp)
+            reached = tr("The prepaid balance is used up");
         if (reached.isEmpty())
             return;
         const int before = m_settings.hangUpNoticeSeconds();
         m_hangUpAt = now.addSecs(before);
         if (before > 0) {
             const QString text =
-                tr("This month's calls have reached %1: Tolvane ends the connection in %2 seconds, at %3. Choose "
-                   "Keep going to let this call run on.")
+                tr("%1: Tolvane ends the connection in %2 seconds, at %3. Choose Keep going to let this call run on.")
                     .arg(reached)
                     .arg(before)
                     .arg(m_hangUpAt.time().toString(u"HH:mm:ss"));
@@ -610,6 +644,12 @@ void CallSession::tick()
     // The month is read only where there is a limit to watch.
     const MonthLimits::Used used = limits().any() ? usedNow() : MonthLimits::Used();
     QList<CallNotices::Notice> notices = CallNotices::ofLimits(m_limitNotices.due(used));
+    // The balance changes only when the call is charged.
+    if (changed.minutesCharged > 0 || changed.costChanged) {
+        const Prepaid::Balance balance = balanceNow();
+        m_balanceUsedUp = balance.any() && balance.left <= Money();
+        notices += CallNotices::ofBalance(m_balanceNotices.due(balance));
+    }
     notices += m_notices.due(m_meter, now);
     if (m_noticeBeforeUnit > 0) {
         const CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
@@ -782,6 +822,7 @@ bool CallSession::logCalls(std::optional<CallMeter::Record> stopped, std::option
     if (!logged.calls.isEmpty()) {
         // The month's spend takes the calls just logged.
         m_spending.logged(logged.calls, logged.details);
+        m_prepaid.logged(logged.calls);
         emit callsLogged();
     }
     // The file goes only once the log holds its calls for good.

@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "spending/monthlimits.h"
 #include "spending/monthspending.h"
+#include "spending/prepaidbalance.h"
 
 #include <QDir>
 #include <QObject>
@@ -99,6 +100,12 @@ public:
     // Each limit as this bill month stands against it now, the running call
     // included: what is used, what is left and the pace a day.
     QList<MonthLimits::Status> limitsNow() const;
+    // The prepaid balance in the currency of the tariff in force, the running
+    // call taken from it as it is charged; none where no top-up was recorded.
+    Prepaid::Balance balanceNow() const;
+    // Records a top-up of `amount` in that currency, to be spent by
+    // `expires` (not valid: never), added to "TopUps.txt" in one durable write.
+    TextFiles::WriteResult addTopUp(Money amount, QDate expires);
     // What in "Tolvane.ini" cannot be taken as written.
     QList<Settings::Problem> settingsProblems() const;
     // This bill month's spend, as the meter shows it to others: the calls
@@ -211,6 +218,8 @@ signals:
     // Calls have been added to the log. The record of calls owed still names
     // them until this is handled, as it would after a crash at this moment.
     void callsLogged();
+    // A top-up was recorded through this session.
+    void toppedUp();
     // Calls an earlier run left behind have now been logged.
     void callsRecovered(const QString &message);
     // The interface watched has changed (empty: none is).
@@ -271,7 +280,10 @@ private:
     BillPeriod m_callMonth; // the bill's month the running call counts in
     LimitNotices m_limitNotices;
     MonthSpending m_spending;
-    int m_noticeBeforeUnit = 0; // seconds; the settings' at the call's start
+    PrepaidSpending m_prepaid;
+    Prepaid::BalanceNotices m_balanceNotices;
+    bool m_balanceUsedUp = false; // as of the call's last charge
+    int m_noticeBeforeUnit = 0;   // seconds; the settings' at the call's start
     QTimer *m_timer = nullptr;
     QPointer<ConnectionWatcher> m_connection;
     bool m_inSight = false;

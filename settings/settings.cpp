@@ -23,6 +23,9 @@ const QString HangUpKey = QStringLiteral("HangUp/AtLimit");
 const QString HangUpCommandKey = QStringLiteral("HangUp/Command");
 const QString HangUpNoticeKey = QStringLiteral("HangUp/NoticeBefore");
 constexpr int DefaultHangUpNotice = 30;
+const QString LevelsKey = QStringLiteral("Prepaid/Levels");
+const QString ExpiryNoticeKey = QStringLiteral("Prepaid/ExpiryNoticeDays");
+constexpr int DefaultExpiryNotice = 7;
 // How many of each limit's notices have gone out: money's key has always been "Sent".
 const QString NoticesSentKeys[] = {QStringLiteral("LimitNotices/Sent"), QStringLiteral("LimitNotices/Minutes"),
                                    QStringLiteral("LimitNotices/Megabytes")};
@@ -116,6 +119,34 @@ std::optional<qint64> wholeLimitOf(const QVariant &value, bool *wrong = nullptr)
         return std::nullopt;
     }
     return number > 0 ? std::optional(number) : std::nullopt;
+}
+
+// Amounts above nought, as many as written ("5, 1"); nothing where one is not one.
+std::optional<QList<Money>> levelsOf(const QVariant &value)
+{
+    QList<Money> levels;
+    const QStringList written =
+        value.typeId() == QMetaType::QStringList ? value.toStringList() : QStringList{value.toString()};
+    for (const QString &each : written) {
+        if (each.trimmed().isEmpty())
+            continue;
+        const Money::Parsed parsed = Money::fromFileField(each.toLatin1());
+        if (parsed.reading != Money::Reading::Number || parsed.value <= Money())
+            return std::nullopt;
+        levels.append(parsed.value);
+    }
+    return levels;
+}
+
+std::optional<int> expiryDaysOf(const QVariant &value)
+{
+    if (!value.isValid())
+        return DefaultExpiryNotice;
+    bool ok = false;
+    const int days = value.toString().trimmed().toInt(&ok);
+    if (!ok || value.typeId() == QMetaType::QStringList || days < 0 || days > 365)
+        return std::nullopt;
+    return days;
 }
 
 std::optional<bool> switchOf(const QVariant &value)
@@ -244,6 +275,18 @@ QList<Settings::Problem> Settings::problems() const
                               tr("does not begin with the full path of a program (\"/usr/bin/poff\"): the connection "
                                  "is not ended at a limit.")),
                          {}});
+    if (const QVariant levels = value(LevelsKey); levels.isValid() && !levelsOf(levels))
+        problems.append({Setting::BalanceLevels,
+                         said(LevelsKey, levels,
+                              tr("is not a list of amounts above 0 (\"5, 1\"): no level of the prepaid balance is "
+                                 "told.")),
+                         {}});
+    if (const QVariant days = value(ExpiryNoticeKey); !expiryDaysOf(days))
+        problems.append({Setting::ExpiryNotice,
+                         said(ExpiryNoticeKey, days,
+                              tr("is not a number of days from 0 to 365: an expiry is told %1 days before.")
+                                  .arg(DefaultExpiryNotice)),
+                         {}});
     if (const QVariant region = value(RegionKey);
         region.isValid() && !written(region).trimmed().isEmpty() && !Holidays::regionFromKey(written(region))) {
         QStringList known;
@@ -257,8 +300,9 @@ QList<Settings::Problem> Settings::problems() const
     }
     // A key misspelt ("[connection]") would otherwise be passed over in silence.
     // Those a user writes are named; the notices' bookkeeping is Tolvane's own.
-    const QStringList userKeys{LimitKey,   InterfaceKey, FirstDayKey, RegionKey,        DatesKey,       BeforeUnitKey,
-                               MinutesKey, MegabytesKey, HangUpKey,   HangUpCommandKey, HangUpNoticeKey};
+    const QStringList userKeys{LimitKey,        InterfaceKey, FirstDayKey,    RegionKey, DatesKey,
+                               BeforeUnitKey,   MinutesKey,   MegabytesKey,   HangUpKey, HangUpCommandKey,
+                               HangUpNoticeKey, LevelsKey,    ExpiryNoticeKey};
     QStringList known = userKeys;
     known << NoticesMonthKey << NoticesSentKeys[0] << NoticesSentKeys[1] << NoticesSentKeys[2];
     for (const QString &key : m_ini.keys()) {
@@ -457,6 +501,16 @@ QStringList Settings::hangUpCommand() const
     if (words.isEmpty() || !QDir::isAbsolutePath(words.first()))
         return {};
     return words;
+}
+
+QList<Money> Settings::balanceLevels() const
+{
+    return levelsOf(value(LevelsKey)).value_or(QList<Money>());
+}
+
+int Settings::expiryNoticeDays() const
+{
+    return expiryDaysOf(value(ExpiryNoticeKey)).value_or(DefaultExpiryNotice);
 }
 
 int Settings::hangUpNoticeSeconds() const

@@ -43,6 +43,8 @@ public:
         HangUpAtLimit,
         HangUpCommand,
         HangUpNotice,
+        BalanceLevels,
+        ExpiryNotice,
         Unknown
     };
     struct Problem
@@ -86,6 +88,14 @@ public:
     bool hangUpAtLimit() const;
     QStringList hangUpCommand() const;
     int hangUpNoticeSeconds() const;
+
+    // The levels of the prepaid balance whose passing is told ("[Prepaid]
+    // Levels=5, 1", amounts in the tariff's currency; none where not set or
+    // not taken), and how many days before some of the balance expires a
+    // call's start says so ("ExpiryNoticeDays", 0 for never, to 365; 7
+    // where not set).
+    QList<Money> balanceLevels() const;
+    int expiryNoticeDays() const;
 
     // How many of a month's two notices (80 % and 100 %) have gone out for
     // each limit: money, minutes, megabytes.

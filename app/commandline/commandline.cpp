@@ -16,6 +16,7 @@
 #include "rates/ratesfile.h"
 #include "settings/settings.h"
 #include "spending/monthlimits.h"
+#include "spending/prepaidbalance.h"
 #include "tariffs/tariffcheck.h"
 #include "tariffs/tarifffile.h"
 
@@ -81,6 +82,20 @@ struct Options
                                                                   "have cost on the tariff in <file>, beside what "
                                                                   "they cost."),
                               QCoreApplication::translate("main", "file")};
+    QCommandLineOption topUp{
+        QStringLiteral("top-up"),
+        QCoreApplication::translate("main", "Record a prepaid top-up of <amount> in the currency of the tariff in "
+                                            "force, to be spent by the day --expires names (none: it never "
+                                            "expires); print the balance and exit."),
+        QCoreApplication::translate("main", "amount")};
+    QCommandLineOption expires{QStringLiteral("expires"),
+                               QCoreApplication::translate("main", "With --top-up: the last day it may be spent on, "
+                                                                   "as YYYY-MM-DD."),
+                               QCoreApplication::translate("main", "date")};
+    QCommandLineOption topUps{
+        QStringLiteral("top-ups"),
+        QCoreApplication::translate("main", "Print the prepaid balance and each top-up with what was spent from it, "
+                                            "and exit (with --json, JSON).")};
     QCommandLineOption noWindow{
         QStringLiteral("no-window"),
         QCoreApplication::translate("main", "Meter with no window and no display: follow the connection set in "
@@ -95,8 +110,9 @@ struct Options
         parser.setApplicationDescription(QCoreApplication::translate(
             "main", "Meter the cost of a dial-up call by the minute. Started without options, Tolvane opens its "
                     "window (or brings forward the one already running from the same folder)."));
-        for (const QCommandLineOption *option : {&help, &version, &exportCsv, &force, &summary, &status, &calls, &json,
-                                                 &tariff, &checkTariff, &noWindow, &minimized})
+        for (const QCommandLineOption *option :
+             {&help, &version, &exportCsv, &force, &summary, &status, &calls, &json, &tariff, &checkTariff, &topUp,
+              &expires, &topUps, &noWindow, &minimized})
             parser.addOption(*option);
     }
 };
@@ -134,6 +150,8 @@ CommandLine readCommandLine(const QStringList &arguments)
         {&options.status, CommandLine::Action::Status},
         {&options.calls, CommandLine::Action::Calls},
         {&options.checkTariff, CommandLine::Action::CheckTariff},
+        {&options.topUp, CommandLine::Action::TopUp},
+        {&options.topUps, CommandLine::Action::TopUps},
         {&options.noWindow, CommandLine::Action::RunWithoutWindow},
     };
     QList<const QCommandLineOption *> asked;
@@ -150,12 +168,14 @@ CommandLine readCommandLine(const QStringList &arguments)
     const bool forTheWindow = command.action == CommandLine::Action::Run;
     if (parser.isSet(options.minimized) && !forTheWindow)
         return error(QCoreApplication::translate("main", "The option '--minimized' goes with the window alone."));
-    const bool forScripts = command.action == CommandLine::Action::Summary
-                            || command.action == CommandLine::Action::Status
-                            || command.action == CommandLine::Action::Calls;
+    const bool forScripts =
+        command.action == CommandLine::Action::Summary || command.action == CommandLine::Action::Status
+        || command.action == CommandLine::Action::Calls || command.action == CommandLine::Action::TopUps;
     if (parser.isSet(options.json) && !forScripts)
-        return error(
-            QCoreApplication::translate("main", "The option '--json' goes with --summary, --status or --calls."));
+        return error(QCoreApplication::translate(
+            "main", "The option '--json' goes with --summary, --status, --calls or --top-ups."));
+    if (parser.isSet(options.expires) && command.action != CommandLine::Action::TopUp)
+        return error(QCoreApplication::translate("main", "The option '--expires' goes with --top-up."));
     if (parser.isSet(options.force) && command.action != CommandLine::Action::ExportCsv)
         return error(QCoreApplication::translate("main", "The option '--force' goes with --export-csv."));
     if (parser.isSet(options.tariff) && command.action != CommandLine::Action::Calls
@@ -164,6 +184,8 @@ CommandLine readCommandLine(const QStringList &arguments)
     command.tariffFile =
         command.action == CommandLine::Action::CheckTariff ? positional.value(0) : parser.value(options.tariff);
     command.exportTo = parser.value(options.exportCsv);
+    command.topUpAmount = parser.value(options.topUp);
+    command.expires = parser.value(options.expires);
     command.force = parser.isSet(options.force);
     command.minimized = parser.isSet(options.minimized);
     command.json = parser.isSet(options.json);
@@ -266,6 +288,10 @@ std::optional<MeterStatus> statusFromBus(const QDir &folder, bool withMonth)
         status.waitingFor = properties.value(QStringLiteral("WaitingFor")).toString();
         status.state = status.waitingFor.isEmpty() ? MeterStatus::State::Idle : MeterStatus::State::Waiting;
     }
+    if (const std::optional<Money> left = amount("BalanceLeft"))
+        status.balance = MeterStatus::Balance{
+            *left, QDate::fromString(properties.value(QStringLiteral("BalanceNextExpiry")).toString(), Qt::ISODate),
+            amount("BalanceExpiring").value_or(Money())};
     if (withMonth) {
         status.monthSpent = amount("MonthSpent");
         status.monthlyLimit = amount("MonthlyLimit");
@@ -318,6 +344,123 @@ TariffCheckReport checkTariff(const QDir &folder, const QString &file, QDate tod
         return report;
     }
     report.text = TariffCheck::described(*reading.tariff, today, settings.holidays());
+    return report;
+}
+
+namespace {
+
+// The folder's prepaid balance in the currency of the tariff in force: the
+// log's calls and those owed to it (a running call is its meter's to count,
+// unless no meter runs to log it). None where no top-up was recorded.
+Prepaid::Balance balanceInFolder(const QDir &folder, QDate today, QString *error)
+{
+    const TopUps::ReadResult read = TopUps::read(folder);
+    *error = read.error;
+    if (read.linesLeftOut > 0 && error->isEmpty())
+        *error = QCoreApplication::translate("main", "%n line(s) of the top-ups are not top-ups and are left out.",
+                                             nullptr, int(read.linesLeftOut));
+    const Currency currency = TariffFile::currencyIn(folder);
+    if (read.topUps.isEmpty())
+        return Prepaid::balanceOf({}, {}, currency, today);
+    QList<CallRecord> calls = Prepaid::loggedSince(folder, Prepaid::firstDay(read.topUps));
+    calls += PendingCalls::owedIn(folder, !SingleInstance::isHeld(folder));
+    return Prepaid::balanceOf(read.topUps, calls, currency, today);
+}
+
+QStringList balanceLines(const Prepaid::Balance &balance)
+{
+    QStringList lines{QCoreApplication::translate("main", "Prepaid balance: %1").arg(balance.text())};
+    for (const Prepaid::TopUpState &state : balance.topUps)
+        lines << QStringLiteral("  ") + Prepaid::Balance::topUpText(state, balance.currency);
+    return lines;
+}
+
+QJsonObject balanceJson(const Prepaid::Balance &balance)
+{
+    const Currency &currency = balance.currency;
+    QJsonArray topUps;
+    for (const Prepaid::TopUpState &state : balance.topUps)
+        topUps.append(QJsonObject{
+            {QStringLiteral("added"), QString::fromLatin1(state.topUp.added.isoText())},
+            {QStringLiteral("amount"), exactPounds(state.topUp.amount)},
+            {QStringLiteral("amount_shown"), currency.shown(state.topUp.amount)},
+            {QStringLiteral("expires"),
+             state.topUp.expires.isValid() ? QJsonValue(state.topUp.expires.toString(Qt::ISODate)) : QJsonValue()},
+            {QStringLiteral("expired"), state.expired},
+            {QStringLiteral("spent"), exactPounds(state.spent)},
+            {QStringLiteral("spent_shown"), currency.shown(state.spent)},
+            {QStringLiteral("left"), exactPounds(state.left)},
+            {QStringLiteral("left_shown"), currency.shown(state.left)}});
+    QJsonObject object{
+        {QStringLiteral("left"), exactPounds(balance.left)},
+        {QStringLiteral("left_shown"), currency.shown(balance.left)},
+        {QStringLiteral("next_expiry"),
+         balance.nextExpiry.isValid() ? QJsonValue(balance.nextExpiry.toString(Qt::ISODate)) : QJsonValue()},
+        {QStringLiteral("expiring"),
+         balance.nextExpiry.isValid() ? QJsonValue(exactPounds(balance.expiringNext)) : QJsonValue()},
+        {QStringLiteral("spent_past_it"), exactPounds(balance.pastIt)},
+        {QStringLiteral("text"), balance.text()},
+        {QStringLiteral("top_ups"), topUps},
+    };
+    if (!currency.isPounds())
+        object.insert(QStringLiteral("currency"), currency.symbol);
+    return object;
+}
+
+} // namespace
+
+TopUpReport topUp(const QDir &folder, const QString &amount, const QString &expires, const QDateTime &now)
+{
+    TopUpReport report;
+    const Currency currency = TariffFile::currencyIn(folder);
+    QString why;
+    const std::optional<Money> money = TopUps::amountFrom(amount, currency, &why);
+    QDate last;
+    if (money && !expires.isEmpty()) {
+        last = QDate::fromString(expires.trimmed(), Qt::ISODate);
+        if (!last.isValid() || expires.trimmed().size() != 10)
+            why = QCoreApplication::translate("main", "'%1' is not a day: write it as YYYY-MM-DD, such as %2.")
+                      .arg(expires, now.date().addMonths(6).toString(Qt::ISODate));
+        else if (last < now.date())
+            why = QCoreApplication::translate("main", "%1 is already past: a top-up that has expired cannot be "
+                                                      "spent.")
+                      .arg(expires);
+    }
+    if (!why.isEmpty()) {
+        report.error = why + u' ' + QCoreApplication::translate("main", "No top-up was recorded.");
+        report.status = 2;
+        return report;
+    }
+    const TextFiles::WriteResult written = TopUps::append(folder, {CallMoment::of(now), *money, currency, last});
+    if (!written.ok) {
+        report.error = QCoreApplication::translate("main", "The top-up could not be recorded in '%1': %2")
+                           .arg(TextFiles::shownPath(TextFiles::pathFor(folder, TopUp::FileName)), written.error);
+        report.status = 1;
+        return report;
+    }
+    QString error;
+    const Prepaid::Balance balance = balanceInFolder(folder, now.date(), &error);
+    report.text =
+        (last.isValid()
+             ? QCoreApplication::translate("main", "Topped up %1, to be spent by %2.")
+                   .arg(currency.shown(*money), QLocale::c().toString(last, u"d MMM yyyy"))
+             : QCoreApplication::translate("main", "Topped up %1, with no expiry.").arg(currency.shown(*money)))
+        + u'\n' + balanceLines(balance).join(u'\n') + u'\n';
+    return report;
+}
+
+SummaryReport topUpsReport(const QDir &folder, QDate today)
+{
+    SummaryReport report;
+    const Prepaid::Balance balance = balanceInFolder(folder, today, &report.warning);
+    if (!balance.any()) {
+        report.text =
+            QCoreApplication::translate("main", "No top-up recorded: tolvane --top-up AMOUNT records one.") + u'\n';
+        report.json = "null\n";
+        return report;
+    }
+    report.text = balanceLines(balance).join(u'\n') + u'\n';
+    report.json = QJsonDocument(balanceJson(balance)).toJson(QJsonDocument::Compact) + '\n';
     return report;
 }
 
@@ -385,6 +528,10 @@ SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other
                                           {QStringLiteral("pace"), status.pace}});
         }
     }
+    QString balanceError;
+    const Prepaid::Balance balance = balanceInFolder(folder, today, &balanceError);
+    if (balance.any())
+        lines << balanceLines(balance);
     report.text = lines.join(u'\n') + u'\n';
     // The same figures for scripts: amounts exact and as shown, dates ISO.
     // "spent" is in pounds; calls in any other currency are never added to
@@ -435,6 +582,8 @@ SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other
     // Only where a limit is set, so that the figures of a log alone read as they always did.
     if (!limitsJson.isEmpty())
         withOther.insert(QStringLiteral("limits"), limitsJson);
+    if (balance.any())
+        withOther.insert(QStringLiteral("prepaid"), balanceJson(balance));
     if (other) {
         // The same calls on another tariff: each period in its currency, apart.
         Recosting recosting(*other, settings.holidays(), settings.billFirstDay());
@@ -471,6 +620,8 @@ SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other
         warnings.append(CallLog::linesLeftOut(logged.unreadable));
     if (!logged.recordsTooLarge.isEmpty())
         warnings.append(logged.recordsTooLarge);
+    if (!balanceError.isEmpty())
+        warnings.append(balanceError);
     report.warning = warnings.join(u'\n');
     // Settings that cannot be taken are said too: the figures rest on them.
     if (const QString problems = settings.problemsText(); !problems.isEmpty())
@@ -526,6 +677,20 @@ int carryOut(const CommandLine &command, const QDir &folder)
         if (!list.recordsTooLarge.isEmpty())
             sayOnStderr(list.recordsTooLarge);
         return out.flush() ? list.status : 1;
+    }
+    case CommandLine::Action::TopUp: {
+        const TopUpReport report = topUp(folder, command.topUpAmount, command.expires, QDateTime::currentDateTime());
+        if (!report.error.isEmpty()) {
+            sayOnStderr(report.error);
+            return report.status;
+        }
+        return printed(report.text.toUtf8()) ? 0 : 1;
+    }
+    case CommandLine::Action::TopUps: {
+        const SummaryReport report = topUpsReport(folder, QDate::currentDate());
+        if (!report.warning.isEmpty())
+            sayOnStderr(report.warning);
+        return printed(command.json ? report.json : report.text.toUtf8()) ? 0 : 1;
     }
     case CommandLine::Action::CheckTariff: {
         const TariffCheckReport report = checkTariff(folder, command.tariffFile, QDate::currentDate());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,20 @@
 // go together are an error, as an unknown one is. Reading it needs no display.
 struct CommandLine
 {
-    enum class Action { Run, RunWithoutWindow, Help, Version, ExportCsv, Summary, Status, Calls, CheckTariff, Error };
+    enum class Action {
+        Run,
+        RunWithoutWindow,
+        Help,
+        Version,
+        ExportCsv,
+        Summary,
+        Status,
+        Calls,
+        CheckTariff,
+        TopUp,
+        TopUps,
+        Error
+    };
     Action action = Action::Run;
     QString error;          // for Error: what was wrong, as the user should read it
     QString exportTo;       // for ExportCsv: a file, or "-" for standard output
@@ -18,6 +32,8 @@ struct CommandLine
     bool json = false;      // for Summary, Status and Calls: JSON for scripts
     bool force = false;     // for ExportCsv: replace a file that is not a CSV of Tolvane's
     QString tariffFile;     // for CheckTariff: the file (none: the folder's); for Calls and Summary: another tariff
+    QString topUpAmount;    // for TopUp: as written
+    QString expires;        // for TopUp: the last day it may be spent, as written; empty for never
 };
 
 CommandLine readCommandLine(const QStringList &arguments);
@@ -41,6 +57,22 @@ struct SummaryReport
 // With `other`, what the same calls would have cost on that tariff too.
 struct Tariff;
 SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other = nullptr);
+
+// What --top-up does: the top-up of `amount` (as the user wrote it, in the
+// currency of the tariff in force) to be spent by `expires` (YYYY-MM-DD,
+// empty for never) is added to the folder's top-ups, as of `now`; the text
+// says so, with the balance after it. Status 0, 2 where what was written is
+// no amount or day (nothing is added), 1 where it could not be kept.
+struct TopUpReport
+{
+    QString text;
+    QString error;
+    int status = 0;
+};
+TopUpReport topUp(const QDir &folder, const QString &amount, const QString &expires, const QDateTime &now);
+
+// What --top-ups prints: the balance and each top-up with what was spent from it.
+SummaryReport topUpsReport(const QDir &folder, QDate today);
 
 // What --check-tariff prints of a tariff file (the folder's Tariff.ini where
 // `file` is empty, or the rates file's tariff where there is none), and its

@@ -6,6 +6,7 @@
 #include "foundations/terminal.h"
 #include "foundations/textfiles.h"
 #include "settings/settings.h"
+#include "spending/prepaidbalance.h"
 #include "tariffs/tarifffile.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,14 @@ QJsonValue shownOrNull(const std::optional<Money> &amount, const Currency &curre
 
 QString MeterStatus::line(const QDateTime &now) const
 {
+    QString line = stateLine(now);
+    if (balance)
+        line += tr("; %1 prepaid left").arg(currency.shown(balance->left));
+    return line;
+}
+
+QString MeterStatus::stateLine(const QDateTime &now) const
+{
     switch (state) {
     case State::Call:
         return tr("%1, %2 min online").arg(currency.shown(cost)).arg(std::max<qint64>(0, started.secsTo(now) / 60));
@@ -72,11 +81,37 @@ QByteArray MeterStatus::json(const QDateTime &now) const
         {QStringLiteral("month_spent_shown"), shownOrNull(monthSpent, currency)},
         {QStringLiteral("monthly_limit"), amountOrNull(monthlyLimit)},
         {QStringLiteral("monthly_limit_shown"), shownOrNull(monthlyLimit, currency)},
+        {QStringLiteral("balance_left"), amountOrNull(balance ? std::optional(balance->left) : std::nullopt)},
+        {QStringLiteral("balance_left_shown"),
+         shownOrNull(balance ? std::optional(balance->left) : std::nullopt, currency)},
+        {QStringLiteral("balance_next_expiry"), balance && balance->nextExpiry.isValid()
+                                                    ? QJsonValue(balance->nextExpiry.toString(Qt::ISODate))
+                                                    : QJsonValue()},
+        {QStringLiteral("balance_expiring"),
+         amountOrNull(balance && balance->nextExpiry.isValid() ? std::optional(balance->expiring) : std::nullopt)},
     };
     // Said only where it is not pounds, so that a pounds status reads as it always has.
     if (!currency.isPounds())
         object.insert(QStringLiteral("currency"), currency.symbol);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+void MeterStatus::addBalanceFromFiles(const QDir &folder, const QDateTime &now, bool meterRunning)
+{
+    // Where no top-up was recorded, nothing more is read.
+    const QList<TopUp> topUps = TopUps::read(folder).topUps;
+    if (topUps.isEmpty())
+        return;
+    const bool call = state == State::Call;
+    if (!call)
+        currency = TariffFile::currencyIn(folder);
+    QList<CallRecord> calls = Prepaid::loggedSince(folder, Prepaid::firstDay(topUps));
+    calls += PendingCalls::owedIn(folder, !meterRunning);
+    if (call)
+        calls.append({started.date(), started.time().msecsSinceStartOfDay() / 1000, cost, currency});
+    const Prepaid::Balance of = Prepaid::balanceOf(topUps, calls, currency, now.date());
+    if (of.any())
+        balance = Balance{of.left, of.nextExpiry, of.expiringNext};
 }
 
 MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const QDateTime &now, bool withMonth)
@@ -101,6 +136,7 @@ MeterStatus MeterStatus::fromFiles(const QDir &folder, bool meterRunning, const 
             }
         }
     }
+    status.addBalanceFromFiles(folder, now, meterRunning);
     if (!withMonth)
         return status;
     // Between calls the month's figures are in the currency of the tariff

@@ -34,9 +34,18 @@ struct MeterStatus
     // worked out only where asked for (the JSON), for they read the whole log.
     std::optional<Money> monthSpent;
     std::optional<Money> monthlyLimit;
+    // The prepaid balance, the running call taken from it, where top-ups were recorded.
+    struct Balance
+    {
+        Money left;
+        QDate nextExpiry; // none where none of it expires
+        Money expiring;   // what expires after that day
+    };
+    std::optional<Balance> balance;
     QString error; // where the files cannot be read
 
-    // "£0.45, 12 min online", "waiting for ppp0", "idle", "not running".
+    // "£0.45, 12 min online", "waiting for ppp0", "idle", "not running";
+    // with a balance, "; £27.60 prepaid left" after it.
     QString line(const QDateTime &now) const;
     QByteArray json(const QDateTime &now) const;
 
@@ -45,4 +54,10 @@ struct MeterStatus
     // the log, rewritten at every charged minute, so one that has not been
     // for longer than that is a call cut off or owed, not running.
     static MeterStatus fromFiles(const QDir &folder, bool meterRunning, const QDateTime &now, bool withMonth);
+
+private:
+    QString stateLine(const QDateTime &now) const;
+    // The balance where top-ups were recorded, in the running call's
+    // currency or the tariff's in force.
+    void addBalanceFromFiles(const QDir &folder, const QDateTime &now, bool meterRunning);
 };

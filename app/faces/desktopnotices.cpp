@@ -51,6 +51,16 @@ NotificationsClient::Options DesktopNotices::optionsFor(CallNotices::Kind kind, 
         options.replaces = QStringLiteral("hangup");
         options.urgency = NotificationsClient::Urgency::Critical;
         break;
+    case Kind::BalanceLow:
+        options.replaces = QStringLiteral("balance");
+        break;
+    case Kind::BalanceUsedUp:
+        options.replaces = QStringLiteral("balance");
+        options.urgency = NotificationsClient::Urgency::Critical;
+        break;
+    case Kind::BalanceExpiring:
+        options.replaces = QStringLiteral("expiry");
+        break;
     case Kind::FolderLost:
         options.replaces = QStringLiteral("folder");
         options.urgency = NotificationsClient::Urgency::Critical;

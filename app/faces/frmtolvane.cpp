@@ -71,7 +71,7 @@ frmTolvane::frmTolvane(CallSession &session, MessageBoxes &boxes, QWidget *paren
     connect(&session, &CallSession::callsLogged, this, [this] {
         if (m_costsSummary) {
             m_costsSummary->load(m_session.owedCalls());
-            m_costsSummary->setLimitsNow(m_session.limitsNow());
+            showSpendingInSummary();
         }
     });
     connect(&session, &CallSession::hangUpFailed, this,
@@ -257,7 +257,7 @@ void frmTolvane::showCost()
     showTitle();
     if (m_costsSummary && m_session.isRunning()) {
         m_costsSummary->setRunningCall(cost, m_session.meter().tariff().currency);
-        m_costsSummary->setLimitsNow(m_session.limitsNow());
+        showSpendingInSummary();
     }
 }
 
@@ -290,7 +290,7 @@ void frmTolvane::callStopped()
     showButtonsForCall(false);
     if (m_costsSummary) {
         m_costsSummary->setRunningCall(std::nullopt, m_session.meter().tariff().currency);
-        m_costsSummary->setLimitsNow(m_session.limitsNow());
+        showSpendingInSummary();
     }
 }
 
@@ -307,14 +307,26 @@ void frmTolvane::openCostsSummary()
             new frmCostsSummary(m_boxes, m_session.folder(), m_session.today(), m_session.billFirstDay(), this);
         connect(m_costsSummary, &frmCostsSummary::limitChosen, this, &frmTolvane::saveLimit);
         connect(m_costsSummary, &frmCostsSummary::exportChosen, this, &frmTolvane::exportCsv);
+        connect(m_costsSummary, &frmCostsSummary::topUpChosen, this, [this](Money amount, QDate expires) {
+            if (const TextFiles::WriteResult recorded = m_session.addTopUp(amount, expires); !recorded.ok)
+                m_costsSummary->topUpNotRecorded(recorded.error);
+            showSpendingInSummary();
+        });
         m_costsSummary->load(m_session.owedCalls());
         m_costsSummary->setLimit(m_session.monthlyLimit(), m_session.monthlyLimitAsWritten());
     }
     const CallMeter &meter = m_session.meter();
     m_costsSummary->setRunningCall(meter.isRunning() ? std::optional(meter.cost()) : std::nullopt,
                                    meter.tariff().currency);
-    m_costsSummary->setLimitsNow(m_session.limitsNow());
+    showSpendingInSummary();
     bringForward(m_costsSummary);
+}
+
+// The limits and the balance as they stand now, the running call included.
+void frmTolvane::showSpendingInSummary()
+{
+    m_costsSummary->setLimitsNow(m_session.limitsNow());
+    m_costsSummary->setBalanceNow(m_session.balanceNow());
 }
 
 void frmTolvane::saveLimit(std::optional<Money> limit)
@@ -323,7 +335,7 @@ void frmTolvane::saveLimit(std::optional<Money> limit)
         m_costsSummary->limitNotSaved(saved.error);
         m_costsSummary->setLimit(m_session.monthlyLimit(), m_session.monthlyLimitAsWritten());
     }
-    m_costsSummary->setLimitsNow(m_session.limitsNow());
+    showSpendingInSummary();
 }
 
 void frmTolvane::exportCsv(const QString &path)

@@ -122,6 +122,7 @@ private:
     // A message; one of a kind still up shows the new text instead.
     void tell(const QString &message, MessageBoxes::Icon icon, const QString &kind);
     void saveRates(const Rates &rates);
+    void showSpendingInSummary();
     void saveLimit(std::optional<Money> limit);
     void exportCsv(const QString &path);
     void endProgram(bool windowsCanBeShown);

@@ -24,6 +24,7 @@ MeterService::MeterService(CallSession &session, QObject *parent) : QObject(pare
     // A call stopped is told once it is logged, or owed where the log
     // cannot take it: the month's spend then holds it either way.
     connect(&session, &CallSession::callsLogged, this, &MeterService::tellChanges);
+    connect(&session, &CallSession::toppedUp, this, &MeterService::tellChanges);
     connect(&session, &CallSession::notLogged, this, &MeterService::tellChanges);
     connect(&session, &CallSession::settingsChanged, this, &MeterService::tellChanges);
     connect(&session, &CallSession::connectionWatched, this, &MeterService::tellChanges);
@@ -143,6 +144,23 @@ QString MeterService::nextUnitCost() const
 uint MeterService::minutesCharged() const
 {
     return uint(std::max(0, m_session.meter().minutesCharged()));
+}
+
+QString MeterService::balanceLeft() const
+{
+    const Prepaid::Balance balance = m_session.balanceNow();
+    return balance.any() ? exactPounds(balance.left) : QString();
+}
+
+QString MeterService::balanceNextExpiry() const
+{
+    return m_session.balanceNow().nextExpiry.toString(Qt::ISODate);
+}
+
+QString MeterService::balanceExpiring() const
+{
+    const Prepaid::Balance balance = m_session.balanceNow();
+    return balance.nextExpiry.isValid() ? exactPounds(balance.expiringNext) : QString();
 }
 
 QString MeterService::rateInForce() const

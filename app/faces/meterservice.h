@@ -47,6 +47,12 @@ class MeterService : public QObject
     Q_PROPERTY(QString NextUnitCost READ nextUnitCost)
     Q_PROPERTY(QString Currency READ currency)
     Q_PROPERTY(uint CurrencyDecimals READ currencyDecimals)
+    // The prepaid balance left, the running call taken from it; the first
+    // day some of it expires after (ISO 8601 date) and how much expires
+    // then. Empty where no top-up was recorded, or none of it expires.
+    Q_PROPERTY(QString BalanceLeft READ balanceLeft)
+    Q_PROPERTY(QString BalanceNextExpiry READ balanceNextExpiry)
+    Q_PROPERTY(QString BalanceExpiring READ balanceExpiring)
 
 public:
     explicit MeterService(CallSession &session, QObject *parent = nullptr);
@@ -71,6 +77,9 @@ public:
     QString currency() const;
     uint currencyDecimals() const;
     uint minutesCharged() const;
+    QString balanceLeft() const;
+    QString balanceNextExpiry() const;
+    QString balanceExpiring() const;
     QString rateInForce() const;
     QString monthSpent() const;
     QString monthlyLimit() const;

@@ -16,6 +16,7 @@ StatusIcon::StatusIcon(CallSession &session, QWidget *window) : QObject(window),
     });
     connect(&session, &CallSession::stopped, this, &StatusIcon::update);
     connect(&session, &CallSession::costChanged, this, &StatusIcon::updateToolTip);
+    connect(&session, &CallSession::toppedUp, this, &StatusIcon::updateToolTip);
     connect(&session, &CallSession::connectionWatched, this, &StatusIcon::update);
     // (The platform's native interface is a QObject and nothing more; its
     // class is in Qt's private headers, so it is reached by that base.)
@@ -109,6 +110,8 @@ void StatusIcon::updateToolTip()
                + tr("Paid until %1; the next unit %2")
                      .arg(m_session.nextUnitAt().time().toString(u"HH:mm:ss"),
                           m_session.meter().tariff().currency.exact(m_session.nextUnitCost()));
+    if (const Prepaid::Balance balance = m_session.balanceNow(); balance.any())
+        tip += u'\n' + tr("Prepaid balance: %1").arg(balance.text());
     if (!m_unansweredNotice.isEmpty())
         tip += u'\n' + m_unansweredNotice;
     m_icon->setToolTip(tip);

@@ -1071,7 +1071,7 @@ private slots:
             << "[connection] Interface in 'Tolvane.ini' is not one of Tolvane's settings, and is not read (they are "
                "MonthlyLimit, [Connection] Interface, [Bill] FirstDay, [Holidays] Region, [Holidays] Dates, "
                "[Notices] BeforeUnit, [Limits] Minutes, [Limits] Megabytes, [HangUp] AtLimit, [HangUp] Command, "
-               "[HangUp] NoticeBefore;";
+               "[HangUp] NoticeBefore, [Prepaid] Levels, [Prepaid] ExpiryNoticeDays;";
         QTest::newRow("a hang-up neither on nor off")
             << QByteArray("[HangUp]\nAtLimit=perhaps\n")
             << "[HangUp] AtLimit=perhaps in 'Tolvane.ini' is neither true nor false: the connection is not ended at "
@@ -1092,6 +1092,14 @@ private slots:
             << QByteArray("[Limits]\nMegabytes=-1\n")
             << "[Limits] Megabytes=-1 in 'Tolvane.ini' is not a whole number of megabytes: no limit of megabytes is "
                "watched.";
+        QTest::newRow("a level of the balance that is no amount")
+            << QByteArray("[Prepaid]\nLevels=5, one\n")
+            << "[Prepaid] Levels=5, one in 'Tolvane.ini' is not a list of amounts above 0 (\"5, 1\"): no level of the "
+               "prepaid balance is told.";
+        QTest::newRow("an expiry told too long before")
+            << QByteArray("[Prepaid]\nExpiryNoticeDays=400\n")
+            << "[Prepaid] ExpiryNoticeDays=400 in 'Tolvane.ini' is not a number of days from 0 to 365: an expiry is "
+               "told 7 days before.";
         QTest::newRow("a notice before a unit that is no number of seconds")
             << QByteArray("[Notices]\nBeforeUnit=ten\n")
             << "[Notices] BeforeUnit=ten in 'Tolvane.ini' is not a number of seconds from 0 to 3600: no notice "
