@@ -225,30 +225,38 @@ private slots:
         QCOMPARE(finished[0][1].toString(), why);
     }
 
-    // At the limit the call is told first, then ended by the command and
-    // logged once as ended at the limit; keeping going, or a command that
-    // fails or hangs, leaves the call metered.
+    // At the limit (two minutes online, or a balance of £0.13 used up by
+    // the same two minutes) the call is told first, then ended by the
+    // command and logged once as ended at the limit; keeping going, or a
+    // command that fails or hangs, leaves the call metered.
     void theCallEndsAtTheLimit_data()
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<bool>("keepGoing");
+        QTest::addColumn<bool>("balance");
         QTest::addColumn<QString>("endedBy");
-        QTest::newRow("ended by the command") << "ok" << false << "limit";
-        QTest::newRow("kept going") << "ok" << true << "hand";
-        QTest::newRow("a command that fails") << "fail" << false << "hand";
-        QTest::newRow("a command that hangs") << "hang" << false << "hand";
+        QTest::newRow("ended by the command") << "ok" << false << false << "limit";
+        QTest::newRow("kept going") << "ok" << true << false << "hand";
+        QTest::newRow("a command that fails") << "fail" << false << false << "hand";
+        QTest::newRow("a command that hangs") << "hang" << false << false << "hand";
+        QTest::newRow("the balance used up") << "ok" << false << true << "limit";
+        QTest::newRow("the balance used up, kept going") << "ok" << true << true << "hand";
     }
     void theCallEndsAtTheLimit()
     {
         QFETCH(QString, first);
         QFETCH(bool, keepGoing);
+        QFETCH(bool, balance);
         QFETCH(QString, endedBy);
         AppFolder folder;
         folder.write(QStringLiteral("PhoneRates.Txt"), UsualRates);
         folder.write(QStringLiteral("Tolvane.ini"),
-                     QStringLiteral("[Limits]\nMinutes=2\n[HangUp]\nAtLimit=true\nNoticeBefore=10\nCommand=%1 %2\n")
-                         .arg(m_bin.filePath(QStringLiteral("hang-up")), first)
+                     QStringLiteral("%1[HangUp]\nAtLimit=true\nNoticeBefore=10\nCommand=%2 %3\n")
+                         .arg(balance ? QString() : QStringLiteral("[Limits]\nMinutes=2\n"),
+                              m_bin.filePath(QStringLiteral("hang-up")), first)
                          .toUtf8());
+        if (balance)
+            folder.write(QStringLiteral("TopUps.txt"), "added=2026-12-09T09:00:00+00:00 amount=0.13\r\n");
         QFile::remove(m_bin.filePath(QStringLiteral("asked")));
         FakeClock clock;
         clock.set(QDate(2026, 12, 9), 10, 0, 0);
@@ -267,7 +275,9 @@ private slots:
                 session.tick();
             }
         };
-        run(120);
+        run(119);
+        QVERIFY(!titles.contains(QStringLiteral("Ending the connection at the limit")));
+        run(1);
         QVERIFY(titles.contains(QStringLiteral("Ending the connection at the limit")));
         QCOMPARE(session.hangUpAt(), clock.now().addSecs(10));
         if (keepGoing)

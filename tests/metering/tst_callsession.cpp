@@ -996,6 +996,65 @@ private slots:
                                 "minutes a day for the 31 days left"));
     }
 
+    // A prepaid balance is spent as the call is charged: the running call
+    // taken from it, a level passed told once, an expiry near told at the
+    // start, the call logged taken from it for good, and a top-up recorded
+    // during a call counted at its next charge.
+    void aPrepaidBalanceSpentAsTheCallIsCharged()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[Prepaid]\nLevels=1\nExpiryNoticeDays=3\n");
+        s.clock.set(QDate(2026, 12, 16), 9, 0, 0);
+        CallSession &session = s.open();
+        QVERIFY(!session.balanceNow().any());
+        QVERIFY(session.addTopUp(pounds("1.20"), QDate(2026, 12, 18)).ok);
+        QCOMPARE(session.balanceNow().left, pounds("1.20"));
+        s.startAt(QDate(2026, 12, 16), 10, 0, 0);
+        // The call's first charge is taken from it at once.
+        QCOMPARE(s.notices, QStringList{"£1.15 of your prepaid balance is to be spent by 18 Dec 2026 (its last day "
+                                        "is in 2 days), or it is lost."});
+        QCOMPARE(session.balanceNow().left, pounds("1.15"));
+        s.run(4 * 60 - 1);
+        QCOMPARE(s.notices.size(), 1);
+        s.run(1); // 0.05 + 4 × 0.04: £0.99 left
+        QCOMPARE(s.notices.size(), 2);
+        QCOMPARE(s.notices[1], QStringLiteral("£0.99 of your prepaid balance is left, below the £1.00 you set."));
+        s.run(60);
+        QCOMPARE(s.notices.size(), 2);
+        QCOMPARE(session.balanceNow().left, pounds("0.95"));
+        session.stop();
+        QCOMPARE(session.balanceNow().left, pounds("0.95"));
+        // Read afresh after a restart, from the log alone.
+        s.kill();
+        s.open();
+        QCOMPARE(s.session->balanceNow().left, pounds("0.95"));
+        QCOMPARE(s.session->balanceNow().topUps[0].spent, pounds("0.25"));
+        // A call started below a level is told so; the expiry once a day a run.
+        s.startAt(QDate(2026, 12, 16), 11, 0, 0);
+        QCOMPARE(s.notices.size(), 4);
+        QCOMPARE(s.notices[2], QStringLiteral("£0.90 of your prepaid balance is left, below the £1.00 you set."));
+        QVERIFY(s.notices[3].contains(QStringLiteral("to be spent by 18 Dec 2026")));
+        s.session->stop();
+        s.clock.set(QDate(2026, 12, 16), 11, 0, 0);
+        s.session->start();
+        QCOMPARE(s.notices.size(), 5);
+        QCOMPARE(s.notices[4], QStringLiteral("£0.85 of your prepaid balance is left, below the £1.00 you set."));
+        // A top-up during the call counts at its next charge.
+        QVERIFY(s.session->addTopUp(pounds("5"), QDate()).ok);
+        s.run(60);
+        QCOMPARE(s.session->balanceNow().left, pounds("5.81"));
+        QCOMPARE(s.session->balanceNow().text(), QStringLiteral("£5.81 left (£0.81 of it to be spent by 18 Dec 2026)"));
+        s.session->stop();
+        // The first top-up's rest is lost after its last day.
+        s.clock.set(QDate(2026, 12, 19), 10, 0, 0);
+        const qsizetype told = s.notices.size();
+        s.session->start();
+        QCOMPARE(s.notices.size(), told);
+        QCOMPARE(s.session->balanceNow().text(), QStringLiteral("£4.95 left"));
+        QCOMPARE(s.session->balanceNow().topUps[0].left, pounds("0.81"));
+        QVERIFY(s.session->balanceNow().topUps[0].expired);
+    }
+
     // A first day typed into "Tolvane.ini" by hand: out of range or not a
     // number is the calendar month, never a month of some other length.
     // A value that cannot be taken as written is said so, naming the key,
