@@ -2,9 +2,13 @@
 #include "calllog/frmcostssummary.h"
 #include "foundations/ui.h"
 #include "mainwindowfixture.h"
+#include "spending/frmtopup.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +223,42 @@ private slots:
                  qPrintable(summary->lblLimits->text()));
         f.session->stop();
         QVERIFY(summary->lblLimits->text().contains(QStringLiteral("2 minutes used (3 %)")));
+    }
+
+    // A top-up typed in the window is recorded through the session and
+    // shown at once with what was spent from it; one that is no amount is
+    // said in the dialog, and nothing is recorded.
+    void aTopUpTypedAndTheBalanceShown()
+    {
+        MainWindowFixture f;
+        f.clock.set(QDate(2026, 12, 20), 10, 0, 0);
+        frmCostsSummary *summary = openSummary(f);
+        QVERIFY(summary->lblBalance->isHidden());
+        QVERIFY(summary->cmdTopUp->isVisible());
+        summary->cmdTopUp->click();
+        auto *dialog = summary->findChild<frmTopUp *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->dtpExpires->date(), QDate(2027, 6, 20));
+        dialog->txtAmount->setText(QStringLiteral("5.555"));
+        dialog->buttons->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->lblWhy->text().startsWith(QStringLiteral("'5.555' is not an amount")));
+        QVERIFY(!f.folder.exists(QStringLiteral("TopUps.txt")));
+        dialog->txtAmount->setText(QStringLiteral("2"));
+        dialog->dtpExpires->setDate(QDate(2027, 1, 31));
+        dialog->buttons->button(QDialogButtonBox::Ok)->click();
+        QVERIFY(summary->lblBalance->isVisible());
+        QCOMPARE(summary->lblBalance->text(),
+                 QStringLiteral("Prepaid balance: £2.00 left (£2.00 of it to be spent by 31 Jan 2027)\n    £2.00 "
+                                "topped up on 20 Dec 2026, to be spent by 31 Jan 2027: £0.00 spent, £2.00 left"));
+        // The running call is taken from it as it is charged (a Sunday: £0.01 a minute).
+        f.start();
+        f.run(120);
+        QVERIFY2(summary->lblBalance->text().startsWith(QStringLiteral("Prepaid balance: £1.93 left")),
+                 qPrintable(summary->lblBalance->text()));
+        f.session->stop();
+        QVERIFY(summary->lblBalance->text().contains(QStringLiteral("£0.07 spent, £1.93 left")));
     }
 
     // On a tariff in another currency the limit, and how much of it is

@@ -545,6 +545,123 @@ private slots:
         QCOMPARE(json.value("lines_left_out").toInt(), 1);
     }
 
+    // --top-up: an amount and a day as the user writes them; nothing is
+    // recorded where either is not one, and a file that is not the user's
+    // own is never written.
+    void aTopUpFromTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("expires");
+        QTest::addColumn<bool>("aLink");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("with an expiry") << "20"
+                                        << "2027-06-15" << false << 0
+                                        << "Topped up £20.00, to be spent by 15 Jun 2027.\nPrepaid balance: £20.00 "
+                                           "left (£20.00 of it to be spent by 15 Jun 2027)\n  £20.00 topped up on 9 "
+                                           "Dec 2026, to be spent by 15 Jun 2027: £0.00 spent, £20.00 left\n";
+        QTest::newRow("never expiring") << "£7.5"
+                                        << "" << false << 0
+                                        << "Topped up £7.50, with no expiry.\nPrepaid balance: £7.50 left\n  £7.50 "
+                                           "topped up on 9 Dec 2026, no expiry: £0.00 spent, £7.50 left\n";
+        QTest::newRow("its last day today") << "1"
+                                            << "2026-12-09" << false << 0 << "Topped up £1.00";
+        QTest::newRow("too many decimals") << "5.555"
+                                           << "" << false << 2
+                                           << "'5.555' is not an amount: write a number above 0 with at most 2 "
+                                              "decimals, such as 20.00. No top-up was recorded.";
+        QTest::newRow("a day already past") << "5"
+                                            << "2026-12-08" << false << 2
+                                            << "2026-12-08 is already past: a top-up that has expired cannot be "
+                                               "spent. No top-up was recorded.";
+        QTest::newRow("a day not written as asked")
+            << "5"
+            << "15/06/2027" << false << 2 << "'15/06/2027' is not a day: write it as YYYY-MM-DD";
+        QTest::newRow("the file a link") << "5"
+                                         << "" << true << 1 << "The top-up could not be recorded in";
+    }
+    void aTopUpFromTheCommandLine()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, expires);
+        QFETCH(bool, aLink);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        AppFolder folder;
+        QTemporaryDir elsewhere;
+        const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("other"));
+        if (aLink) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(QFile::link(target, folder.path(QStringLiteral("TopUps.txt"))));
+        }
+        const TopUpReport report = topUp(folder.dir(), amount, expires, QDateTime(QDate(2026, 12, 9), QTime(10, 0)));
+        QCOMPARE(report.status, status);
+        QVERIFY2((status == 0 ? report.text : report.error).startsWith(said),
+                 qPrintable(status == 0 ? report.text : report.error));
+        if (aLink)
+            QCOMPARE(QFileInfo(target).size(), 0);
+        else
+            QCOMPARE(folder.exists(QStringLiteral("TopUps.txt")), status == 0);
+    }
+
+    // The balance in each report: --summary and its JSON, --top-ups and
+    // its JSON, and --status (the running call taken from it).
+    void theBalanceInEachReport()
+    {
+        AppFolder folder;
+        folder.write(QStringLiteral("Calls.log"), logLine("01/12/2026", "09:00:00", "9.00")
+                                                      + logLine("03/12/2026", "09:00:00", "6.50")
+                                                      + logLine("08/12/2026", "09:00:00", "1.20"));
+        folder.write(QStringLiteral("TopUps.txt"), "added=2026-12-02T10:00:00+00:00 amount=5 expires=2026-12-07\r\n"
+                                                   "added=2026-12-02T11:00:00+00:00 amount=10\r\n"
+                                                   "added=2026-12-05T11:00:00+00:00 amount=20 expires=2027-03-01\r\n");
+        // The first call was before any top-up; the second takes £5 from the
+        // first and £1.50 from the second; the third, after the first
+        // expired, £1.20 from the second.
+        const SummaryReport summary = summaryReport(folder.dir(), QDate(2026, 12, 9));
+        QVERIFY2(summary.text.endsWith(
+                     "Prepaid balance: £27.30 left (£20.00 of it to be spent by 1 Mar 2027)\n"
+                     "  £5.00 topped up on 2 Dec 2026, expired after 7 Dec 2026: £5.00 spent, £0.00 left\n"
+                     "  £10.00 topped up on 2 Dec 2026, no expiry: £2.70 spent, £7.30 left\n"
+                     "  £20.00 topped up on 5 Dec 2026, to be spent by 1 Mar 2027: £0.00 spent, £20.00 left\n"),
+                 qPrintable(summary.text));
+        const QJsonObject prepaid = QJsonDocument::fromJson(summary.json).object().value("prepaid").toObject();
+        QCOMPARE(prepaid.value("left").toString(), QStringLiteral("27.3"));
+        QCOMPARE(prepaid.value("next_expiry").toString(), QStringLiteral("2027-03-01"));
+        QCOMPARE(prepaid.value("expiring").toString(), QStringLiteral("20"));
+        const QJsonArray topUps = prepaid.value("top_ups").toArray();
+        QCOMPARE(topUps.size(), 3);
+        QCOMPARE(topUps[0].toObject().value("expired").toBool(), true);
+        QCOMPARE(topUps[1].toObject().value("spent").toString(), QStringLiteral("2.7"));
+        QCOMPARE(topUps[2].toObject().value("added").toString(), QStringLiteral("2026-12-05T11:00:00+00:00"));
+        const SummaryReport listed = topUpsReport(folder.dir(), QDate(2026, 12, 9));
+        QVERIFY(summary.text.endsWith(listed.text));
+        QCOMPARE(QJsonDocument::fromJson(listed.json).object(), prepaid);
+        // A call running since 10:00:34 at £0.45 is taken from it too.
+        const CallLog::Call call{QDate(2026, 12, 9), 10 * 3600 + 34, Money::fromTenThousandths(4500), {}};
+        PendingCalls record(folder.dir());
+        record.load();
+        QVERIFY(record.keepRunning(call).ok);
+        const QDateTime now(QDate(2026, 12, 9), QTime(10, 12, 40));
+        const MeterStatus status = MeterStatus::fromFiles(folder.dir(), true, now, false);
+        QCOMPARE(status.line(now), QStringLiteral("£0.45, 12 min online; £26.85 prepaid left"));
+        const QJsonObject json = QJsonDocument::fromJson(status.json(now)).object();
+        QCOMPARE(json.value("balance_left").toString(), QStringLiteral("26.85"));
+        QCOMPARE(json.value("balance_left_shown").toString(), QStringLiteral("£26.85"));
+        QCOMPARE(json.value("balance_next_expiry").toString(), QStringLiteral("2027-03-01"));
+        QCOMPARE(json.value("balance_expiring").toString(), QStringLiteral("20"));
+        // None recorded: nothing said of it.
+        AppFolder none;
+        QVERIFY(!summaryReport(none.dir(), QDate(2026, 12, 9)).json.contains("prepaid"));
+        QCOMPARE(topUpsReport(none.dir(), QDate(2026, 12, 9)).json, QByteArray("null\n"));
+        QVERIFY(QJsonDocument::fromJson(MeterStatus::fromFiles(none.dir(), true, now, false).json(now))
+                    .object()
+                    .value("balance_left")
+                    .isNull());
+    }
+
     // An export never takes the place of the program or of a file Tolvane
     // keeps, whatever name, case, relative path, link or second name leads
     // to it; it says so and leaves the file whole. A file of the user's own

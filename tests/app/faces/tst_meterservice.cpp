@@ -149,6 +149,37 @@ private slots:
         QCOMPARE(details[0].endedBy, QStringLiteral("d-bus"));
     }
 
+    // The prepaid balance: empty where none was recorded; the running call
+    // taken from it once a charged minute; a top-up told at once.
+    void thePrepaidBalance()
+    {
+        MainWindowFixture f;
+        frmTolvane &w = f.open();
+        MeterService service(w.session());
+        QVERIFY(offered(service));
+        QVariantMap p = all();
+        QCOMPARE(p.value("BalanceLeft").toString(), QString());
+        QCOMPARE(p.value("BalanceNextExpiry").toString(), QString());
+        f.folder.write(QStringLiteral("TopUps.txt"), "added=2026-12-01T10:00:00+00:00 amount=5 expires=2027-01-31\r\n"
+                                                     "added=2026-12-02T10:00:00+00:00 amount=10\r\n");
+        p = all();
+        QCOMPARE(p.value("BalanceLeft").toString(), QStringLiteral("15"));
+        QCOMPARE(p.value("BalanceNextExpiry").toString(), QStringLiteral("2027-01-31"));
+        QCOMPARE(p.value("BalanceExpiring").toString(), QStringLiteral("5"));
+        call(QStringLiteral("Start"));
+        f.run(120);
+        QCOMPARE(all().value("BalanceLeft").toString(), QStringLiteral("14.87"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !changes.isEmpty() && changes.last().value("BalanceLeft").toString() == QStringLiteral("14.87"), LongWait);
+        QCOMPARE(changes.last().value("BalanceExpiring").toString(), QStringLiteral("4.87"));
+        changes.clear();
+        QVERIFY(w.session().addTopUp(pounds("20"), QDate()).ok);
+        QTRY_VERIFY_WITH_TIMEOUT(!changes.isEmpty(), LongWait);
+        QCOMPARE(changes.last().value("BalanceLeft").toString(), QStringLiteral("34.87"));
+        call(QStringLiteral("Stop"));
+        QCOMPARE(all().value("BalanceLeft").toString(), QStringLiteral("34.87"));
+    }
+
     // The month's spend follows the clock into the next month, idle or in
     // a call: a call counts in the month it started in.
     void theMonthTurns()
