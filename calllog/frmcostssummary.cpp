@@ -2,7 +2,6 @@
 
 #include "foundations/ui.h"
 #include "settings/settings.h"
-#include "spending/frmtopup.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -201,7 +200,7 @@ frmCostsSummary::frmCostsSummary(MessageBoxes &boxes, QDir folder, QDate today, 
     cmdTopUp = new QPushButton(tr("&Top Up…"), this);
     cmdTopUp->setObjectName(QStringLiteral("cmdTopUp"));
     cmdTopUp->setAutoDefault(false);
-    connect(cmdTopUp, &QPushButton::clicked, this, &frmCostsSummary::openTopUp);
+    connect(cmdTopUp, &QPushButton::clicked, this, &frmCostsSummary::topUpWanted);
 
     cmdExport = new QPushButton(tr("&Export CSV…"), this);
     cmdExport->setObjectName(QStringLiteral("cmdExport"));
@@ -320,40 +319,23 @@ void frmCostsSummary::showEstimate()
     showLimitSpent();
 }
 
-void frmCostsSummary::setLimitsNow(const QList<MonthLimits::Status> &limits)
+void frmCostsSummary::setLimitsNow(const QStringList &lines)
 {
-    QStringList lines;
-    for (const MonthLimits::Status &limit : limits)
-        lines << limit.text();
     lblLimits->setText(lines.join(u'\n'));
     lblLimits->setAccessibleName(tr("This month's limits"));
     lblLimits->setVisible(!lines.isEmpty());
 }
 
-void frmCostsSummary::setBalanceNow(const Prepaid::Balance &balance)
+void frmCostsSummary::setBalanceNow(const QStringList &lines)
 {
-    QStringList lines;
-    if (balance.any()) {
-        lines << tr("Prepaid balance: %1").arg(balance.text());
-        for (const Prepaid::TopUpState &state : balance.topUps)
-            lines << QStringLiteral("    ") + Prepaid::Balance::topUpText(state, balance.currency);
-    }
     lblBalance->setText(lines.join(u'\n'));
     lblBalance->setAccessibleName(tr("Prepaid balance"));
     lblBalance->setVisible(!lines.isEmpty());
 }
 
-void frmCostsSummary::openTopUp()
-{
-    // Opened, not waited for: the meter goes on while the user types.
-    auto *dialog = new frmTopUp(m_currency, m_today, this);
-    connect(dialog, &frmTopUp::topUpChosen, this, &frmCostsSummary::topUpChosen);
-    dialog->open();
-}
-
 void frmCostsSummary::topUpNotRecorded(const QString &error)
 {
-    m_boxes.tell(this, tr("The top-up could not be recorded in '%1':\r\n%2").arg(TopUp::FileName, error), windowTitle(),
+    m_boxes.tell(this, tr("The top-up could not be recorded in '%1':\r\n%2").arg(QStringLiteral("TopUps.txt"), error), windowTitle(),
                  MessageBoxes::Icon::Error);
 }
 

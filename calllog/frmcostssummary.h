@@ -2,8 +2,6 @@
 
 #include "calllog/costssummary.h"
 #include "foundations/messageboxes.h"
-#include "spending/monthlimits.h"
-#include "spending/prepaidbalance.h"
 
 #include <QDialog>
 #include <QDir>
@@ -76,10 +74,10 @@ public:
     void setLimit(std::optional<Money> limit, const QString &asWritten = {});
     // Each limit of the month as it stands now, the running call included:
     // what is used, what is left and the pace a day; none where none is set.
-    void setLimitsNow(const QList<MonthLimits::Status> &limits);
+    void setLimitsNow(const QStringList &limits);
     // The prepaid balance now, the running call taken from it, and each
     // top-up with what was spent from it; nothing shown where none was recorded.
-    void setBalanceNow(const Prepaid::Balance &balance);
+    void setBalanceNow(const QStringList &balance);
     // The top-up could not be recorded.
     void topUpNotRecorded(const QString &error);
     // The limit chosen could not be saved.
@@ -110,12 +108,11 @@ signals:
     void limitChosen(std::optional<Money> limit);
     // A file was chosen to export the log to as CSV.
     void exportChosen(const QString &path);
-    // A top-up was typed and is to be recorded.
-    void topUpChosen(Money amount, QDate expires);
+    // Top Up… was chosen: the window that opened this one asks for it.
+    void topUpWanted();
 
 private:
     void chooseExportFile();
-    void openTopUp();
     void saveLimit();
     void showEstimate();
     void showLimitSpent();

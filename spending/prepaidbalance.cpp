@@ -81,6 +81,16 @@ QDate firstDay(const QList<TopUp> &topUps)
     return first;
 }
 
+QStringList Balance::lines(const QString &indent) const
+{
+    if (!any())
+        return {};
+    QStringList lines{tr("Prepaid balance: %1").arg(text())};
+    for (const TopUpState &state : topUps)
+        lines << indent + topUpText(state, currency);
+    return lines;
+}
+
 Balance balanceOf(const QList<TopUp> &topUps, const QList<CallRecord> &calls, const Currency &currency, QDate today)
 {
     Balance balance;

@@ -40,8 +40,11 @@ struct Balance
     bool any() const { return !topUps.isEmpty(); }
     // "£27.60 left; £7.60 of it expires after 01/03/2027"
     QString text() const;
-    // "Topped up £20.00 on 15/12/2026, spendable until 15/06/2027: £12.40 spent, £7.60 left"
+    // "£20.00 topped up on 15 Dec 2026, to be spent by 15 Jun 2027: £12.40 spent, £7.60 left"
     static QString topUpText(const TopUpState &state, const Currency &currency);
+    // "Prepaid balance: " and text(), then each top-up on a line of its own
+    // after `indent`; none where no top-up was recorded.
+    QStringList lines(const QString &indent) const;
 };
 
 // The log's calls that began on `first` or later, in its order.

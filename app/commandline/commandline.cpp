@@ -367,14 +367,6 @@ Prepaid::Balance balanceInFolder(const QDir &folder, QDate today, QString *error
     return Prepaid::balanceOf(read.topUps, calls, currency, today);
 }
 
-QStringList balanceLines(const Prepaid::Balance &balance)
-{
-    QStringList lines{QCoreApplication::translate("main", "Prepaid balance: %1").arg(balance.text())};
-    for (const Prepaid::TopUpState &state : balance.topUps)
-        lines << QStringLiteral("  ") + Prepaid::Balance::topUpText(state, balance.currency);
-    return lines;
-}
-
 QJsonObject balanceJson(const Prepaid::Balance &balance)
 {
     const Currency &currency = balance.currency;
@@ -445,7 +437,7 @@ TopUpReport topUp(const QDir &folder, const QString &amount, const QString &expi
              ? QCoreApplication::translate("main", "Topped up %1, to be spent by %2.")
                    .arg(currency.shown(*money), QLocale::c().toString(last, u"d MMM yyyy"))
              : QCoreApplication::translate("main", "Topped up %1, with no expiry.").arg(currency.shown(*money)))
-        + u'\n' + balanceLines(balance).join(u'\n') + u'\n';
+        + u'\n' + balance.lines(QStringLiteral("  ")).join(u'\n') + u'\n';
     return report;
 }
 
@@ -459,7 +451,7 @@ SummaryReport topUpsReport(const QDir &folder, QDate today)
         report.json = "null\n";
         return report;
     }
-    report.text = balanceLines(balance).join(u'\n') + u'\n';
+    report.text = balance.lines(QStringLiteral("  ")).join(u'\n') + u'\n';
     report.json = QJsonDocument(balanceJson(balance)).toJson(QJsonDocument::Compact) + '\n';
     return report;
 }
@@ -531,7 +523,7 @@ SummaryReport summaryReport(const QDir &folder, QDate today, const Tariff *other
     QString balanceError;
     const Prepaid::Balance balance = balanceInFolder(folder, today, &balanceError);
     if (balance.any())
-        lines << balanceLines(balance);
+        lines << balance.lines(QStringLiteral("  "));
     report.text = lines.join(u'\n') + u'\n';
     // The same figures for scripts: amounts exact and as shown, dates ISO.
     // "spent" is in pounds; calls in any other currency are never added to

@@ -13,6 +13,7 @@
 #include "rates/frmchangerates.h"
 #include "settings/autostart.h"
 #include "settings/frmpreferences.h"
+#include "spending/frmtopup.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -307,11 +308,7 @@ void frmTolvane::openCostsSummary()
             new frmCostsSummary(m_boxes, m_session.folder(), m_session.today(), m_session.billFirstDay(), this);
         connect(m_costsSummary, &frmCostsSummary::limitChosen, this, &frmTolvane::saveLimit);
         connect(m_costsSummary, &frmCostsSummary::exportChosen, this, &frmTolvane::exportCsv);
-        connect(m_costsSummary, &frmCostsSummary::topUpChosen, this, [this](Money amount, QDate expires) {
-            if (const TextFiles::WriteResult recorded = m_session.addTopUp(amount, expires); !recorded.ok)
-                m_costsSummary->topUpNotRecorded(recorded.error);
-            showSpendingInSummary();
-        });
+        connect(m_costsSummary, &frmCostsSummary::topUpWanted, this, &frmTolvane::openTopUp);
         m_costsSummary->load(m_session.owedCalls());
         m_costsSummary->setLimit(m_session.monthlyLimit(), m_session.monthlyLimitAsWritten());
     }
@@ -325,8 +322,27 @@ void frmTolvane::openCostsSummary()
 // The limits and the balance as they stand now, the running call included.
 void frmTolvane::showSpendingInSummary()
 {
-    m_costsSummary->setLimitsNow(m_session.limitsNow());
-    m_costsSummary->setBalanceNow(m_session.balanceNow());
+    QStringList limits;
+    for (const MonthLimits::Status &limit : m_session.limitsNow())
+        limits << limit.text();
+    m_costsSummary->setLimitsNow(limits);
+    m_costsSummary->setBalanceNow(m_session.balanceNow().lines(QStringLiteral("    ")));
+}
+
+// Opened over the Costs Summary, not waited for: the meter goes on while the user types.
+void frmTolvane::openTopUp()
+{
+    auto *dialog = new frmTopUp(m_session.meter().tariff().currency, m_session.today(), m_costsSummary);
+    connect(dialog, &frmTopUp::topUpChosen, this, [this](Money amount, QDate expires) {
+        const TextFiles::WriteResult recorded = m_session.addTopUp(amount, expires);
+        // The dialog is the summary's own: the summary is there to say so.
+        if (!m_costsSummary)
+            return;
+        if (!recorded.ok)
+            m_costsSummary->topUpNotRecorded(recorded.error);
+        showSpendingInSummary();
+    });
+    dialog->open();
 }
 
 void frmTolvane::saveLimit(std::optional<Money> limit)

@@ -123,6 +123,7 @@ private:
     void tell(const QString &message, MessageBoxes::Icon icon, const QString &kind);
     void saveRates(const Rates &rates);
     void showSpendingInSummary();
+    void openTopUp();
     void saveLimit(std::optional<Money> limit);
     void exportCsv(const QString &path);
     void endProgram(bool windowsCanBeShown);

@@ -62,6 +62,22 @@ private slots:
         QVERIFY(!statusIconOf(w));
     }
 
+    // The prepaid balance below the cost, the running call taken from it.
+    void theBalanceInTheTooltip()
+    {
+        MainWindowFixture f;
+        f.folder.write(QStringLiteral("TopUps.txt"), "added=2026-12-01T10:00:00+00:00 amount=5 expires=2027-01-31\r\n");
+        frmTolvane &w = f.open();
+        w.show();
+        f.start();
+        f.run(60);
+        QSystemTrayIcon *icon = statusIconOf(w);
+        QVERIFY(icon);
+        QCOMPARE(icon->toolTip(), QStringLiteral("Tolvane: £0.09, 1 minute\nPrepaid balance: £4.91 left (£4.91 of it "
+                                                 "to be spent by 31 Jan 2027)"));
+        w.session().stop();
+    }
+
     // Its menu brings the window back or stops the call, logged as Stop logs it.
     void itsMenuShowsTheWindowOrStopsTheCall()
     {
