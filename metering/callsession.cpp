@@ -28,6 +28,9 @@ QString listed(const QList<CallRecord> &calls)
 // A tick within this of its second counts as on time.
 constexpr qint64 OnTimeMs = 50;
 constexpr qint64 MegabytesLookedAtMs = 5000;
+// Where the call is ended before a new unit, it is ended this long before
+// the unit is paid: the command, or NetworkManager, takes a moment.
+constexpr qint64 HangUpAheadOfUnitSeconds = 5;
 
 } // namespace
 
@@ -387,12 +390,12 @@ void CallSession::start()
     sendNotices(CallNotices::ofLimits(m_limitNotices.dueAtStart()), noticesSent);
     m_balanceNotices.watch(m_settings.balanceLevels(), m_settings.expiryNoticeDays());
     const Prepaid::Balance balance = balanceNow();
-    m_balanceUsedUp = balance.any() && balance.left <= Money();
+    m_balanceLeft = balance.any() ? std::optional(balance.left) : std::nullopt;
     sendNotices(CallNotices::ofBalance(m_balanceNotices.dueAtStart(balance, today())), noticesSent);
-    if (m_balanceUsedUp) {
+    if (m_balanceLeft && *m_balanceLeft <= Money())
         watchForHangUp(m_clock.now(), MonthLimits::Used());
-        schedule();
-    }
+    // With the balance known: where the call is to end before a unit past it, the wakes look ahead.
+    schedule();
 }
 
 Prepaid::Balance CallSession::balanceNow() const
@@ -411,7 +414,10 @@ TextFiles::WriteResult CallSession::addTopUp(Money amount, QDate expires)
         // A call already past the balance is no longer ended at it.
         const Prepaid::Balance balance = balanceNow();
         m_balanceNotices.dueAtStart(balance, today());
-        m_balanceUsedUp = balance.any() && balance.left <= Money();
+        m_balanceLeft = balance.any() ? std::optional(balance.left) : std::nullopt;
+        // A hang-up planned at the balance is looked at afresh.
+        if (!m_hangingUp)
+            m_hangUpAt = {};
     }
     if (written.ok)
         emit toppedUp();
@@ -442,10 +448,25 @@ void CallSession::keepGoing()
     schedule();
 }
 
+// What the next unit of the call would take past, where it would: the
+// monthly limit or the prepaid balance; empty where it would not.
+QString CallSession::pastByTheNextUnit(const MonthLimits::Used &used, const CallMeter::NextUnit &next) const
+{
+    const std::optional<Money> limit = limits().money;
+    if (limit && used.money.plus(next.price).value_or(used.money) > *limit)
+        return tr("The next unit would take this month's calls past the monthly limit of %1")
+            .arg(currency().shown(*limit));
+    if (m_balanceLeft && next.price > *m_balanceLeft)
+        return tr("The next unit would cost more than the %1 left of the prepaid balance")
+            .arg(currency().shown(*m_balanceLeft));
+    return {};
+}
+
 void CallSession::watchForHangUp(const QDateTime &now, const MonthLimits::Used &used)
 {
     if (m_keepGoing || m_hangingUp || !m_settings.hangUpAtLimit())
         return;
+    const int before = m_settings.hangUpNoticeSeconds();
     if (!m_hangUpAt.isValid()) {
         const MonthLimits::Limits set = limits();
         QString reached;
@@ -457,17 +478,31 @@ void CallSession::watchForHangUp(const QDateTime &now, const MonthLimits::Used &
                           : tr("This month's calls have reached the limit of %1 minutes online").arg(*set.minutes);
         else if (MonthLimits::atLeast(MonthLimits::Measure::Megabytes, set, used, 100))
             reached = tr("This month's calls have reached the limit of %1 MB").arg(*set.megabytes);
-        else if (m_balanceUsedUp)
+        else if (m_balanceLeft && *m_balanceLeft <= Money())
             reached = tr("The prepaid balance is used up");
-        if (reached.isEmpty())
+        if (!reached.isEmpty()) {
+            m_hangUpAt = now.addSecs(before);
+        } else if (m_settings.hangUpBeforeNextUnit()) {
+            // Ended a little before the unit is paid, so that the link is down by then.
+            const CallMeter::NextUnit next = m_meter.nextUnit(m_clock.elapsedMs());
+            reached = pastByTheNextUnit(used, next);
+            m_hangUpAt = std::max(now, m_startedAt.addSecs(next.second - HangUpAheadOfUnitSeconds));
+        }
+        if (reached.isEmpty()) {
+            m_hangUpAt = {};
             return;
-        const int before = m_settings.hangUpNoticeSeconds();
-        m_hangUpAt = now.addSecs(before);
-        if (before > 0) {
+        }
+        m_hangUpReason = reached;
+        m_hangUpTold = false;
+    }
+    // The notice as far ahead as asked, or as the unit allows.
+    if (!m_hangUpTold && now.secsTo(m_hangUpAt) <= before) {
+        m_hangUpTold = true;
+        if (const qint64 seconds = now.secsTo(m_hangUpAt); seconds > 0) {
             const QString text =
                 tr("%1: Tolvane ends the connection in %2 seconds, at %3. Choose Keep going to let this call run on.")
-                    .arg(reached)
-                    .arg(before)
+                    .arg(m_hangUpReason)
+                    .arg(seconds)
                     .arg(m_hangUpAt.time().toString(u"HH:mm:ss"));
             emit noticeDue(CallNotices::Kind::HangUpSoon, tr("Ending the connection at the limit"), text);
         }
@@ -647,7 +682,7 @@ void CallSession::tick()
     // The balance changes only when the call is charged.
     if (changed.minutesCharged > 0 || changed.costChanged) {
         const Prepaid::Balance balance = balanceNow();
-        m_balanceUsedUp = balance.any() && balance.left <= Money();
+        m_balanceLeft = balance.any() ? std::optional(balance.left) : std::nullopt;
         notices += CallNotices::ofBalance(m_balanceNotices.due(balance));
     }
     notices += m_notices.due(m_meter, now);
@@ -704,8 +739,27 @@ void CallSession::schedule()
     // limit of them, it is looked at every few seconds.
     if (!m_inSight && m_settings.hangUpAtLimit() && m_settings.megabytesLimit() && !m_keepGoing && !m_hangingUp)
         interval = std::min<qint64>(interval, MegabytesLookedAtMs);
-    if (m_hangUpAt.isValid() && !m_hangingUp && !m_inSight)
-        interval = std::min(interval, std::max<qint64>(1, m_clock.now().msecsTo(m_hangUpAt)));
+    if (!m_inSight && !m_hangingUp && !m_keepGoing) {
+        const QDateTime now = m_clock.now();
+        const qint64 before = m_settings.hangUpNoticeSeconds();
+        if (m_hangUpAt.isValid()) {
+            // Its notice, then the end.
+            const QDateTime due = m_hangUpTold ? m_hangUpAt : m_hangUpAt.addSecs(-before);
+            interval = std::min(interval, std::max<qint64>(1, now.msecsTo(due)));
+        } else if (m_settings.hangUpBeforeNextUnit() && (limits().money || m_balanceLeft)) {
+            // Where the call is to end before a unit that would go past the
+            // limit or the balance, it looks before each unit in time to say so.
+            const CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
+            auto lookAt = [&](const CallMeter::NextUnit &unit) {
+                return m_startedAt.addSecs(unit.second - HangUpAheadOfUnitSeconds - before);
+            };
+            QDateTime due = lookAt(next);
+            if (now.msecsTo(due) <= 0)
+                due = lookAt(m_meter.unit(next.index + 1));
+            if (now.msecsTo(due) > 0)
+                interval = std::min(interval, now.msecsTo(due));
+        }
+    }
     interval = std::max<qint64>(1, interval);
     if (!m_timer->isActive() || m_timer->interval() != interval)
         m_timer->start(int(std::min<qint64>(interval, std::numeric_limits<int>::max())));

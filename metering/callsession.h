@@ -282,8 +282,8 @@ private:
     MonthSpending m_spending;
     PrepaidSpending m_prepaid;
     Prepaid::BalanceNotices m_balanceNotices;
-    bool m_balanceUsedUp = false; // as of the call's last charge
-    int m_noticeBeforeUnit = 0;   // seconds; the settings' at the call's start
+    std::optional<Money> m_balanceLeft; // as of the call's last charge; none where no top-up was recorded
+    int m_noticeBeforeUnit = 0;         // seconds; the settings' at the call's start
     QTimer *m_timer = nullptr;
     QPointer<ConnectionWatcher> m_connection;
     bool m_inSight = false;
@@ -304,9 +304,12 @@ private:
     // Ending the connection at a limit: when it falls due, whether it was
     // asked for, and whether the user chose to keep going instead.
     QDateTime m_hangUpAt;
+    QString m_hangUpReason; // what the end is for, as its notice says
+    bool m_hangUpTold = false;
     bool m_hangingUp = false;
     bool m_keepGoing = false;
     HangUpCommand *m_hangUpCommand = nullptr;
     // Whether the call has reached a limit it is to be ended at; asks for the end when it falls due.
     void watchForHangUp(const QDateTime &now, const MonthLimits::Used &used);
+    QString pastByTheNextUnit(const MonthLimits::Used &used, const CallMeter::NextUnit &next) const;
 };

@@ -22,6 +22,7 @@ const QString MegabytesKey = QStringLiteral("Limits/Megabytes");
 const QString HangUpKey = QStringLiteral("HangUp/AtLimit");
 const QString HangUpCommandKey = QStringLiteral("HangUp/Command");
 const QString HangUpNoticeKey = QStringLiteral("HangUp/NoticeBefore");
+const QString BeforeNextUnitKey = QStringLiteral("HangUp/BeforeNextUnit");
 constexpr int DefaultHangUpNotice = 30;
 const QString LevelsKey = QStringLiteral("Prepaid/Levels");
 const QString ExpiryNoticeKey = QStringLiteral("Prepaid/ExpiryNoticeDays");
@@ -262,6 +263,12 @@ QList<Settings::Problem> Settings::problems() const
             {Setting::HangUpAtLimit,
              said(HangUpKey, hangUp, tr("is neither true nor false: the connection is not ended at a limit.")),
              {}});
+    if (const QVariant before = value(BeforeNextUnitKey); before.isValid() && !switchOf(before))
+        problems.append({Setting::HangUpBeforeNextUnit,
+                         said(BeforeNextUnitKey, before,
+                              tr("is neither true nor false: the connection is ended when a limit is reached, not "
+                                 "before.")),
+                         {}});
     if (const QVariant seconds = value(HangUpNoticeKey); !noticeSecondsOf(seconds))
         problems.append({Setting::HangUpNotice,
                          said(HangUpNoticeKey, seconds,
@@ -300,9 +307,9 @@ QList<Settings::Problem> Settings::problems() const
     }
     // A key misspelt ("[connection]") would otherwise be passed over in silence.
     // Those a user writes are named; the notices' bookkeeping is Tolvane's own.
-    const QStringList userKeys{LimitKey,        InterfaceKey, FirstDayKey,    RegionKey, DatesKey,
-                               BeforeUnitKey,   MinutesKey,   MegabytesKey,   HangUpKey, HangUpCommandKey,
-                               HangUpNoticeKey, LevelsKey,    ExpiryNoticeKey};
+    const QStringList userKeys{LimitKey,        InterfaceKey,      FirstDayKey,  RegionKey,      DatesKey,
+                               BeforeUnitKey,   MinutesKey,        MegabytesKey, HangUpKey,      HangUpCommandKey,
+                               HangUpNoticeKey, BeforeNextUnitKey, LevelsKey,    ExpiryNoticeKey};
     QStringList known = userKeys;
     known << NoticesMonthKey << NoticesSentKeys[0] << NoticesSentKeys[1] << NoticesSentKeys[2];
     for (const QString &key : m_ini.keys()) {
@@ -491,6 +498,11 @@ bool Settings::hangUpAtLimit() const
     if (!written(value(HangUpCommandKey)).trimmed().isEmpty() && hangUpCommand().isEmpty())
         return false;
     return switchOf(value(HangUpKey)).value_or(false);
+}
+
+bool Settings::hangUpBeforeNextUnit() const
+{
+    return hangUpAtLimit() && switchOf(value(BeforeNextUnitKey)).value_or(false);
 }
 
 QStringList Settings::hangUpCommand() const

@@ -43,6 +43,7 @@ public:
         HangUpAtLimit,
         HangUpCommand,
         HangUpNotice,
+        HangUpBeforeNextUnit,
         BalanceLevels,
         ExpiryNotice,
         Unknown
@@ -86,6 +87,10 @@ public:
     // seconds before that a notice says so ("NoticeBefore", 0 to 600, 30
     // where not set).
     bool hangUpAtLimit() const;
+    // Whether, where the connection is ended at a limit, it is ended before
+    // a new unit would be paid past the monthly limit or the prepaid balance
+    // ("BeforeNextUnit=true"; off where not set or not taken).
+    bool hangUpBeforeNextUnit() const;
     QStringList hangUpCommand() const;
     int hangUpNoticeSeconds() const;
 

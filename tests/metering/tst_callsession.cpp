@@ -1055,6 +1055,99 @@ private slots:
         QVERIFY(s.session->balanceNow().topUps[0].expired);
     }
 
+    // Ended at a limit, or where asked before a new unit would be paid past
+    // the monthly limit or the prepaid balance: the notice as far ahead as
+    // asked, the end five seconds before the unit, in sight or out of it.
+    void theEndBeforeANewUnit_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QByteArray>("tariff");
+        QTest::addColumn<QByteArray>("topUps");
+        QTest::addColumn<bool>("inSight");
+        QTest::addColumn<int>("toldAt"); // seconds into the call
+        QTest::addColumn<int>("endedAt");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QByteArray>("logged");
+        const QByteArray atLimit("[HangUp]\nAtLimit=true\nNoticeBefore=10\n");
+        const QByteArray beforeUnit = atLimit + "BeforeNextUnit=true\n";
+        const QByteArray limit("[General]\nMonthlyLimit=0.20\n");
+        const QByteArray balance("added=2026-12-09T09:00:00+00:00 amount=0.15\r\n");
+        const QByteArray blocks("[Tariff]\nUnit = 20\nPaid = when it begins\nPrice = 0.10\n");
+        // £0.05, then £0.04 a minute: £0.17 after 3 minutes; the 4th would make £0.21.
+        for (const bool inSight : {true, false}) {
+            const char *where = inSight ? "in sight" : "out of sight";
+            QTest::addRow("the limit reached, %s", where)
+                << limit + atLimit << QByteArray() << QByteArray() << inSight << 240 << 250
+                << "This month's calls have reached the monthly limit of £0.20: Tolvane ends the connection in 10 "
+                   "seconds, at 10:04:10."
+                << QByteArray("£0.21");
+            QTest::addRow("before a unit past the limit, %s", where)
+                << limit + beforeUnit << QByteArray() << QByteArray() << inSight << 225 << 235
+                << "The next unit would take this month's calls past the monthly limit of £0.20: Tolvane ends the "
+                   "connection in 10 seconds, at 10:03:55."
+                << QByteArray("£0.17");
+            QTest::addRow("before a unit past the balance, %s", where)
+                << beforeUnit << QByteArray() << balance << inSight << 165 << 175
+                << "The next unit would cost more than the £0.02 left of the prepaid balance: Tolvane ends the "
+                   "connection in 10 seconds, at 10:02:55."
+                << QByteArray("£0.13");
+            // Blocks of 20 s at £0.10, each paid as it begins: three make £0.30 of £0.35.
+            QTest::addRow("before a block past the balance, %s", where)
+                << beforeUnit << blocks << balance + "added=2026-12-09T09:00:00+00:00 amount=0.20\r\n"
+                << inSight << 45 << 55
+                << "The next unit would cost more than the £0.05 left of the prepaid balance: Tolvane ends the "
+                   "connection in 10 seconds, at 10:00:55."
+                << QByteArray("£0.30");
+        }
+    }
+    void theEndBeforeANewUnit()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, tariff);
+        QFETCH(QByteArray, topUps);
+        QFETCH(bool, inSight);
+        QFETCH(int, toldAt);
+        QFETCH(int, endedAt);
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), settings);
+        if (!tariff.isEmpty())
+            s.folder.write(QStringLiteral("Tariff.ini"), tariff);
+        if (!topUps.isEmpty())
+            s.folder.write(QStringLiteral("TopUps.txt"), topUps);
+        s.clock.set(QDate(2026, 12, 9), 10, 0, 0);
+        CallSession &session = s.open();
+        const QDateTime start = s.clock.now();
+        QList<int> toldWhen;
+        QStringList texts;
+        QList<int> ended;
+        QObject::connect(&session, &CallSession::noticeDue,
+                         [&](CallNotices::Kind kind, const QString &, const QString &text) {
+                             if (kind == CallNotices::Kind::HangUpSoon) {
+                                 toldWhen << int(start.secsTo(s.clock.now()));
+                                 texts << text;
+                             }
+                         });
+        QObject::connect(&session, &CallSession::hangUpDue,
+                         [&](const QString &) { ended << int(start.secsTo(s.clock.now())); });
+        session.setInSight(inSight);
+        session.start();
+        if (inSight) {
+            while (ended.isEmpty() && start.secsTo(s.clock.now()) < 600)
+                s.run(1);
+        } else {
+            s.runOnTimer(qint64(endedAt) * 1000 + 500);
+        }
+        QCOMPARE(toldWhen, QList<int>{toldAt});
+        QCOMPARE(ended, QList<int>{endedAt});
+        QFETCH(QString, told);
+        QCOMPARE(texts.value(0), told + QStringLiteral(" Choose Keep going to let this call run on."));
+        session.hangUpFinished(true, QString());
+        QVERIFY(!session.isRunning());
+        QFETCH(QByteArray, logged);
+        QVERIFY2(TextFiles::fromWindows1252(s.log()).contains(QString::fromUtf8(logged)), s.log().constData());
+        QVERIFY(s.folder.read(QStringLiteral("Calls.details")).contains("ended_by=limit"));
+    }
+
     // A first day typed into "Tolvane.ini" by hand: out of range or not a
     // number is the calendar month, never a month of some other length.
     // A value that cannot be taken as written is said so, naming the key,
@@ -1130,7 +1223,7 @@ private slots:
             << "[connection] Interface in 'Tolvane.ini' is not one of Tolvane's settings, and is not read (they are "
                "MonthlyLimit, [Connection] Interface, [Bill] FirstDay, [Holidays] Region, [Holidays] Dates, "
                "[Notices] BeforeUnit, [Limits] Minutes, [Limits] Megabytes, [HangUp] AtLimit, [HangUp] Command, "
-               "[HangUp] NoticeBefore, [Prepaid] Levels, [Prepaid] ExpiryNoticeDays;";
+               "[HangUp] NoticeBefore, [HangUp] BeforeNextUnit, [Prepaid] Levels, [Prepaid] ExpiryNoticeDays;";
         QTest::newRow("a hang-up neither on nor off")
             << QByteArray("[HangUp]\nAtLimit=perhaps\n")
             << "[HangUp] AtLimit=perhaps in 'Tolvane.ini' is neither true nor false: the connection is not ended at "
@@ -1151,6 +1244,10 @@ private slots:
             << QByteArray("[Limits]\nMegabytes=-1\n")
             << "[Limits] Megabytes=-1 in 'Tolvane.ini' is not a whole number of megabytes: no limit of megabytes is "
                "watched.";
+        QTest::newRow("an end before a new unit neither on nor off")
+            << QByteArray("[HangUp]\nBeforeNextUnit=soon\n")
+            << "[HangUp] BeforeNextUnit=soon in 'Tolvane.ini' is neither true nor false: the connection is ended when "
+               "a limit is reached, not before.";
         QTest::newRow("a level of the balance that is no amount")
             << QByteArray("[Prepaid]\nLevels=5, one\n")
             << "[Prepaid] Levels=5, one in 'Tolvane.ini' is not a list of amounts above 0 (\"5, 1\"): no level of the "
