@@ -16,7 +16,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/own-session.sh"
 own_session "$0" "$@"
 repeats=${1:-10}
-regex=${2:-'^(tst_run|tst_frmtolvane|tst_smoke|tst_meterservice|tst_notices|smoke_on_x11|smoke_on_wayland|status_icon_in_a_tray|window_class_matches_the_entry|every_way_out_logs_the_call|the_meter_with_no_window|command_line|csv_export|summary|hostile_folders|the_connection_starts_and_stops_the_call|nothing_waits_for_a_click|one_meter_per_folder|the_folder_moved_under_the_meter|a_silent_bus_stops_nothing|the_icon_docks_in_a_tray_that_comes_later|install_into_prefix|readme_tariffs|tst_hangup)$'}
+regex=${2:-'^(tst_run|tst_frmtolvane|tst_smoke|tst_meterservice|tst_notices|smoke_on_x11|smoke_on_wayland|status_icon_in_a_tray|window_class_matches_the_entry|every_way_out_logs_the_call|the_meter_with_no_window|command_line|csv_export|summary|hostile_folders|the_connection_starts_and_stops_the_call|nothing_waits_for_a_click|one_meter_per_folder|the_folder_moved_under_the_meter|a_silent_bus_stops_nothing|the_icon_docks_in_a_tray_that_comes_later|install_into_prefix|readme_tariffs|tst_hangup|the_end_at_the_balance)$'}
 build=${3:-$root/build}
 "$root/scripts/install-deps.sh" --stress
 [ -f "$build/CTestTestfile.cmake" ] || "$root/scripts/build.sh" --all

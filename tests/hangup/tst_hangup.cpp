@@ -4,11 +4,10 @@
 
 #include "appfolder.h"
 #include "fakeclock.h"
+#include "nmstandin.h"
 #include "testdata.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusObjectPath>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,48 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A stand-in NetworkManager on a private bus: it knows one device, records
-// what it is asked to deactivate, and refuses where told to.
-class StandInDevice : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.NetworkManager.Device")
-    Q_PROPERTY(QDBusObjectPath ActiveConnection READ activeConnection)
-
-public:
-    QDBusObjectPath activeConnection() const { return active; }
-    QDBusObjectPath active{QStringLiteral("/org/freedesktop/NetworkManager/ActiveConnection/7")};
-};
-
-class StandInManager : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.NetworkManager")
-
-public:
-    QString interfaceName = QStringLiteral("ppp9");
-    bool refuse = false;
-    QStringList asked;
-
-public slots:
-    QDBusObjectPath GetDeviceByIpIface(const QString &name)
-    {
-        asked << QStringLiteral("device ") + name;
-        if (name != interfaceName) {
-            sendErrorReply(QStringLiteral("org.freedesktop.NetworkManager.UnknownDevice"), QStringLiteral("No device"));
-            return {};
-        }
-        return QDBusObjectPath(QStringLiteral("/org/freedesktop/NetworkManager/Devices/3"));
-    }
-    void DeactivateConnection(const QDBusObjectPath &active)
-    {
-        asked << QStringLiteral("deactivate ") + active.path();
-        if (refuse)
-            sendErrorReply(QStringLiteral("org.freedesktop.NetworkManager.PermissionDenied"),
-                           QStringLiteral("Not authorized"));
-    }
-};
 
 // A stand-in command: it records its arguments, one a line, then does as
 // its first argument says ("ok", "fail", "hang").
@@ -101,11 +58,7 @@ private slots:
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
         QDBusConnection standIn = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("standin"));
         QVERIFY(standIn.isConnected());
-        QVERIFY(standIn.registerObject(QStringLiteral("/org/freedesktop/NetworkManager"), &m_manager,
-                                       QDBusConnection::ExportAllSlots));
-        QVERIFY(standIn.registerObject(QStringLiteral("/org/freedesktop/NetworkManager/Devices/3"), &m_device,
-                                       QDBusConnection::ExportAllProperties));
-        QVERIFY(standIn.registerService(QStringLiteral("org.freedesktop.NetworkManager")));
+        QVERIFY(m_manager.offerOn(standIn, m_device));
         QVERIFY(QDBusConnection::systemBus().isConnected());
         // The folder of the stand-in command is the user's own, as is the command.
         ::chmod(QFile::encodeName(m_bin.path()).constData(), 0700);
