@@ -335,8 +335,8 @@ void frmCostsSummary::setBalanceNow(const QStringList &lines)
 
 void frmCostsSummary::topUpNotRecorded(const QString &error)
 {
-    m_boxes.tell(this, tr("The top-up could not be recorded in '%1':\r\n%2").arg(QStringLiteral("TopUps.txt"), error), windowTitle(),
-                 MessageBoxes::Icon::Error);
+    m_boxes.tell(this, tr("The top-up could not be recorded in '%1':\r\n%2").arg(QStringLiteral("TopUps.txt"), error),
+                 windowTitle(), MessageBoxes::Icon::Error);
 }
 
 // How much of the limit this month has spent, the running call included.
