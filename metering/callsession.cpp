@@ -413,7 +413,7 @@ TextFiles::WriteResult CallSession::addTopUp(Money amount, QDate expires)
     if (written.ok && m_meter.isRunning()) {
         // A call already past the balance is no longer ended at it.
         const Prepaid::Balance balance = balanceNow();
-        m_balanceNotices.dueAtStart(balance, today());
+        m_balanceNotices.lookFrom(balance);
         m_balanceLeft = balance.any() ? std::optional(balance.left) : std::nullopt;
         // A hang-up planned at the balance is looked at afresh.
         if (!m_hangingUp)

@@ -74,6 +74,8 @@ public:
     QList<Notice> dueAtStart(const Balance &balance, QDate today);
     // During a call: each level passed since the last look.
     QList<Notice> due(const Balance &balance);
+    // The balance changed by other than a charge (a top-up): looked at from here on.
+    void lookFrom(const Balance &balance) { m_lastLeft = balance.left; }
 
 private:
     static Notice levelNotice(const Balance &balance, std::optional<Money> level);

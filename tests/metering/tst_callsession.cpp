@@ -1055,6 +1055,25 @@ private slots:
         QVERIFY(s.session->balanceNow().topUps[0].expired);
     }
 
+    // A top-up recorded during a call is looked at from then on: an expiry
+    // near is still told at the next start.
+    void aTopUpDuringACall()
+    {
+        Session s;
+        s.folder.write(QStringLiteral("Tolvane.ini"), "[Prepaid]\nExpiryNoticeDays=3\n");
+        CallSession &session = s.startAt(QDate(2026, 12, 16), 10, 0, 0);
+        s.run(60);
+        QVERIFY(session.addTopUp(pounds("5"), QDate(2026, 12, 18)).ok);
+        s.run(60);
+        QCOMPARE(session.balanceNow().left, pounds("5"));
+        session.stop();
+        QVERIFY(s.notices.isEmpty());
+        s.clock.set(QDate(2026, 12, 16), 11, 0, 0);
+        session.start();
+        QCOMPARE(s.notices, QStringList{"£4.95 of your prepaid balance is to be spent by 18 Dec 2026 (its last day "
+                                        "is in 2 days), or it is lost."});
+    }
+
     // Ended at a limit, or where asked before a new unit would be paid past
     // the monthly limit or the prepaid balance: the notice as far ahead as
     // asked, the end five seconds before the unit, in sight or out of it.
