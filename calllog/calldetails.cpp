@@ -255,8 +255,7 @@ QByteArray CallDetails::line() const
     if (!tariff.isEmpty())
         text += " tariff=" + tariff.toUtf8().toPercentEncoding();
     if (!currency.isPounds())
-        text +=
-            " currency=" + currency.symbol.toUtf8().toPercentEncoding() + '/' + QByteArray::number(currency.decimals);
+        text += " currency=" + currency.recordText();
     return text + TextFiles::LineEnd;
 }
 
@@ -336,13 +335,8 @@ std::optional<CallDetails> CallDetails::fromLine(QByteArrayView line)
             // The symbol percent-encoded, a slash and the decimals: "%E2%82%AC/2".
             const QByteArrayView value(at, valueEnd(at, end));
             at = value.end();
-            const qsizetype slash = value.lastIndexOf('/');
-            const char *digits = value.data() + slash + 1;
-            const qint64 decimals = slash < 0 ? -1 : wholeNumber(digits, value.end());
-            const QString symbol = QString::fromUtf8(
-                QByteArray::fromPercentEncoding(value.first(std::max<qsizetype>(0, slash)).toByteArray()));
-            if (decimals >= 0 && decimals <= 4 && !symbol.isEmpty())
-                call.currency = {symbol, int(decimals)};
+            if (const std::optional<Currency> currency = Currency::fromRecordText(value))
+                call.currency = *currency;
             break;
         }
         case Field::Cost:
@@ -381,13 +375,9 @@ TextFiles::WriteResult CallDetails::append(const QDir &folder, const QList<CallD
                                                                   "and is left as it is")
                            .arg(FileName)};
     QByteArray bytes;
-    // A line cut short by a power cut is left on its own.
-    if (QFile file(path); st.st_size > 0 && S_ISREG(st.st_mode) && file.open(QIODevice::ReadOnly)
-                          && file.seek(st.st_size - 1) && file.read(1) != "\n")
-        bytes = TextFiles::LineEnd;
     for (const CallDetails &call : calls)
         bytes += call.line();
-    return TextFiles::appendDurably(path, bytes, disk);
+    return TextFiles::appendLines(path, bytes, disk);
 }
 
 CallDetailsOfLog::CallDetailsOfLog(const QDir &folder)

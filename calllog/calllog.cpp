@@ -129,15 +129,10 @@ TextFiles::WriteResult append(const QDir &appFolder, const QList<Call> &calls, D
 {
     // Append to the log that is there whatever its letter case; only a
     // folder without one gets a new "Calls.log".
-    const QString path = TextFiles::pathFor(appFolder, FileName);
     QByteArray bytes;
-    QFile log(path);
-    if (log.size() > 0 && log.open(QIODevice::ReadOnly) && log.seek(log.size() - 1) && log.read(1) != "\n")
-        bytes = TextFiles::LineEnd;
-    log.close();
     for (const Call &call : calls)
         bytes += record(call);
-    return TextFiles::appendDurably(path, bytes, disk);
+    return TextFiles::appendLines(TextFiles::pathFor(appFolder, FileName), bytes, disk);
 }
 
 namespace {

@@ -65,3 +65,26 @@ Money Currency::rounded(Money amount) const
     const qint64 count = qint64(roundedUnits(amount.tenThousandths(), unit)) * unit;
     return Money::fromTenThousandths(amount.tenThousandths() < 0 ? -count : count);
 }
+
+QByteArray Currency::recordText() const
+{
+    return symbol.toUtf8().toPercentEncoding() + '/' + QByteArray::number(decimals);
+}
+
+std::optional<Currency> Currency::fromRecordText(QByteArrayView text)
+{
+    const qsizetype slash = text.lastIndexOf('/');
+    if (slash < 0)
+        return std::nullopt;
+    const QByteArrayView digits = text.sliced(slash + 1);
+    int decimals = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9' || decimals > 4)
+            return std::nullopt;
+        decimals = decimals * 10 + (digit - '0');
+    }
+    const QString symbol = QString::fromUtf8(QByteArray::fromPercentEncoding(text.first(slash).toByteArray()));
+    if (digits.isEmpty() || decimals > 4 || symbol.isEmpty())
+        return std::nullopt;
+    return Currency{symbol, decimals};
+}

@@ -2,7 +2,10 @@
 
 #include "foundations/money.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // How amounts are written: a symbol before the number and the decimals
 // shown ("£0.05", "US$1.73", "€0.490" with three). Pounds with two decimals
@@ -21,6 +24,11 @@ struct Currency
     QString shortForm(Money amount) const;
     // The amount as shown(), as an amount: what the log keeps of a cost.
     Money rounded(Money amount) const;
+    // As a record beside the log keeps it: the symbol percent-encoded, a
+    // slash and the decimals ("%E2%82%AC/2"); and read back, or nothing
+    // where it is not one.
+    QByteArray recordText() const;
+    static std::optional<Currency> fromRecordText(QByteArrayView text);
     friend bool operator==(const Currency &, const Currency &) = default;
 };
 Q_DECLARE_TYPEINFO(Currency, Q_RELOCATABLE_TYPE);

@@ -415,6 +415,15 @@ WriteResult copyInto(QFile &from, const QString &path, Disk &disk)
     return file.commit();
 }
 
+WriteResult appendLines(const QString &path, const QByteArray &lines, Disk &disk)
+{
+    QFile file(path);
+    const bool cutShort = QFileInfo(path).isFile() && file.size() > 0 && file.open(QIODevice::ReadOnly)
+                          && file.seek(file.size() - 1) && file.read(1) != "\n";
+    file.close();
+    return appendDurably(path, cutShort ? LineEnd + lines : lines, disk);
+}
+
 WriteResult appendDurably(const QString &path, const QByteArray &bytes, Disk &disk)
 {
     if (const QString refused = notWritableAsAFile(path); !refused.isEmpty())

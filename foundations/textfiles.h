@@ -133,5 +133,8 @@ WriteResult copyInto(QFile &from, const QString &path, Disk &disk = Disk::system
 // length (or removed again if this call created it). Only a regular file
 // is appended to.
 WriteResult appendDurably(const QString &path, const QByteArray &bytes, Disk &disk = Disk::system());
+// Appends whole lines as appendDurably() does; where the file's last line
+// was cut short (a power cut during an append), they start on a line of their own.
+WriteResult appendLines(const QString &path, const QByteArray &lines, Disk &disk = Disk::system());
 
 } // namespace TextFiles

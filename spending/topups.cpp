@@ -25,8 +25,7 @@ QByteArray TopUp::line() const
 {
     QByteArray line = "added=" + added.isoText() + " amount=" + exactPounds(amount).toLatin1();
     if (!currency.isPounds())
-        line +=
-            " currency=" + currency.symbol.toUtf8().toPercentEncoding() + '/' + QByteArray::number(currency.decimals);
+        line += " currency=" + currency.recordText();
     if (expires.isValid())
         line += " expires=" + expires.toString(Qt::ISODate).toLatin1();
     return line + TextFiles::LineEnd;
@@ -58,14 +57,10 @@ std::optional<TopUp> TopUp::fromLine(QByteArrayView line)
             topUp.amount = *amount;
             hasAmount = true;
         } else if (name == "currency") {
-            const qsizetype slash = value.lastIndexOf('/');
-            bool ok = false;
-            const int decimals = slash < 0 ? -1 : value.sliced(slash + 1).toByteArray().toInt(&ok);
-            const QString symbol = QString::fromUtf8(
-                QByteArray::fromPercentEncoding(value.first(std::max<qsizetype>(0, slash)).toByteArray()));
-            if (!ok || decimals < 0 || decimals > 4 || symbol.isEmpty())
+            const std::optional<Currency> currency = Currency::fromRecordText(value);
+            if (!currency)
                 return std::nullopt;
-            topUp.currency = {symbol, decimals};
+            topUp.currency = *currency;
         } else if (name == "expires") {
             topUp.expires = QDate::fromString(QString::fromLatin1(value), Qt::ISODate);
             if (!topUp.expires.isValid() || value.size() != 10)
@@ -117,13 +112,7 @@ TextFiles::WriteResult append(const QDir &folder, const TopUp &topUp, Disk &disk
     const QString path = TextFiles::pathFor(folder, TopUp::FileName);
     if (const QString why = TextFiles::notWritableAsAFile(path); !why.isEmpty())
         return {false, why};
-    // A line cut short by a power cut is left a line of its own.
-    QByteArray bytes;
-    QFile file(path);
-    if (file.size() > 0 && file.open(QIODevice::ReadOnly) && file.seek(file.size() - 1) && file.read(1) != "\n")
-        bytes = TextFiles::LineEnd;
-    file.close();
-    return TextFiles::appendDurably(path, bytes + topUp.line(), disk);
+    return TextFiles::appendLines(path, topUp.line(), disk);
 }
 
 std::optional<Money> amountFrom(const QString &text, const Currency &currency, QString *why)

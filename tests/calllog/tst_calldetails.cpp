@@ -43,6 +43,12 @@ private slots:
         call.tariff = QStringLiteral("Handset data 50%");
         QVERIFY(call.line().endsWith(" sent=50176 tariff=Handset%20data%2050%25\r\n"));
         QCOMPARE(CallDetails::fromLine(call.line())->tariff, call.tariff);
+        // Its currency, where not pounds: the symbol and the decimals.
+        call.currency = {QStringLiteral("€"), 3};
+        QVERIFY(call.line().endsWith(" currency=%E2%82%AC/3\r\n"));
+        QCOMPARE(CallDetails::fromLine(call.line())->currency, call.currency);
+        // Decimals past 4 are no currency's: pounds, as where none is said.
+        QCOMPARE(CallDetails::fromLine(call.line().replace("/3", "/5"))->currency, Currency());
     }
 
     // An append after a line a power cut left unfinished starts on a line

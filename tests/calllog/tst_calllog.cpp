@@ -90,6 +90,7 @@ private slots:
         QTest::newRow("no log yet") << "";
         QTest::newRow("Calls.log") << "Calls.log";
         QTest::newRow("another letter case") << "calls.LOG";
+        QTest::newRow("its last line cut short") << "Calls.log";
     }
     void appendsInOrderToTheLogThatExists()
     {
@@ -97,8 +98,11 @@ private slots:
         AppFolder folder;
         QByteArray before;
         if (!existing.isEmpty()) {
-            before = June1999;
-            folder.write(existing, before);
+            // A power cut during an append leaves a line with no line end:
+            // the next call starts on a line of its own.
+            const bool cutShort = QByteArray(QTest::currentDataTag()).contains("cut short");
+            folder.write(existing, cutShort ? June1999 + "\"10/06/1999      -      10:0" : June1999);
+            before = cutShort ? June1999 + "\"10/06/1999      -      10:0\r\n" : June1999;
         }
         const QString name = existing.isEmpty() ? QStringLiteral("Calls.log") : existing;
         QVERIFY(CallLog::append(folder.dir(), {{QDate(2026, 12, 9), timeOfDay(10, 0, 0), pounds("0.13"), {}}}).ok);
