@@ -389,10 +389,9 @@ void CallSession::start()
     tellNotKept(kept);
     sendNotices(CallNotices::ofLimits(m_limitNotices.dueAtStart()), noticesSent);
     m_balanceNotices.watch(m_settings.balanceLevels(), m_settings.expiryNoticeDays());
-    const Prepaid::Balance balance = balanceNow();
-    m_balanceLeft = balance.any() ? std::optional(balance.left) : std::nullopt;
-    sendNotices(CallNotices::ofBalance(m_balanceNotices.dueAtStart(balance, today())), noticesSent);
-    if (m_balanceLeft && *m_balanceLeft <= Money())
+    m_balance = balanceAfterCharge();
+    sendNotices(CallNotices::ofBalance(m_balanceNotices.dueAtStart(m_balance, today())), noticesSent);
+    if (m_balance.any() && m_balance.left <= Money())
         watchForHangUp(m_clock.now(), MonthLimits::Used());
     // With the balance known: where the call is to end before a unit past it, the wakes look ahead.
     schedule();
@@ -400,9 +399,14 @@ void CallSession::start()
 
 Prepaid::Balance CallSession::balanceNow() const
 {
-    std::optional<CallRecord> running;
-    if (m_meter.isRunning())
-        running = CallRecord{m_meter.startDate(), m_meter.startTime(), m_meter.cost(), currency()};
+    // During a call it changes only when the call is charged (or topped up):
+    // what every face shows is the one worked out then.
+    return m_meter.isRunning() ? m_balance : m_prepaid.balance(currency(), today());
+}
+
+Prepaid::Balance CallSession::balanceAfterCharge() const
+{
+    const CallRecord running{m_meter.startDate(), m_meter.startTime(), m_meter.cost(), currency()};
     return m_prepaid.balance(currency(), today(), running);
 }
 
@@ -412,9 +416,8 @@ TextFiles::WriteResult CallSession::addTopUp(Money amount, QDate expires)
         TopUps::append(m_folder, {CallMoment::of(m_clock.now()), amount, currency(), expires}, m_disk);
     if (written.ok && m_meter.isRunning()) {
         // A call already past the balance is no longer ended at it.
-        const Prepaid::Balance balance = balanceNow();
-        m_balanceNotices.lookFrom(balance);
-        m_balanceLeft = balance.any() ? std::optional(balance.left) : std::nullopt;
+        m_balance = balanceAfterCharge();
+        m_balanceNotices.lookFrom(m_balance);
         // A hang-up planned at the balance is looked at afresh.
         if (!m_hangingUp)
             m_hangUpAt = {};
@@ -456,9 +459,9 @@ QString CallSession::pastByTheNextUnit(const MonthLimits::Used &used, const Call
     if (limit && used.money.plus(next.price).value_or(used.money) > *limit)
         return tr("The next unit would take this month's calls past the monthly limit of %1")
             .arg(currency().shown(*limit));
-    if (m_balanceLeft && next.price > *m_balanceLeft)
+    if (m_balance.any() && next.price > m_balance.left)
         return tr("The next unit would cost more than the %1 left of the prepaid balance")
-            .arg(currency().shown(*m_balanceLeft));
+            .arg(currency().shown(m_balance.left));
     return {};
 }
 
@@ -478,7 +481,7 @@ void CallSession::watchForHangUp(const QDateTime &now, const MonthLimits::Used &
                           : tr("This month's calls have reached the limit of %1 minutes online").arg(*set.minutes);
         else if (MonthLimits::atLeast(MonthLimits::Measure::Megabytes, set, used, 100))
             reached = tr("This month's calls have reached the limit of %1 MB").arg(*set.megabytes);
-        else if (m_balanceLeft && *m_balanceLeft <= Money())
+        else if (m_balance.any() && m_balance.left <= Money())
             reached = tr("The prepaid balance is used up");
         if (!reached.isEmpty()) {
             m_hangUpAt = now.addSecs(before);
@@ -671,6 +674,8 @@ void CallSession::tick()
         const bool keep = !m_meter.unitsShorterThanAMinute() || minute != m_minuteKept;
         m_minuteKept = minute;
         const TextFiles::WriteResult kept = keep ? keepRunningCall() : TextFiles::WriteResult();
+        // The balance changes only when the call is charged; the faces told next show it.
+        m_balance = balanceAfterCharge();
         emit rateInForceChanged(m_meter.rateAt(now));
         emit costChanged(m_meter.cost(), m_meter.minutesCharged());
         tellNotKept(kept);
@@ -679,12 +684,8 @@ void CallSession::tick()
     // The month is read only where there is a limit to watch.
     const MonthLimits::Used used = limits().any() ? usedNow() : MonthLimits::Used();
     QList<CallNotices::Notice> notices = CallNotices::ofLimits(m_limitNotices.due(used));
-    // The balance changes only when the call is charged.
-    if (changed.minutesCharged > 0 || changed.costChanged) {
-        const Prepaid::Balance balance = balanceNow();
-        m_balanceLeft = balance.any() ? std::optional(balance.left) : std::nullopt;
-        notices += CallNotices::ofBalance(m_balanceNotices.due(balance));
-    }
+    if (changed.minutesCharged > 0 || changed.costChanged)
+        notices += CallNotices::ofBalance(m_balanceNotices.due(m_balance));
     notices += m_notices.due(m_meter, now);
     if (m_noticeBeforeUnit > 0) {
         const CallMeter::NextUnit next = m_meter.nextUnit(elapsed);
@@ -746,7 +747,7 @@ void CallSession::schedule()
             // Its notice, then the end.
             const QDateTime due = m_hangUpTold ? m_hangUpAt : m_hangUpAt.addSecs(-before);
             interval = std::min(interval, std::max<qint64>(1, now.msecsTo(due)));
-        } else if (m_settings.hangUpBeforeNextUnit() && (limits().money || m_balanceLeft)) {
+        } else if (m_settings.hangUpBeforeNextUnit() && (limits().money || m_balance.any())) {
             // Where the call is to end before a unit that would go past the
             // limit or the balance, it looks before each unit in time to say so.
             const CallMeter::NextUnit next = m_meter.nextUnit(elapsed);

@@ -282,8 +282,8 @@ private:
     MonthSpending m_spending;
     PrepaidSpending m_prepaid;
     Prepaid::BalanceNotices m_balanceNotices;
-    std::optional<Money> m_balanceLeft; // as of the call's last charge; none where no top-up was recorded
-    int m_noticeBeforeUnit = 0;         // seconds; the settings' at the call's start
+    Prepaid::Balance m_balance; // the running call's, as of its last charge or top-up
+    int m_noticeBeforeUnit = 0; // seconds; the settings' at the call's start
     QTimer *m_timer = nullptr;
     QPointer<ConnectionWatcher> m_connection;
     bool m_inSight = false;
@@ -311,5 +311,7 @@ private:
     HangUpCommand *m_hangUpCommand = nullptr;
     // Whether the call has reached a limit it is to be ended at; asks for the end when it falls due.
     void watchForHangUp(const QDateTime &now, const MonthLimits::Used &used);
+    // The balance with the running call taken from it as charged so far.
+    Prepaid::Balance balanceAfterCharge() const;
     QString pastByTheNextUnit(const MonthLimits::Used &used, const CallMeter::NextUnit &next) const;
 };
