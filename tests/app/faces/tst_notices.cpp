@@ -10,6 +10,19 @@
 #include <QDBusConnectionInterface>
 #include <QtTest>
 
+namespace {
+
+// Whether the meter of `f`'s folder has had the service's answer for notice
+// `id`: only then does it know what the notice offers. A click is sent after
+// that, as no one clicks a notice before it is on the screen.
+bool meterKnows(MainWindowFixture &f, uint id)
+{
+    QFile list(SingleInstance::runtimeFile(f.folder.dir(), QStringLiteral("notices")));
+    return list.open(QIODevice::ReadOnly) && list.readAll().split('\n').contains(QByteArray::number(id));
+}
+
+} // namespace
+
 class NotificationService : public QObject
 {
     Q_OBJECT
@@ -159,6 +172,7 @@ private slots:
         QDBusMessage invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
                                                           QStringLiteral("org.freedesktop.Notifications"),
                                                           QStringLiteral("ActionInvoked"));
+        QTRY_VERIFY_WITH_TIMEOUT(meterKnows(f, service.onScreen.lastKey()), LongWait);
         invoked << service.onScreen.lastKey() << QStringLiteral("stop-call");
         QVERIFY(QDBusConnection::sessionBus().send(invoked));
         QTRY_VERIFY_WITH_TIMEOUT(!w.session().isRunning(), LongWait);
@@ -186,6 +200,7 @@ private slots:
         QDBusMessage invoked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
                                                           QStringLiteral("org.freedesktop.Notifications"),
                                                           QStringLiteral("ActionInvoked"));
+        QTRY_VERIFY_WITH_TIMEOUT(meterKnows(f, service.onScreen.lastKey()), LongWait);
         invoked << service.onScreen.lastKey() << QStringLiteral("keep-going");
         QVERIFY(QDBusConnection::sessionBus().send(invoked));
         QTRY_VERIFY_WITH_TIMEOUT(!w.session().hangUpAt().isValid(), LongWait);
